@@ -1,0 +1,10 @@
+#include "help/help.h"
+#include "mainwin/tarvel.h"
+#include "platform/app.h"
+
+int main(int argc, char** argv) {
+  platform::Application app(argc, argv);
+  mainwin::tarvel main;
+  help::Connect(main);
+  return app.Run(main.Form());
+}

@@ -1,0 +1,228 @@
+#include "platform/picture.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QBuffer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QCursor>
+#include <QImageReader>
+#include <QTimer>
+#include <cerrno>
+#include <cstring>
+
+#include "platform/error.h"
+#include "platform/jpeg.h"
+#include "platform/limits.h"
+#if TARVEL_METAFILE
+#include "platform/metafile.h"
+#endif
+
+namespace platform {
+
+Picture::Picture() = default;
+
+Picture::Picture(const QImage& image) {
+  if (!image.isNull()) image_ = std::make_shared<const QImage>(image);
+}
+
+int Picture::Width() const { return image_ ? image_->width() : 0; }
+int Picture::Height() const { return image_ ? image_->height() : 0; }
+
+const QImage& Picture::Image() const {
+  static const QImage null;
+  return image_ ? *image_ : null;
+}
+
+Picture LoadPicture() { return Picture(); }
+
+namespace {
+
+const char kLoading[] = "画像の読み込み";
+
+enum class Format { Bitmap, Gif, Jpeg, Metafile, Unknown };
+
+Format Recognise(const QByteArray& head) {
+  if (head.startsWith("BM")) return Format::Bitmap;
+  if (head.startsWith("GIF87a") || head.startsWith("GIF89a")) return Format::Gif;
+  if (head.startsWith("\xFF\xD8\xFF")) return Format::Jpeg;
+#if TARVEL_METAFILE
+  if (metafile::Recognise(head)) return Format::Metafile;
+#endif
+  return Format::Unknown;
+}
+
+std::string OpenCause(int error) {
+  switch (error) {
+    case ENOENT: return "ファイルが見つかりません。";
+    case ENOTDIR: return "パスの途中がフォルダーではありません。";
+    case EACCES:
+    case EPERM: return "ファイルを読む権限がありません。";
+    case ENAMETOOLONG: return "パスが長すぎます。";
+    case EIO: return "ディスクから読めません（装置が準備できていないか、壊れています）。";
+    default: return std::strerror(error);
+  }
+}
+
+// Which picture a second load within the same event gets. The entry is
+// dropped when the event loop next runs, so a file changed between events
+// is always read afresh and no picture is kept alive by this alone.
+struct LoadedPicture {
+  std::string path;
+  dev_t device = 0;
+  ino_t inode = 0;
+  off_t size = 0;
+  timespec modified{};
+  Picture picture;
+  bool armed = false;
+};
+
+LoadedPicture& Loaded() {
+  static LoadedPicture loaded;
+  return loaded;
+}
+
+bool SameFile(const LoadedPicture& loaded, const std::string& path, const struct stat& st) {
+  return !loaded.picture.IsEmpty() && loaded.path == path && loaded.device == st.st_dev &&
+         loaded.inode == st.st_ino && loaded.size == st.st_size &&
+         loaded.modified.tv_sec == st.st_mtim.tv_sec && loaded.modified.tv_nsec == st.st_mtim.tv_nsec;
+}
+
+void Remember(const std::string& path, const struct stat& st, const Picture& picture) {
+  LoadedPicture& loaded = Loaded();
+  loaded.path = path;
+  loaded.device = st.st_dev;
+  loaded.inode = st.st_ino;
+  loaded.size = st.st_size;
+  loaded.modified = st.st_mtim;
+  loaded.picture = picture;
+  if (!loaded.armed && QCoreApplication::instance()) {
+    loaded.armed = true;
+    QTimer::singleShot(0, [] { detail::ForgetLoadedPicture(); });
+  }
+}
+
+struct BusyCursor {
+  bool shown = false;
+  BusyCursor() {
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+      QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+      shown = true;
+    }
+  }
+  ~BusyCursor() {
+    if (shown) QGuiApplication::restoreOverrideCursor();
+  }
+};
+
+QImage DecodeWithQt(QIODevice& device, const char* format, const std::string& path) {
+  QImageReader reader(&device, format);
+  reader.setAutoDetectImageFormat(false);
+  reader.setDecideFormatFromContent(false);
+  const QSize size = reader.size();
+  if (!size.isValid())
+    throw Error(kLoading, detail::DisplayName(path), "画像のヘッダーが壊れています。");
+  if (!FitsDecodeLimit(size.width(), size.height()))
+    throw Error(kLoading, detail::DisplayName(path),
+                "画像が大きすぎます（" + std::to_string(size.width()) + " × " +
+                    std::to_string(size.height()) + " ピクセル）。");
+  QImage image;
+  if (!reader.read(&image) || image.isNull())
+    throw Error(kLoading, detail::DisplayName(path), "画像のデータが壊れているか、途中で切れています。");
+  return image;
+}
+
+struct FileCloser {
+  std::FILE* file;
+  ~FileCloser() { std::fclose(file); }
+};
+
+QImage Decode(int fd, const struct stat& st, const std::string& path) {
+  std::FILE* stream = ::fdopen(fd, "rb");
+  if (!stream) {
+    ::close(fd);
+    throw Error(kLoading, detail::DisplayName(path), OpenCause(errno));
+  }
+  FileCloser closer{stream};
+  char headBytes[32];
+  const std::size_t got = std::fread(headBytes, 1, sizeof headBytes, stream);
+  const QByteArray head(headBytes, qsizetype(got));
+  std::rewind(stream);
+  const Format format = Recognise(head);
+  if (format == Format::Unknown)
+    throw Error(kLoading, detail::DisplayName(path),
+                "Windows ビットマップ、メタファイル、GIF、JPEG のどの形式でもありません。");
+  if (format == Format::Jpeg) {
+    try {
+      return jpeg::Decode(stream);
+    } catch (const jpeg::DecodeError& e) {
+      throw Error(kLoading, detail::DisplayName(path), e.what());
+    }
+  }
+  QFile file;
+  if (!file.open(stream, QIODevice::ReadOnly))
+    throw Error(kLoading, detail::DisplayName(path), "ファイルを開けません。");
+  if (format == Format::Metafile) {
+    const QByteArray data = file.readAll();
+    if (data.size() != st.st_size)
+      throw Error(kLoading, detail::DisplayName(path), "ファイルを最後まで読めません。");
+#if TARVEL_METAFILE
+    try {
+      return metafile::Render(data);
+    } catch (const metafile::MalformedError& e) {
+      throw Error(kLoading, detail::DisplayName(path), e.what());
+    }
+#endif
+  }
+  return DecodeWithQt(file, format == Format::Bitmap ? "bmp" : "gif", path);
+}
+
+}  // namespace
+
+Picture LoadPicture(const std::string& path) {
+  if (path.empty() || path.back() == '/') return Picture();
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) throw Error(kLoading, detail::DisplayName(path), OpenCause(errno));
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    throw Error(kLoading, detail::DisplayName(path),
+                S_ISDIR(st.st_mode) ? "フォルダーです。画像ファイルを選んでください。"
+                                    : "普通のファイルではありません。");
+  }
+  if (SameFile(Loaded(), path, st)) {
+    ::close(fd);
+    return Loaded().picture;
+  }
+  if (st.st_size == 0) {
+    ::close(fd);
+    throw Error(kLoading, detail::DisplayName(path), "ファイルが空です。");
+  }
+  if (st.st_size > kMaxFileBytes) {
+    ::close(fd);
+    throw Error(kLoading, detail::DisplayName(path), "ファイルが大きすぎます（1 GiB まで読めます）。");
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  BusyCursor busy;
+  Picture picture(Decode(fd, st, path));
+  Remember(path, st, picture);
+  return picture;
+}
+
+namespace detail {
+
+void ForgetLoadedPicture() {
+  LoadedPicture& loaded = Loaded();
+  loaded.picture = Picture();
+  loaded.path.clear();
+  loaded.armed = false;
+}
+
+std::string DisplayName(const std::string& path) { return QString::fromUtf8(path).toStdString(); }
+
+}  // namespace detail
+
+}  // namespace platform

@@ -1,0 +1,59 @@
+#pragma once
+// Helpers shared by the test suites: picture fixtures, a recorder for the
+// errors the event dispatch reports, and a guard that drops root's powers so
+// that permissions mean what they mean for a user.
+
+#include <QByteArray>
+#include <QImage>
+#include <QString>
+#include <string>
+#include <vector>
+
+#include "platform/error.h"
+
+namespace testing {
+
+// Writes an image with Qt's own writer ("bmp", "gif", "jpg"); fails the
+// calling test's assumptions loudly if it cannot.
+void WriteImage(const QString& path, const QImage& image, const char* format, int quality = 95);
+void WriteBytes(const QString& path, const QByteArray& bytes);
+QByteArray ReadBytes(const QString& path);
+
+// A picture whose every pixel differs from its neighbours, so that a wrong
+// pixel selection shows: colour of (x, y) is a function of both.
+QImage Pattern(int width, int height);
+// The colour Pattern gives (x, y), as 0x00BBGGRR.
+std::int32_t PatternColour(int x, int y);
+
+// Records what the event dispatch reports instead of showing message boxes.
+class ErrorRecorder {
+ public:
+  ErrorRecorder();
+  ~ErrorRecorder();
+  const std::vector<platform::Error>& Errors() const { return errors_; }
+  void Clear() { errors_.clear(); }
+
+ private:
+  std::vector<platform::Error> errors_;
+  platform::ErrorReporter previous_;
+};
+
+// While alive, the process acts with an ordinary user's rights (when it runs
+// as root): read-only files and folders then refuse writes as they would for
+// the program's users.
+class Unprivileged {
+ public:
+  Unprivileged();
+  ~Unprivileged();
+
+ private:
+  bool dropped_ = false;
+};
+
+// Answers the next message box that opens (Yes or No, by button text role).
+void AnswerNextMessageBox(bool yes);
+
+// Lists the names in a folder (including dot files), sorted.
+std::vector<std::string> FolderNames(const QString& folder);
+
+}  // namespace testing
