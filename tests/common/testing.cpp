@@ -90,3 +90,112 @@ std::vector<std::string> FolderNames(const QString& folder) {
 }
 
 }  // namespace testing
+
+namespace testing {
+
+namespace {
+
+void Put16(QByteArray& out, int v) {
+  out.append(char(v & 0xFF));
+  out.append(char(v >> 8 & 0xFF));
+}
+
+// Writes codes of `width` bits, least significant bit first, as GIF wants.
+struct BitWriter {
+  QByteArray bytes;
+  std::uint32_t buffer = 0;
+  int bits = 0;
+  void Put(int code, int width) {
+    buffer |= std::uint32_t(code) << bits;
+    bits += width;
+    while (bits >= 8) {
+      bytes.append(char(buffer & 0xFF));
+      buffer >>= 8;
+      bits -= 8;
+    }
+  }
+  void Flush() {
+    if (bits > 0) bytes.append(char(buffer & 0xFF));
+    buffer = 0;
+    bits = 0;
+  }
+};
+
+}  // namespace
+
+QByteArray EncodeGif(int width, int height, const std::vector<std::uint32_t>& palette,
+                     const std::vector<GifFrame>& frames, int transparent) {
+  const int tableBits = 8;  // always a 256-entry table: simple and valid
+  QByteArray out("GIF89a");
+  Put16(out, width);
+  Put16(out, height);
+  out.append(char(0x80 | (tableBits - 1) << 4 | (tableBits - 1)));
+  out.append(char(0));  // background index
+  out.append(char(0));  // aspect
+  for (int i = 0; i < 256; ++i) {
+    const std::uint32_t c = i < int(palette.size()) ? palette[std::size_t(i)] : 0;
+    out.append(char(c >> 16 & 0xFF));
+    out.append(char(c >> 8 & 0xFF));
+    out.append(char(c & 0xFF));
+  }
+  if (frames.size() > 1) {  // loop for ever
+    out.append("\x21\xFF\x0BNETSCAPE2.0\x03\x01\x00\x00\x00", 19);
+  }
+  for (const GifFrame& frame : frames) {
+    out.append("\x21\xF9\x04", 3);
+    out.append(char(transparent >= 0 ? 0x01 | 1 << 2 : 1 << 2));
+    Put16(out, 10);  // delay
+    out.append(char(transparent >= 0 ? transparent : 0));
+    out.append(char(0));
+    out.append(char(0x2C));
+    Put16(out, 0);
+    Put16(out, 0);
+    Put16(out, width);
+    Put16(out, height);
+    out.append(char(0));
+    const int minCode = 8, clear = 256, end = 257;
+    out.append(char(minCode));
+    BitWriter w;
+    // With 9-bit codes, the table grows by one each literal after the
+    // first; clearing every 254 literals keeps the width at 9 bits.
+    int sinceClear = 0;
+    w.Put(clear, 9);
+    for (std::uint8_t index : frame.indexes) {
+      if (sinceClear == 254) {
+        w.Put(clear, 9);
+        sinceClear = 0;
+      }
+      w.Put(index, 9);
+      ++sinceClear;
+    }
+    w.Put(end, 9);
+    w.Flush();
+    for (qsizetype at = 0; at < w.bytes.size(); at += 255) {
+      const qsizetype n = std::min<qsizetype>(255, w.bytes.size() - at);
+      out.append(char(n));
+      out.append(w.bytes.mid(at, n));
+    }
+    out.append(char(0));
+  }
+  out.append(char(0x3B));
+  return out;
+}
+
+QByteArray WithExifOrientation(const QByteArray& jpeg, int orientation) {
+  QByteArray tiff("II*\0", 4);
+  tiff.append("\x08\x00\x00\x00", 4);  // first IFD at offset 8
+  tiff.append("\x01\x00", 2);          // one entry
+  tiff.append("\x12\x01\x03\x00\x01\x00\x00\x00", 8);  // orientation, SHORT, count 1
+  tiff.append(char(orientation));
+  tiff.append("\x00\x00\x00", 3);
+  tiff.append("\x00\x00\x00\x00", 4);  // no next IFD
+  QByteArray segment("Exif\0\0", 6);
+  segment.append(tiff);
+  const int length = int(segment.size()) + 2;
+  QByteArray marker("\xFF\xE1", 2);
+  marker.append(char(length >> 8));
+  marker.append(char(length & 0xFF));
+  return jpeg.left(2) + marker + segment + jpeg.mid(2);
+}
+
+}  // namespace testing

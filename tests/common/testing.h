@@ -57,3 +57,22 @@ void AnswerNextMessageBox(bool yes);
 std::vector<std::string> FolderNames(const QString& folder);
 
 }  // namespace testing
+
+namespace testing {
+
+// A GIF file of one or more frames over one global palette of up to 256
+// colours (0x00RRGGBB). Each frame is width × height palette indexes, row by
+// row; `transparent` is the transparent index or -1. Qt writes no GIFs, so
+// the tests make their own (uncompressed: a clear code before the code
+// width would grow).
+struct GifFrame {
+  std::vector<std::uint8_t> indexes;
+};
+QByteArray EncodeGif(int width, int height, const std::vector<std::uint32_t>& palette,
+                     const std::vector<GifFrame>& frames, int transparent = -1);
+
+// Puts an EXIF segment holding only an orientation tag (1 to 8) right after
+// a JPEG's start marker.
+QByteArray WithExifOrientation(const QByteArray& jpeg, int orientation);
+
+}  // namespace testing

@@ -1,0 +1,375 @@
+// Pictures: decoding each format from its content, the errors for bad
+// files, the pixel rules of picture surfaces, and the files SavePicture
+// writes.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QBuffer>
+#include <QDir>
+#include <QImageReader>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "common/testing.h"
+#include "platform/app.h"
+#include "platform/error.h"
+#include "platform/picture.h"
+#include "platform/surface.h"
+
+using platform::Colour;
+using platform::LoadPicture;
+using platform::Picture;
+using platform::SavePicture;
+using platform::Surface;
+
+namespace {
+
+std::string Path(const QTemporaryDir& dir, const char* name) { return dir.filePath(name).toStdString(); }
+
+Colour At(const Picture& p, int x, int y) {
+  const QRgb c = p.Image().pixel(x, y);
+  return qRed(c) | qGreen(c) << 8 | qBlue(c) << 16;
+}
+
+bool Near(Colour a, Colour b, int tolerance) {
+  for (int shift = 0; shift < 24; shift += 8)
+    if (std::abs((a >> shift & 0xFF) - (b >> shift & 0xFF)) > tolerance) return false;
+  return true;
+}
+
+quint32 U32(const QByteArray& b, int at) {
+  return quint8(b[at]) | quint8(b[at + 1]) << 8 | quint8(b[at + 2]) << 16 | quint32(quint8(b[at + 3])) << 24;
+}
+quint16 U16(const QByteArray& b, int at) { return quint16(quint8(b[at]) | quint8(b[at + 1]) << 8); }
+
+}  // namespace
+
+class TestPictures : public QObject {
+  Q_OBJECT
+
+  QTemporaryDir dir;
+
+ private slots:
+  void initTestCase() {
+    platform::InitToolkit();
+    QVERIFY(dir.isValid());
+    QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                                          QFileDevice::ReadOther | QFileDevice::ExeOther |
+                                          QFileDevice::ReadGroup | QFileDevice::ExeGroup);
+  }
+
+  // ---- decoding -------------------------------------------------------------
+
+  void bitmapDecodesExactly() {
+    const QImage source = testing::Pattern(37, 23);
+    testing::WriteImage(dir.filePath("p.bmp"), source, "bmp");
+    const Picture p = LoadPicture(Path(dir, "p.bmp"));
+    QCOMPARE(p.Width(), 37);
+    QCOMPARE(p.Height(), 23);
+    for (int y = 0; y < 23; ++y)
+      for (int x = 0; x < 37; ++x) QCOMPARE(At(p, x, y), testing::PatternColour(x, y));
+  }
+
+  void formatComesFromContentNotName() {
+    // A bitmap named .jpg and a JPEG named .gif load as what they are.
+    testing::WriteImage(dir.filePath("bitmap.jpg"), testing::Pattern(5, 4), "bmp");
+    testing::WriteImage(dir.filePath("photo.gif"), QImage(8, 6, QImage::Format_RGB32), "jpg");
+    QCOMPARE(At(LoadPicture(Path(dir, "bitmap.jpg")), 3, 2), testing::PatternColour(3, 2));
+    QCOMPARE(LoadPicture(Path(dir, "photo.gif")).Width(), 8);
+  }
+
+  void gifFirstFrameAndTransparency() {
+    // Two frames: the first is index 1 (red) with a transparent centre
+    // pixel, the second all index 2 (blue).
+    const int w = 5, h = 3;
+    testing::GifFrame first{std::vector<std::uint8_t>(w * h, 1)};
+    first.indexes[1 * w + 2] = 0;
+    testing::GifFrame second{std::vector<std::uint8_t>(w * h, 2)};
+    testing::WriteBytes(dir.filePath("anim.gif"),
+                        testing::EncodeGif(w, h, {0x00FF00, 0xFF0000, 0x0000FF}, {first, second}, 0));
+    const Picture p = LoadPicture(Path(dir, "anim.gif"));
+    QCOMPARE(p.Width(), w);
+    QCOMPARE(p.Height(), h);
+    QCOMPARE(At(p, 0, 0), Colour(0x0000FF));  // red, as 0x00BBGGRR
+    QCOMPARE(qAlpha(p.Image().pixel(2, 1)), 0);
+
+    // On a box the transparent pixel shows the box's background colour.
+    Surface box(1, 1, 0x336699);
+    box.Draw(p, true);
+    QCOMPARE(box.Point(2, 1), Colour(0x336699));
+    QCOMPARE(box.Point(4, 2), Colour(0x0000FF));
+  }
+
+  void jpegTurnedUpright_data() {
+    QTest::addColumn<int>("orientation");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::addColumn<QPoint>("redAt");  // where the stored top-left corner ends up
+    // The stored picture is 32 × 16: red in the top-left quarter, the rest blue.
+    QTest::newRow("1 as stored") << 1 << 32 << 16 << QPoint(4, 4);
+    QTest::newRow("3 upside down") << 3 << 32 << 16 << QPoint(27, 11);
+    QTest::newRow("6 turned a quarter right") << 6 << 16 << 32 << QPoint(11, 4);
+    QTest::newRow("8 turned a quarter left") << 8 << 16 << 32 << QPoint(4, 27);
+    QTest::newRow("2 mirrored") << 2 << 32 << 16 << QPoint(27, 4);
+  }
+  void jpegTurnedUpright() {
+    QFETCH(int, orientation);
+    QFETCH(int, width);
+    QFETCH(int, height);
+    QFETCH(QPoint, redAt);
+    QImage stored(32, 16, QImage::Format_RGB32);
+    stored.fill(Qt::blue);
+    for (int y = 0; y < 8; ++y)
+      for (int x = 0; x < 16; ++x) stored.setPixel(x, y, qRgb(255, 0, 0));
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    stored.save(&buffer, "jpg", 95);
+    testing::WriteBytes(dir.filePath("exif.jpg"), testing::WithExifOrientation(jpeg, orientation));
+    const Picture p = LoadPicture(Path(dir, "exif.jpg"));
+    QCOMPARE(p.Width(), width);
+    QCOMPARE(p.Height(), height);
+    QVERIFY(Near(At(p, redAt.x(), redAt.y()), 0x0000FF, 40));
+    // The opposite corner is blue.
+    QVERIFY(Near(At(p, width - 1 - redAt.x(), height - 1 - redAt.y()), 0xFF0000, 40));
+  }
+
+  void sameFileTwiceInOneEventIsDecodedOnce() {
+    testing::WriteImage(dir.filePath("twice.bmp"), testing::Pattern(9, 9), "bmp");
+    const Picture a = LoadPicture(Path(dir, "twice.bmp"));
+    const Picture b = LoadPicture(Path(dir, "twice.bmp"));
+    QCOMPARE(a.Image().constBits(), b.Image().constBits());
+    // Once the event loop has run, the file is read afresh.
+    QCoreApplication::processEvents();
+    testing::WriteImage(dir.filePath("twice.bmp"), testing::Pattern(4, 4), "bmp");
+    QCOMPARE(LoadPicture(Path(dir, "twice.bmp")).Width(), 4);
+  }
+
+  void emptyPathOrFolderStringGivesEmptyPicture() {
+    QVERIFY(LoadPicture("").IsEmpty());
+    QVERIFY(LoadPicture(dir.path().toStdString() + "/").IsEmpty());
+    QVERIFY(LoadPicture().IsEmpty());
+  }
+
+  void badInputIsRefused_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("bytes");  // null: do not create the file
+    QTest::addColumn<QString>("cause");     // a part of the cause's text
+
+    QByteArray bmp, gif, jpg;
+    {
+      QBuffer b(&bmp);
+      b.open(QIODevice::WriteOnly);
+      testing::Pattern(64, 64).save(&b, "bmp");
+      QBuffer j(&jpg);
+      j.open(QIODevice::WriteOnly);
+      testing::Pattern(64, 64).save(&j, "jpg");
+      gif = testing::EncodeGif(64, 64, {0, 0xFFFFFF}, {{std::vector<std::uint8_t>(64 * 64, 1)}});
+    }
+    // A bitmap header that claims 60000 × 60000 pixels and holds none.
+    QByteArray huge = bmp.left(54);
+    for (int i = 0; i < 4; ++i) {
+      huge[18 + i] = char(60000 >> (8 * i) & 0xFF);
+      huge[22 + i] = char(60000 >> (8 * i) & 0xFF);
+    }
+    QTest::newRow("missing") << "missing.bmp" << QByteArray() << "見つかりません";
+    QTest::newRow("empty") << "empty.bmp" << QByteArray("") << "空";
+    QTest::newRow("text named .jpg") << "notes.jpg" << QByteArray("just some words\n") << "形式";
+    QTest::newRow("truncated bitmap") << "cut.bmp" << bmp.left(bmp.size() / 2) << "";
+    QTest::newRow("truncated gif") << "cut.gif" << gif.left(gif.size() / 2) << "";
+    QTest::newRow("truncated jpeg") << "cut.jpg" << jpg.left(jpg.size() / 2) << "";
+    QTest::newRow("huge bitmap header") << "huge.bmp" << huge << "大きすぎ";
+  }
+  void badInputIsRefused() {
+    QFETCH(QString, name);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, cause);
+    if (!bytes.isNull()) testing::WriteBytes(dir.filePath(name), bytes);
+    try {
+      LoadPicture(dir.filePath(name).toStdString());
+      QFAIL("no error");
+    } catch (const platform::Error& e) {
+      QCOMPARE(QString::fromStdString(e.Operation()), QStringLiteral("画像の読み込み"));
+      QVERIFY(QString::fromStdString(e.File()).endsWith(name));
+      QVERIFY2(QString::fromStdString(e.Cause()).contains(cause), e.Cause().c_str());
+      QVERIFY(QString::fromStdString(e.Message()).contains(name));
+    }
+  }
+
+  void folderPathIsRefused() {
+    QVERIFY_THROWS_EXCEPTION(platform::Error, LoadPicture(dir.path().toStdString()));
+  }
+
+  // ---- pixel rules ----------------------------------------------------------
+
+  void pointRoundsDownAndGivesMinusOneOutside_data() {
+    QTest::addColumn<float>("x");
+    QTest::addColumn<float>("y");
+    QTest::addColumn<int>("px");  // -1: outside
+    QTest::addColumn<int>("py");
+    QTest::newRow("origin") << 0.0f << 0.0f << 0 << 0;
+    QTest::newRow("just below 1") << 0.999f << 1.999f << 0 << 1;
+    QTest::newRow("last pixel") << 3.99f << 2.5f << 3 << 2;
+    QTest::newRow("at the width") << 4.0f << 0.0f << -1 << -1;
+    QTest::newRow("at the height") << 0.0f << 3.0f << -1 << -1;
+    QTest::newRow("just below 0") << -0.001f << 0.0f << -1 << -1;
+    QTest::newRow("not a number") << std::nanf("") << 0.0f << -1 << -1;
+    QTest::newRow("huge") << 3e38f << 0.0f << -1 << -1;
+  }
+  void pointRoundsDownAndGivesMinusOneOutside() {
+    QFETCH(float, x);
+    QFETCH(float, y);
+    QFETCH(int, px);
+    QFETCH(int, py);
+    Surface s(4, 3, 0);
+    s.Draw(Picture(testing::Pattern(4, 3)), false);
+    QCOMPARE(s.Point(x, y), px < 0 ? -1 : testing::PatternColour(px, py));
+  }
+
+  void psetRoundsToNearestAndIgnoresOutside_data() {
+    QTest::addColumn<float>("x");
+    QTest::addColumn<float>("y");
+    QTest::addColumn<int>("px");  // -1: nothing changes
+    QTest::addColumn<int>("py");
+    QTest::newRow("exact") << 1.0f << 2.0f << 1 << 2;
+    QTest::newRow("rounds down") << 1.49f << 0.2f << 1 << 0;
+    QTest::newRow("rounds up") << 1.5f << 0.51f << 2 << 1;
+    QTest::newRow("nearly the width rounds out") << 3.6f << 0.0f << -1 << -1;
+    QTest::newRow("just below 0 rounds in") << -0.4f << 0.0f << 0 << 0;
+    QTest::newRow("negative") << -0.6f << 0.0f << -1 << -1;
+  }
+  void psetRoundsToNearestAndIgnoresOutside() {
+    QFETCH(float, x);
+    QFETCH(float, y);
+    QFETCH(int, px);
+    QFETCH(int, py);
+    Surface s(4, 3, 0x111111);
+    QCOMPARE(s.PSet(x, y, 0x00ABCDEF), px >= 0);
+    for (int yy = 0; yy < 3; ++yy)
+      for (int xx = 0; xx < 4; ++xx)
+        QCOMPARE(s.Point(float(xx), float(yy)), xx == px && yy == py ? 0x00ABCDEF : 0x111111);
+  }
+
+  void emptyPictureClearsAndKeepsSize() {
+    Surface s(2, 2, 0x445566);
+    s.Draw(Picture(testing::Pattern(6, 5)), true);
+    QCOMPARE(s.PixelWidth(), 6);
+    s.PSet(1, 1, 0x010203);
+    s.Draw(LoadPicture(), true);
+    QCOMPARE(s.PixelWidth(), 6);
+    QCOMPARE(s.PixelHeight(), 5);
+    QCOMPARE(s.Point(1, 1), Colour(0x445566));
+    QCOMPARE(s.Point(5, 4), Colour(0x445566));
+  }
+
+  // ---- saving ---------------------------------------------------------------
+
+  void bitmapFileReadsBackEqual() {
+    Surface canvas(29, 29, 0xC0C0C0);
+    canvas.Draw(Picture(testing::Pattern(29, 29)), false);
+    for (const char* name : {"icon.bmp", "name without extension", "icon.ico.txt"}) {
+      SavePicture(canvas.Image(), Path(dir, name));
+      const QByteArray bytes = testing::ReadBytes(dir.filePath(name));
+      QCOMPARE(bytes.left(2), QByteArray("BM"));
+      QCOMPARE(U16(bytes, 28), quint16(24));
+      QCOMPARE(int(U32(bytes, 2)), int(bytes.size()));
+      const QImage back = QImage::fromData(bytes, "bmp");
+      QCOMPARE(back.size(), QSize(29, 29));
+      for (int y = 0; y < 29; ++y)
+        for (int x = 0; x < 29; ++x) QCOMPARE(back.pixel(x, y) & 0xFFFFFF, canvas.Pixels().pixel(x, y) & 0xFFFFFF);
+    }
+  }
+
+  void iconFileHasTheIconLayout_data() {
+    QTest::addColumn<QString>("name");
+    QTest::newRow("lower case") << "sun.ico";
+    QTest::newRow("upper case") << "SUN.ICO";
+    QTest::newRow("mixed case") << "Sun.Ico";
+  }
+  void iconFileHasTheIconLayout() {
+    QFETCH(QString, name);
+    Surface canvas(29, 29, 0xC0C0C0);
+    canvas.Draw(Picture(testing::Pattern(29, 29)), false);
+    SavePicture(canvas.Image(), dir.filePath(name).toStdString());
+    const QByteArray b = testing::ReadBytes(dir.filePath(name));
+    // The directory: reserved, type 1 (icon), one entry.
+    QCOMPARE(U16(b, 0), quint16(0));
+    QCOMPARE(U16(b, 2), quint16(1));
+    QCOMPARE(U16(b, 4), quint16(1));
+    // The entry: 29 × 29, no palette, one plane, 32 bits, size and offset.
+    QCOMPARE(quint8(b[6]), quint8(29));
+    QCOMPARE(quint8(b[7]), quint8(29));
+    QCOMPARE(quint8(b[8]), quint8(0));
+    QCOMPARE(U16(b, 10), quint16(1));
+    QCOMPARE(U16(b, 12), quint16(32));
+    const quint32 size = U32(b, 14), offset = U32(b, 18);
+    QCOMPARE(offset, quint32(22));
+    QCOMPARE(quint32(b.size()), offset + size);
+    // The bitmap header: 40 bytes, height doubled for the mask.
+    const int h = int(offset);
+    QCOMPARE(U32(b, h), quint32(40));
+    QCOMPARE(U32(b, h + 4), quint32(29));
+    QCOMPARE(U32(b, h + 8), quint32(58));
+    QCOMPARE(U16(b, h + 12), quint16(1));
+    QCOMPARE(U16(b, h + 14), quint16(32));
+    QCOMPARE(U32(b, h + 16), quint32(0));
+    const quint32 colour = 29 * 29 * 4, maskRow = 4, mask = maskRow * 29;  // 29 bits padded to 32
+    QCOMPARE(size, 40 + colour + mask);
+    // Colour rows bottom up, BGRA, opaque; the mask all clear.
+    for (int y = 0; y < 29; ++y)
+      for (int x = 0; x < 29; ++x) {
+        const int at = h + 40 + ((28 - y) * 29 + x) * 4;
+        const Colour c = quint8(b[at + 2]) | quint8(b[at + 1]) << 8 | quint8(b[at]) << 16;
+        QCOMPARE(c, testing::PatternColour(x, y));
+        QCOMPARE(quint8(b[at + 3]), quint8(255));
+      }
+    QCOMPARE(b.mid(h + 40 + int(colour)), QByteArray(int(mask), '\0'));
+    // And an icon reader agrees.
+    const QImage back = QImage::fromData(b, "ico");
+    QCOMPARE(back.size(), QSize(29, 29));
+    QCOMPARE(back.pixel(7, 3) & 0xFFFFFF, canvas.Pixels().pixel(7, 3) & 0xFFFFFF);
+  }
+
+  void failedSaveLeavesNothingBehind_data() {
+    QTest::addColumn<bool>("readOnlyFolder");
+    QTest::newRow("read-only folder") << true;
+    QTest::newRow("read-only existing file") << false;
+  }
+  void failedSaveLeavesNothingBehind() {
+    QFETCH(bool, readOnlyFolder);
+    const QString folder = dir.filePath(readOnlyFolder ? "locked" : "lockedfile");
+    QDir().mkpath(folder);
+    const QString target = folder + "/kept.ico";
+    testing::WriteBytes(target, "the old icon");
+    QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::ReadOther);
+    QFile::setPermissions(folder, readOnlyFolder ? QFileDevice::ReadOwner | QFileDevice::ExeOwner |
+                                                       QFileDevice::ReadOther | QFileDevice::ExeOther
+                                                 : QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                       QFileDevice::ExeOwner | QFileDevice::ReadOther |
+                                                       QFileDevice::WriteOther | QFileDevice::ExeOther);
+    Surface canvas(29, 29, 0xC0C0C0);
+    {
+      testing::Unprivileged asUser;
+      QVERIFY_THROWS_EXCEPTION(platform::Error, SavePicture(canvas.Image(), target.toStdString()));
+      if (readOnlyFolder)
+        QVERIFY_THROWS_EXCEPTION(platform::Error, SavePicture(canvas.Image(), (folder + "/new.bmp").toStdString()));
+    }
+    QCOMPARE(testing::ReadBytes(target), QByteArray("the old icon"));
+    const std::vector<std::string> names = testing::FolderNames(folder);
+    QCOMPARE(names, std::vector<std::string>{"kept.ico"});
+  }
+
+  void replacingKeepsNoTemporaryFile() {
+    const QString target = dir.filePath("again.ico");
+    Surface canvas(29, 29, 0x00FF00);
+    SavePicture(canvas.Image(), target.toStdString());
+    canvas.PSet(0, 0, 0x0000FF);
+    SavePicture(canvas.Image(), target.toStdString());
+    QCOMPARE(QImage::fromData(testing::ReadBytes(target), "ico").pixel(0, 0) & 0xFFFFFF, 0xFF0000u);
+    for (const std::string& n : testing::FolderNames(dir.path()))
+      QVERIFY2(n.rfind(".again", 0) != 0, n.c_str());
+  }
+};
+
+QTEST_MAIN(TestPictures)
+#include "test_pictures.moc"
