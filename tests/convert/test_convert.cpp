@@ -1,0 +1,208 @@
+// The icon conversion: which source pixel each canvas pixel receives, that
+// every canvas pixel is drawn, and what happens with nothing to convert.
+#include <QPushButton>
+#include <QtTest>
+#include <cmath>
+
+#include "common/testing.h"
+#include "convert/convert.h"
+#include "convert/resample.h"
+#include "mainwin/tarvel.h"
+#include "platform/app.h"
+#include "platform/form.h"
+
+using platform::Colour;
+using platform::Picture;
+using platform::Surface;
+
+namespace {
+
+constexpr int kCanvas = 29;
+
+// What the conversion's loops select, read plainly: for each pair of loop
+// positions, the source pixel that contains it and the canvas pixel nearest
+// its scaled position. Returns the canvas, -2 where nothing lands.
+std::vector<Colour> Expected(int width, int height) {
+  std::vector<Colour> canvas(kCanvas * kCanvas, -2);
+  const float scaleX = float(kCanvas) / float(width);
+  const float scaleY = float(kCanvas) / float(height);
+  const float stepX = 1.0f / scaleX, stepY = 1.0f / scaleY;
+  for (float sx = 0; sx <= float(width); sx += stepX) {
+    for (float sy = 0; sy <= float(height); sy += stepY) {
+      const int px = int(std::floor(sx)), py = int(std::floor(sy));
+      if (px >= width || py >= height) continue;
+      const float cx = sx * scaleX, cy = sy * scaleY;
+      const long u = std::lround(cx), v = std::lround(cy);
+      if (u < kCanvas && v < kCanvas) canvas[std::size_t(v * kCanvas + u)] = testing::PatternColour(px, py);
+    }
+  }
+  return canvas;
+}
+
+void Click(platform::CommandButton& button) {
+  QTest::mouseClick(button.Widget(), Qt::LeftButton);
+}
+
+}  // namespace
+
+class TestConvert : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase() { platform::InitToolkit(); }
+
+  void canvasTakesTheSelectedSourcePixels_data() {
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    const QSize sizes[] = {{1, 1},   {1, 29},   {29, 1},   {14, 14},   {29, 29},   {58, 58},
+                           {7, 13},  {640, 480}, {480, 640}, {1, 1000}, {3000, 2000}, {30, 28}};
+    for (QSize s : sizes)
+      QTest::addRow("%d x %d", s.width(), s.height()) << s.width() << s.height();
+  }
+  void canvasTakesTheSelectedSourcePixels() {
+    QFETCH(int, width);
+    QFETCH(int, height);
+    mainwin::tarvel w;
+    w.Show();
+    w.Picture1.SetPicture(Picture(testing::Pattern(width, height)));
+    QCOMPARE(w.Picture1.ScaleWidth(), float(width));
+    w.State().ImageName = "picked.bmp";
+
+    Click(w.Command1);
+
+    const std::vector<Colour> expected = Expected(width, height);
+    QCOMPARE(w.Picture3.ScaleWidth(), float(kCanvas));
+    QCOMPARE(w.Picture3.ScaleHeight(), float(kCanvas));
+    for (int v = 0; v < kCanvas; ++v)
+      for (int u = 0; u < kCanvas; ++u) {
+        const Colour want = expected[std::size_t(v * kCanvas + u)];
+        QVERIFY2(want != -2, qPrintable(QStringLiteral("the loops leave %1,%2 undrawn").arg(u).arg(v)));
+        QCOMPARE(w.Picture3.Point(float(u), float(v)), want);
+      }
+    QCOMPARE(w.State().ScaleX, float(kCanvas) / float(width));
+    QCOMPARE(w.State().ScaleY, float(kCanvas) / float(height));
+    QVERIFY(w.Text1.Enabled());
+    QVERIFY(w.Command3.Enabled());
+    QVERIFY(w.Text1.HasFocus());
+  }
+
+  void sameSizeAndDoubleSizeCopyAsDescribed() {
+    // Equal sizes copy every pixel once; twice the size takes the even
+    // columns and rows.
+    for (int factor : {1, 2}) {
+      Surface source(kCanvas * factor, kCanvas * factor, 0);
+      source.Draw(Picture(testing::Pattern(kCanvas * factor, kCanvas * factor)), false);
+      Surface canvas(kCanvas, kCanvas, 0);
+      state::ProgramState s;
+      convert::Resample(s, source, canvas);
+      for (int v = 0; v < kCanvas; ++v)
+        for (int u = 0; u < kCanvas; ++u)
+          QCOMPARE(canvas.Point(float(u), float(v)), testing::PatternColour(u * factor, v * factor));
+    }
+  }
+
+  void everyCanvasPixelIsDrawn() {
+    // Which columns are drawn depends only on the source's width, which rows
+    // only on its height; so every width from 1 to 1000 is tried against a
+    // few heights, and every height against a few widths.
+    const Colour unset = 0xFA0000;  // a blue the pattern never makes
+    const int others[] = {1, 7, 29, 1000};
+    auto check = [&](int width, int height) {
+      Surface source(width, height, 0);
+      Surface canvas(kCanvas, kCanvas, unset);
+      state::ProgramState s;
+      convert::Resample(s, source, canvas);
+      for (int v = 0; v < kCanvas; ++v)
+        for (int u = 0; u < kCanvas; ++u)
+          if (canvas.Point(float(u), float(v)) == unset)
+            return QStringLiteral("%1 x %2 leaves %3,%4 undrawn").arg(width).arg(height).arg(u).arg(v);
+      return QString();
+    };
+    for (int n = 1; n <= 1000; ++n)
+      for (int other : others) {
+        const QString a = check(n, other), b = check(other, n);
+        QVERIFY2(a.isEmpty(), qPrintable(a));
+        QVERIFY2(b.isEmpty(), qPrintable(b));
+      }
+  }
+
+  void zeroSizeReportsErrorAfterEnablingAndDrawsNothing_data() {
+    QTest::addColumn<int>("sourceWidth");  // pixels, border included
+    QTest::addColumn<int>("sourceHeight");
+    QTest::addColumn<int>("canvasWidth");
+    QTest::addColumn<int>("canvasHeight");
+    QTest::newRow("source of zero width") << 2 << 10 << 33 << 33;
+    QTest::newRow("source of zero height") << 10 << 2 << 33 << 33;
+    QTest::newRow("canvas of zero width") << 10 << 10 << 4 << 33;
+    QTest::newRow("canvas of zero height") << 10 << 10 << 33 << 4;
+  }
+  void zeroSizeReportsErrorAfterEnablingAndDrawsNothing() {
+    QFETCH(int, sourceWidth);
+    QFETCH(int, sourceHeight);
+    QFETCH(int, canvasWidth);
+    QFETCH(int, canvasHeight);
+    using platform::Kind;
+    const platform::FormDesc desc{
+        .name = "zero", .caption = "zero", .clientWidth = 3000, .clientHeight = 3000,
+        .clientLeft = 0, .clientTop = 0, .backColor = 0xC0C0C0,
+        .controls = {
+            {.kind = Kind::TextBox, .name = "Text1", .text = ".ico", .width = 1500, .height = 300},
+            {.kind = Kind::Button, .name = "Command3", .text = "Save", .top = 400, .width = 1500, .height = 300},
+            {.kind = Kind::PictureBox, .name = "Picture1", .top = 800, .width = sourceWidth * 15,
+             .height = sourceHeight * 15, .border = platform::Border::Single},
+            {.kind = Kind::PictureBox, .name = "Picture3", .top = 1500, .width = canvasWidth * 15,
+             .height = canvasHeight * 15, .border = platform::Border::Sunken},
+        }};
+    platform::Form form(desc);
+    form.Show();
+    auto& text1 = form.Text("Text1");
+    auto& command3 = form.Button("Command3");
+    auto& picture3 = form.Picture("Picture3");
+    text1.SetEnabled(false);
+    command3.SetEnabled(false);
+    picture3.SetPicture(Picture(testing::Pattern(29, 29)));
+    const QImage before = picture3.Image().Image();
+    state::ProgramState s;
+    s.ImageName = "picked.bmp";
+
+    testing::ErrorRecorder errors;
+    platform::Raise([&] { convert::Command1_Click(s, text1, command3, form.Picture("Picture1"), picture3); });
+
+    QCOMPARE(errors.Errors().size(), std::size_t(1));
+    QCOMPARE(QString::fromStdString(errors.Errors()[0].Operation()), QStringLiteral("アイコンへの変換"));
+    QVERIFY(text1.Enabled());
+    QVERIFY(command3.Enabled());
+    QCOMPARE(picture3.Image().Image(), before);
+  }
+
+  void nothingPickedChangesNothing() {
+    mainwin::tarvel w;
+    w.Show();
+    w.Picture1.SetPicture(Picture(testing::Pattern(40, 40)));
+    w.Picture3.SetPicture(Picture(testing::Pattern(29, 29)));
+    const QImage before = w.Picture3.Image().Image();
+    w.Drive1.SetFocus();
+    QVERIFY(w.State().ImageName.empty());
+
+    Click(w.Command1);
+
+    QVERIFY(!w.Text1.Enabled());
+    QVERIFY(!w.Command3.Enabled());
+    QCOMPARE(w.Picture3.Image().Image(), before);
+    QCOMPARE(w.State().ScaleX, 0.0f);
+  }
+
+  void convertingTwiceDrawsTheSamePixels() {
+    mainwin::tarvel w;
+    w.Show();
+    w.Picture1.SetPicture(Picture(testing::Pattern(100, 37)));
+    w.State().ImageName = "picked.bmp";
+    Click(w.Command1);
+    const QImage once = w.Picture3.Image().Image();
+    Click(w.Command1);
+    QCOMPARE(w.Picture3.Image().Image(), once);
+  }
+};
+
+QTEST_MAIN(TestConvert)
+#include "test_convert.moc"
