@@ -1,0 +1,642 @@
+#include <QFont>
+#include <QFontInfo>
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QTest>
+#include <cmath>
+
+#include "platform/metafile.h"
+#include "wmf_writer.h"
+
+using platform::metafile::MalformedError;
+using platform::metafile::Recognise;
+using platform::metafile::Render;
+using test::WmfWriter;
+
+namespace {
+
+constexpr QRgb kNone = 0;  // a transparent pixel
+constexpr QRgb kRed = 0xFFFF0000, kGreen = 0xFF00FF00, kBlue = 0xFF0000FF, kWhite = 0xFFFFFFFF,
+               kBlack = 0xFF000000, kYellow = 0xFFFFFF00;
+
+constexpr int kNullPen = 5;
+constexpr int kSolid = 0, kNullBrush = 1, kHatched = 2;
+
+struct Probe {
+  QPoint at;
+  QRgb colour;
+};
+
+using Probes = QList<Probe>;
+
+// A 100 × 100 picture at one pixel a unit, with a null pen so fills show alone.
+WmfWriter Canvas() {
+  WmfWriter w;
+  w.WindowExt(100, 100).Pen(kNullPen, 0, 0).Select(0);
+  return w;
+}
+
+void CheckProbes(const QImage& image, const Probes& probes) {
+  for (const Probe& p : probes) {
+    const QRgb got = image.pixel(p.at);
+    const QRgb want = p.colour;
+    if (qAlpha(want) == 0) {
+      QVERIFY2(qAlpha(got) == 0, qPrintable(QStringLiteral("(%1,%2) should be transparent, is %3")
+                                                .arg(p.at.x()).arg(p.at.y()).arg(got, 8, 16)));
+    } else {
+      QVERIFY2(got == want, qPrintable(QStringLiteral("(%1,%2) is %3, should be %4")
+                                           .arg(p.at.x()).arg(p.at.y()).arg(got, 8, 16).arg(want, 8, 16)));
+    }
+  }
+}
+
+// The smallest rectangle holding every pixel that is not transparent.
+QRect InkBox(const QImage& image) {
+  QRect box;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x)
+      if (qAlpha(image.pixel(x, y))) box |= QRect(x, y, 1, 1);
+  return box;
+}
+
+QImage RenderOrFail(const QByteArray& data) {
+  try {
+    return Render(data);
+  } catch (const MalformedError& e) {
+    qWarning("unexpected MalformedError: %s", e.what());
+    return {};
+  }
+}
+
+}  // namespace
+
+Q_DECLARE_METATYPE(Probe)
+
+class TestMetafile : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void recognises_data() {
+    QTest::addColumn<QByteArray>("head");
+    QTest::addColumn<bool>("expected");
+    QTest::newRow("placeable key") << QByteArray("\xD7\xCD\xC6\x9A", 4) << true;
+    QTest::newRow("memory, 3.0") << QByteArray("\x01\x00\x09\x00\x00\x03", 6) << true;
+    QTest::newRow("disk, 1.0") << QByteArray("\x02\x00\x09\x00\x00\x01", 6) << true;
+    QTest::newRow("type 3") << QByteArray("\x03\x00\x09\x00\x00\x03", 6) << false;
+    QTest::newRow("header of 8 words") << QByteArray("\x01\x00\x08\x00\x00\x03", 6) << false;
+    QTest::newRow("version 2.0") << QByteArray("\x01\x00\x09\x00\x00\x02", 6) << false;
+    QTest::newRow("too short") << QByteArray("\x01\x00\x09\x00\x00", 5) << false;
+    QTest::newRow("bitmap") << QByteArray("BM6\x00\x00\x00", 6) << false;
+    QTest::newRow("empty") << QByteArray() << false;
+  }
+  void recognises() {
+    QFETCH(QByteArray, head);
+    QFETCH(bool, expected);
+    QCOMPARE(Recognise(head), expected);
+  }
+
+  void naturalSize_data() {
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("placeable, inch of 1440") << WmfWriter().Placeable(0, 0, 1440, 720, 1440).Bytes() << QSize(96, 48);
+    QTest::newRow("placeable, reversed box") << WmfWriter().Placeable(1440, 720, 0, 0, 1440).Bytes() << QSize(96, 48);
+    QTest::newRow("placeable, rounded") << WmfWriter().Placeable(-500, 0, 500, 1010, 1440).Bytes() << QSize(67, 67);
+    QTest::newRow("placeable, under a pixel") << WmfWriter().Placeable(0, 0, 5, 5, 1440).Bytes() << QSize(1, 1);
+    QTest::newRow("placeable ignores window") << WmfWriter().Placeable(0, 0, 96, 96, 96).WindowExt(10, 10).Bytes()
+                                              << QSize(96, 96);
+    QTest::newRow("standard") << WmfWriter().WindowOrg(5, 5).WindowExt(50, 30).Bytes() << QSize(50, 30);
+    QTest::newRow("standard, negative") << WmfWriter().WindowExt(-50, -30).Bytes() << QSize(50, 30);
+    QTest::newRow("standard, first extent") << WmfWriter().WindowExt(50, 30).WindowExt(80, 80).Bytes()
+                                            << QSize(50, 30);
+  }
+  void naturalSize() {
+    QFETCH(QByteArray, file);
+    QFETCH(QSize, size);
+    const QImage image = RenderOrFail(file);
+    QCOMPARE(image.size(), size);
+    QCOMPARE(image.format(), QImage::Format_ARGB32_Premultiplied);
+    QVERIFY(InkBox(image).isNull());
+  }
+
+  void refusesMalformed_data() {
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("cause");
+    const QString notMetafile = QStringLiteral("メタファイルではありません");
+    const QString header = QStringLiteral("メタファイルのヘッダーが壊れています");
+    const QString record = QStringLiteral("メタファイルの記録が壊れています");
+    const QString badSize = QStringLiteral("メタファイルの大きさが正しくありません");
+    const QString tooLarge = QStringLiteral("メタファイルの絵が大きすぎます");
+    const QByteArray good = Canvas().Rectangle(0, 0, 10, 10).Bytes(false);
+
+    QTest::newRow("empty") << QByteArray() << notMetafile;
+    QTest::newRow("no header") << QByteArray("GIF89a\x01\x00\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00", 18)
+                               << notMetafile;
+    QTest::newRow("placeable key only") << QByteArray("\xD7\xCD\xC6\x9A\x00\x00", 6) << header;
+    QByteArray noStandard = WmfWriter().Placeable(0, 0, 10, 10, 96).Bytes();
+    noStandard[22] = 7;
+    QTest::newRow("placeable, no standard header") << noStandard << header;
+    QTest::newRow("truncated record") << good + QByteArray("\x05\x00\x00", 3) << record;
+    QTest::newRow("truncated last record") << good.left(good.size() - 2) << record;
+    QTest::newRow("record past the end") << Canvas().Junk(QByteArray("\x40\x00\x00\x00\x1B\x04\x00\x00", 8)).Bytes()
+                                         << record;
+    QTest::newRow("record size huge") << Canvas().Junk(QByteArray("\xFF\xFF\xFF\xFF\x1B\x04", 6)).Bytes() << record;
+    QTest::newRow("record under 3 words") << Canvas().Junk(QByteArray("\x02\x00\x00\x00\x1B\x04", 6)).Bytes()
+                                          << record;
+    QTest::newRow("more points than the record") << Canvas().Record(0x0324, {50, 1, 1, 9, 9}).Bytes() << record;
+    QTest::newRow("rectangle without corners") << Canvas().Record(0x041B, {10, 10}).Bytes() << record;
+    QTest::newRow("text longer than its record") << Canvas().Record(0x0521, {40, 0x4141}).Bytes() << record;
+    QTest::newRow("zero inch") << WmfWriter().Placeable(0, 0, 100, 100, 0).Bytes() << badSize;
+    QTest::newRow("empty box") << WmfWriter().Placeable(0, 0, 0, 100, 96).Bytes() << badSize;
+    QTest::newRow("huge box") << WmfWriter().Placeable(-32768, 0, 32767, 100, 96).Bytes() << tooLarge;
+    QTest::newRow("huge window") << WmfWriter().WindowExt(20000, 10).Bytes() << tooLarge;
+    QTest::newRow("zero window") << WmfWriter().WindowExt(0, 10).Bytes() << badSize;
+    QTest::newRow("no window extent") << WmfWriter().WindowOrg(0, 0).Rectangle(0, 0, 5, 5).Bytes()
+                                      << QStringLiteral("メタファイルの大きさがわかりません");
+  }
+  void refusesMalformed() {
+    QFETCH(QByteArray, file);
+    QFETCH(QString, cause);
+    try {
+      Render(file);
+      QFAIL("no MalformedError");
+    } catch (const MalformedError& e) {
+      QCOMPARE(QString::fromUtf8(e.what()), cause);
+    }
+  }
+
+  void playsRecordStream_data() {
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<bool>("drawn");
+    const WmfWriter brush = Canvas().Brush(kSolid, kRed).Select(1);
+    QTest::newRow("unknown record skipped")
+        << WmfWriter(brush).Record(0x0999, {1, 2, 3}).Rectangle(10, 10, 20, 20).Bytes() << true;
+    QTest::newRow("no end record") << WmfWriter(brush).Rectangle(10, 10, 20, 20).Bytes(false) << true;
+    QTest::newRow("stops at the end record")
+        << WmfWriter(brush).Record(0x0000, {}).Rectangle(10, 10, 20, 20).Junk("garbage").Bytes(false) << false;
+  }
+  void playsRecordStream() {
+    QFETCH(QByteArray, file);
+    QFETCH(bool, drawn);
+    QCOMPARE(RenderOrFail(file).pixel(15, 15), drawn ? kRed : kNone);
+  }
+
+  void fillsRectangle_data() {
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<Probes>("probes");
+    // Windows leaves out the right and bottom edges; without a pen one pixel more.
+    QTest::newRow("null pen") << Canvas().Brush(kSolid, kRed).Select(1).Rectangle(10, 10, 50, 30).Bytes()
+                              << Probes{{{10, 10}, kRed}, {{48, 28}, kRed}, {{49, 28}, kNone},
+                                        {{48, 29}, kNone}, {{9, 10}, kNone}, {{10, 9}, kNone}};
+    QTest::newRow("one-pixel pen")
+        << Canvas().Brush(kSolid, kRed).Pen(kSolid, 0, kBlue).Select(1).Select(2).Rectangle(10, 10, 50, 30).Bytes()
+        << Probes{{{10, 20}, kBlue}, {{49, 20}, kBlue}, {{50, 20}, kNone}, {{30, 10}, kBlue},
+                  {{30, 29}, kBlue}, {{30, 30}, kNone}, {{30, 20}, kRed}, {{11, 11}, kRed}};
+    QTest::newRow("corners given backwards") << Canvas().Brush(kSolid, kRed).Select(1).Rectangle(50, 30, 10, 10).Bytes()
+                                             << Probes{{{10, 10}, kRed}, {{48, 28}, kRed}, {{49, 29}, kNone}};
+    QTest::newRow("null brush") << Canvas().Brush(kNullBrush, kRed).Pen(kSolid, 0, kBlue).Select(1).Select(2)
+                                       .Rectangle(10, 10, 50, 30).Bytes()
+                                << Probes{{{10, 20}, kBlue}, {{30, 20}, kNone}};
+    QTest::newRow("default white brush and black pen")
+        << WmfWriter().WindowExt(100, 100).Rectangle(10, 10, 50, 30).Bytes()
+        << Probes{{{10, 20}, kBlack}, {{30, 20}, kWhite}};
+  }
+  void fillsRectangle() {
+    QFETCH(QByteArray, file);
+    QFETCH(Probes, probes);
+    CheckProbes(RenderOrFail(file), probes);
+  }
+
+  void drawsShapes_data() {
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<Probes>("probes");
+    QTest::addColumn<QRect>("inkWithin");
+    const WmfWriter red = Canvas().Brush(kSolid, kRed).Select(1);
+    // Star points in drawing order make a pentagram whose centre is wound twice.
+    std::vector<QPoint> star;
+    for (int k = 0; k < 5; ++k) {
+      const double a = (-90 + k * 144) * M_PI / 180;
+      star.push_back(QPoint(qRound(50 + 45 * std::cos(a)), qRound(50 + 45 * std::sin(a))));
+    }
+    QTest::newRow("star, alternate") << WmfWriter(red).PolyFillMode(1).Polygon(star).Bytes()
+                                     << Probes{{{50, 50}, kNone}, {{50, 15}, kRed}} << QRect(0, 0, 100, 100);
+    QTest::newRow("star, winding") << WmfWriter(red).PolyFillMode(2).Polygon(star).Bytes()
+                                   << Probes{{{50, 50}, kRed}, {{50, 15}, kRed}} << QRect(0, 0, 100, 100);
+    std::vector<QPoint> square{{10, 10}, {40, 10}, {40, 40}, {10, 40}};
+    std::vector<QPoint> inner{{20, 20}, {30, 20}, {30, 30}, {20, 30}};
+    QByteArray polyPolygon;
+    WmfWriter::AppendU16(polyPolygon, 2);
+    WmfWriter::AppendU16(polyPolygon, 4);
+    WmfWriter::AppendU16(polyPolygon, 4);
+    for (const auto& ring : {square, inner}) {
+      for (QPoint p : ring) {
+        WmfWriter::AppendU16(polyPolygon, quint16(p.x()));
+        WmfWriter::AppendU16(polyPolygon, quint16(p.y()));
+      }
+    }
+    QTest::newRow("polypolygon with a hole") << WmfWriter(red).Raw(0x0538, polyPolygon).Bytes()
+                                             << Probes{{{15, 15}, kRed}, {{25, 25}, kNone}} << QRect(10, 10, 31, 31);
+    QTest::newRow("ellipse") << WmfWriter(red).Ellipse(10, 10, 91, 51).Bytes()
+                             << Probes{{{50, 30}, kRed}, {{12, 12}, kNone}, {{88, 48}, kNone}}
+                             << QRect(10, 10, 81, 41);
+    QTest::newRow("round rectangle") << WmfWriter(red).Record(0x061C, {20, 20, 51, 91, 10, 10}).Bytes()
+                                     << Probes{{{50, 30}, kRed}, {{11, 11}, kNone}, {{50, 11}, kRed}}
+                                     << QRect(10, 10, 81, 41);
+    // From three o'clock to twelve o'clock, counterclockwise: the upper right quarter.
+    QTest::newRow("pie") << WmfWriter(red).ArcLike(0x081A, 10, 10, 91, 91, {90, 50}, {50, 10}).Bytes()
+                         << Probes{{{60, 40}, kRed}, {{30, 70}, kNone}, {{30, 30}, kNone}} << QRect(49, 9, 43, 43);
+    QTest::newRow("chord") << WmfWriter(red).ArcLike(0x0830, 10, 10, 91, 91, {90, 50}, {50, 10}).Bytes()
+                           << Probes{{{75, 25}, kRed}, {{60, 40}, kNone}} << QRect(49, 9, 43, 43);
+    QTest::newRow("arc") << Canvas().Pen(kSolid, 0, kBlue).Select(1)
+                                .ArcLike(0x0817, 10, 10, 91, 91, {90, 50}, {50, 10}).Bytes()
+                         << Probes{{{60, 40}, kNone}} << QRect(49, 9, 43, 43);
+    QTest::newRow("polyline") << Canvas().Pen(kSolid, 0, kBlue).Select(1).Polyline({{10, 10}, {50, 10}, {50, 50}}).Bytes()
+                              << Probes{{{30, 10}, kBlue}, {{50, 30}, kBlue}, {{30, 30}, kNone}}
+                              << QRect(10, 10, 41, 41);
+  }
+  void drawsShapes() {
+    QFETCH(QByteArray, file);
+    QFETCH(Probes, probes);
+    QFETCH(QRect, inkWithin);
+    const QImage image = RenderOrFail(file);
+    CheckProbes(image, probes);
+    const QRect ink = InkBox(image);
+    QVERIFY(!ink.isNull());
+    QVERIFY2(inkWithin.contains(ink), qPrintable(QStringLiteral("ink at %1,%2 %3×%4")
+                                                     .arg(ink.x()).arg(ink.y()).arg(ink.width()).arg(ink.height())));
+  }
+
+  void drawsPens_data() {
+    QTest::addColumn<int>("style");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("thickness");  // inked rows in one column
+    QTest::addColumn<bool>("gaps");      // along the line
+    QTest::newRow("cosmetic") << kSolid << 0 << 1 << false;
+    QTest::newRow("one unit") << kSolid << 1 << 1 << false;
+    QTest::newRow("five units") << kSolid << 5 << 5 << false;
+    QTest::newRow("dashed") << 1 << 0 << 1 << true;
+    QTest::newRow("dotted") << 2 << 0 << 1 << true;
+    QTest::newRow("wide dashes draw solid") << 1 << 5 << 5 << false;
+    QTest::newRow("null") << kNullPen << 3 << 0 << false;
+  }
+  void drawsPens() {
+    QFETCH(int, style);
+    QFETCH(int, width);
+    QFETCH(int, thickness);
+    QFETCH(bool, gaps);
+    const QImage image = RenderOrFail(
+        WmfWriter().WindowExt(100, 100).Pen(style, width, kGreen).Select(0).BkMode(1).MoveTo(10, 50).LineTo(90, 50).Bytes());
+    int rows = 0;
+    for (int x = 12; x < 88; ++x) {
+      int column = 0;
+      for (int y = 0; y < 100; ++y) {
+        if (image.pixel(x, y) == kGreen) {
+          ++column;
+        } else {
+          QCOMPARE(qAlpha(image.pixel(x, y)), 0);
+        }
+      }
+      rows = std::max(rows, column);
+    }
+    QCOMPARE(rows, thickness);
+    if (thickness == 0) return;
+    bool gap = false;
+    for (int x = 12; x < 88; ++x) gap |= image.pixel(x, 50) != kGreen;
+    QCOMPARE(gap, gaps);
+  }
+
+  void hatchesWithBackgroundMode_data() {
+    QTest::addColumn<int>("bkMode");
+    QTest::addColumn<QRgb>("between");
+    QTest::newRow("transparent") << 1 << kNone;
+    QTest::newRow("opaque") << 2 << kYellow;
+  }
+  void hatchesWithBackgroundMode() {
+    QFETCH(int, bkMode);
+    QFETCH(QRgb, between);
+    const QImage image = RenderOrFail(Canvas().Brush(kHatched, kBlue, 0).Select(1).BkMode(bkMode).BkColor(kYellow)
+                                          .Rectangle(0, 0, 100, 100).Bytes());
+    // Horizontal hatching: every pixel of a row is alike, and rows are lines or gaps.
+    int lines = 0;
+    for (int y = 8; y < 40; ++y) {
+      const QRgb row = image.pixel(20, y);
+      for (int x = 8; x < 40; ++x) QCOMPARE(image.pixel(x, y), row);
+      if (row == kBlue) {
+        ++lines;
+      } else {
+        QCOMPARE(row, between);
+      }
+    }
+    QVERIFY(lines >= 3 && lines <= 5);
+  }
+
+  void takesLowestFreeSlot() {
+    // Slot 0 is the canvas's pen. A: 1, B: 2; deleting A frees 1 for C.
+    const QImage image = RenderOrFail(Canvas()
+                                          .Brush(kSolid, kRed)
+                                          .Brush(kSolid, kGreen)
+                                          .Delete(1)
+                                          .Brush(kSolid, kBlue)
+                                          .Select(1)
+                                          .Rectangle(0, 0, 50, 50)
+                                          .Select(2)
+                                          .Rectangle(50, 0, 100, 50)
+                                          .Delete(0)
+                                          .Pen(kSolid, 0, kYellow)
+                                          .Select(0)
+                                          .MoveTo(0, 80)
+                                          .LineTo(100, 80)
+                                          .Bytes());
+    CheckProbes(image, {{{20, 20}, kBlue}, {{70, 20}, kGreen}, {{50, 80}, kYellow}});
+  }
+
+  void undrawnObjectsTakeSlots_data() {
+    QTest::addColumn<QByteArray>("create");
+    QTest::newRow("palette") << WmfWriter().Palette().Records();
+    QTest::newRow("region") << WmfWriter().Record(0x06FF, {0, 6, 0, 0, 22, 0, 0, 0, 0, 10, 10}).Records();
+    QTest::newRow("bitmap pattern brush") << WmfWriter().Record(0x01F9, {0, 0, 0, 0}).Records();
+    QTest::newRow("unreadable DIB pattern brush") << WmfWriter().Record(0x0142, {5, 0, 1, 2, 3}).Records();
+  }
+  void undrawnObjectsTakeSlots() {
+    QFETCH(QByteArray, create);
+    // The object lands in slot 1, so red is in slot 2; selecting slot 1 changes nothing.
+    const QByteArray file = Canvas().Junk(create).Brush(kSolid, kRed).Brush(kSolid, kGreen).Select(2)
+                                .Select(1).Rectangle(0, 0, 50, 50).Bytes();
+    QCOMPARE(RenderOrFail(file).pixel(20, 20), kRed);
+  }
+
+  void fullTableDropsObjects() {
+    const QImage image = RenderOrFail(Canvas().DeclaredObjects(2).Brush(kSolid, kRed).Brush(kSolid, kGreen).Select(1)
+                                          .Select(2).Rectangle(0, 0, 50, 50).Bytes());
+    QCOMPARE(image.pixel(20, 20), kRed);
+  }
+
+  void restoresSavedState_data() {
+    QTest::addColumn<int>("restore");
+    QTest::addColumn<QRgb>("colour");
+    QTest::newRow("-1") << -1 << kGreen;
+    QTest::newRow("-2") << -2 << kRed;
+    QTest::newRow("first save") << 1 << kRed;
+    QTest::newRow("second save") << 2 << kGreen;
+    QTest::newRow("deeper than saved") << -3 << kBlue;
+    QTest::newRow("beyond the saves") << 3 << kBlue;
+    QTest::newRow("zero") << 0 << kBlue;
+  }
+  void restoresSavedState() {
+    QFETCH(int, restore);
+    QFETCH(QRgb, colour);
+    const QImage image = RenderOrFail(Canvas()
+                                          .Brush(kSolid, kRed)
+                                          .Brush(kSolid, kGreen)
+                                          .Brush(kSolid, kBlue)
+                                          .Select(1)
+                                          .SaveDc()
+                                          .Select(2)
+                                          .SaveDc()
+                                          .Select(3)
+                                          .RestoreDc(restore)
+                                          .Rectangle(0, 0, 50, 50)
+                                          .Bytes());
+    QCOMPARE(image.pixel(20, 20), colour);
+  }
+
+  void savesPastTheCapStillPairUp() {
+    // Red is saved once, blue 1099 times: past the cap of saved states.
+    WmfWriter w = Canvas().Brush(kSolid, kRed).Brush(kSolid, kBlue).Brush(kSolid, kGreen).Select(1).SaveDc().Select(2);
+    for (int i = 0; i < 1099; ++i) w.SaveDc();
+    w.Select(3).Rectangle(0, 0, 50, 50).RestoreDc(-1098).Rectangle(50, 0, 100, 50).RestoreDc(-2)
+        .Rectangle(0, 50, 50, 100);
+    CheckProbes(RenderOrFail(w.Bytes()), {{{20, 20}, kGreen}, {{70, 20}, kBlue}, {{20, 70}, kRed}});
+  }
+
+  void clipsAndRestoresClipping() {
+    const QImage image = RenderOrFail(Canvas()
+                                          .Brush(kSolid, kRed)
+                                          .Brush(kSolid, kBlue)
+                                          .Select(1)
+                                          .SaveDc()
+                                          .IntersectClip(20, 20, 60, 60)
+                                          .Record(0x0415, {40, 40, 30, 30})  // exclude 30,30 to 40,40
+                                          .Rectangle(0, 0, 100, 50)
+                                          .RestoreDc(-1)
+                                          .Select(2)
+                                          .Rectangle(0, 70, 100, 100)
+                                          .Bytes());
+    CheckProbes(image, {{{20, 20}, kRed}, {{59, 45}, kRed}, {{60, 45}, kNone}, {{19, 25}, kNone},
+                        {{10, 10}, kNone}, {{35, 35}, kNone}, {{10, 80}, kBlue}});
+  }
+
+  void mapsWindowToPicture_data() {
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<Probes>("probes");
+    const auto red = [](WmfWriter w) {
+      w.Pen(kNullPen, 0, 0).Select(0).Brush(kSolid, kRed).Select(1);
+      return w;
+    };
+    // The right half of the box, in each file's own units.
+    QTest::newRow("placeable box") << red(WmfWriter().Placeable(1000, 2000, 2000, 3000, 1000))
+                                          .Rectangle(1500, 2000, 2000, 3000).Bytes()
+                                   << Probes{{{70, 48}, kRed}, {{94, 94}, kRed}, {{95, 95}, kNone}, {{20, 48}, kNone}};
+    QTest::newRow("placeable, window set by the file")
+        << red(WmfWriter().Placeable(1000, 2000, 2000, 3000, 1000).WindowOrg(0, 0).WindowExt(10, 10))
+               .Rectangle(5, 0, 10, 10).Bytes()
+        << Probes{{{70, 48}, kRed}, {{20, 48}, kNone}};
+    QTest::newRow("standard, window origin") << red(WmfWriter().WindowOrg(100, 100).WindowExt(100, 100))
+                                                    .Rectangle(150, 100, 200, 200).Bytes()
+                                             << Probes{{{70, 48}, kRed}, {{20, 48}, kNone}};
+    QTest::newRow("standard, upside-down window")
+        << red(WmfWriter().WindowOrg(0, 100).WindowExt(100, -100)).Rectangle(0, 0, 100, 30).Bytes()
+        << Probes{{{50, 90}, kRed}, {{50, 10}, kNone}};
+    QTest::newRow("viewport origin") << red(WmfWriter().WindowExt(100, 100).ViewportOrg(50, 0))
+                                            .Rectangle(0, 0, 50, 100).Bytes()
+                                     << Probes{{{70, 48}, kRed}, {{20, 48}, kNone}};
+    QTest::newRow("anisotropic stretches") << red(WmfWriter().WindowExt(200, 100).MapMode(8).WindowExt(100, 100))
+                                                  .Rectangle(0, 0, 100, 100).Bytes()
+                                           << Probes{{{150, 50}, kRed}, {{20, 50}, kRed}};
+    QTest::newRow("isotropic keeps squares") << red(WmfWriter().WindowExt(200, 100).MapMode(7).WindowExt(100, 100))
+                                                    .Rectangle(0, 0, 100, 100).Bytes()
+                                             << Probes{{{150, 50}, kNone}, {{20, 50}, kRed}};
+  }
+  void mapsWindowToPicture() {
+    QFETCH(QByteArray, file);
+    QFETCH(Probes, probes);
+    CheckProbes(RenderOrFail(file), probes);
+  }
+
+  void fixedMapModes_data() {
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<int>("units");  // in the mode's units, about 38 pixels
+    QTest::addColumn<int>("pixels");
+    QTest::newRow("text, downwards") << 1 << 30 << -30;
+    QTest::newRow("lometric") << 2 << 100 << 38;
+    QTest::newRow("himetric") << 3 << 1000 << 38;
+    QTest::newRow("loenglish") << 4 << 40 << 38;
+    QTest::newRow("hienglish") << 5 << 400 << 38;
+    QTest::newRow("twips") << 6 << 576 << 38;
+  }
+  void fixedMapModes() {
+    QFETCH(int, mode);
+    QFETCH(int, units);
+    QFETCH(int, pixels);
+    // The origin is put at device row 60; the fixed modes draw upwards from it.
+    const QImage image = RenderOrFail(Canvas().Brush(kSolid, kRed).Select(1).MapMode(mode).ViewportOrg(0, 60)
+                                          .WindowExt(7, 7)  // ignored in fixed modes
+                                          .Rectangle(0, 0, units, units).Bytes());
+    const int top = pixels > 0 ? 60 - pixels : 60;
+    const int bottom = pixels > 0 ? 60 : 60 - pixels;
+    CheckProbes(image, {{{5, top + 2}, kRed}, {{5, bottom - 2}, kRed}, {{5, top - 2}, kNone},
+                        {{5, bottom + 2}, kNone}, {{std::abs(pixels) + 2, (top + bottom) / 2}, kNone}});
+  }
+
+  void stretchesBitmaps_data() {
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<Probes>("probes");
+    const std::vector<std::vector<QRgb>> quarters{{kRed, kGreen}, {kBlue, kWhite}};
+    const QByteArray dib = WmfWriter::Dib(quarters);
+    const Probes upright{{{15, 15}, kRed}, {{45, 15}, kGreen}, {{15, 45}, kBlue}, {{45, 45}, kWhite},
+                         {{9, 9}, kNone}, {{50, 50}, kNone}, {{10, 10}, kRed}, {{49, 49}, kWhite}};
+    QTest::newRow("StretchDIB") << Canvas().StretchDib(dib, 2, 2, 10, 10, 40, 40).Bytes() << upright;
+    QTest::newRow("StretchDIB, top-down bitmap")
+        << Canvas().StretchDib(WmfWriter::Dib(quarters, true), 2, 2, 10, 10, 40, 40).Bytes() << upright;
+    QTest::newRow("DIBStretchBlt") << Canvas().DibStretchBlt(dib, 2, 2, 10, 10, 40, 40).Bytes() << upright;
+    QTest::newRow("StretchDIB, mirrored") << Canvas().StretchDib(dib, 2, 2, 50, 10, -40, 40).Bytes()
+                                          << Probes{{{15, 15}, kGreen}, {{45, 15}, kRed}, {{45, 45}, kBlue}};
+    QTest::newRow("DIBBitBlt") << Canvas().DibBitBlt(dib, 2, 2, 10, 10).Bytes()
+                               << Probes{{{10, 10}, kRed}, {{11, 10}, kGreen}, {{10, 11}, kBlue},
+                                         {{11, 11}, kWhite}, {{12, 12}, kNone}};
+    QTest::newRow("placeable, scaled") << WmfWriter().Placeable(0, 0, 200, 200, 192).StretchDib(dib, 2, 2, 0, 0, 100, 100)
+                                              .Bytes()
+                                       << Probes{{{10, 10}, kRed}, {{40, 40}, kWhite}, {{60, 60}, kNone}};
+    // The mask trick: AND a mask (white around a black square), then OR the picture
+    // (black around a red square). Around the square the picture box shows through.
+    const QByteArray mask = WmfWriter::Dib({{kWhite, kWhite, kWhite}, {kWhite, kBlack, kWhite}, {kWhite, kWhite, kWhite}});
+    const QByteArray picture = WmfWriter::Dib({{kBlack, kBlack, kBlack}, {kBlack, kRed, kBlack}, {kBlack, kBlack, kBlack}});
+    QTest::newRow("mask and picture") << Canvas()
+                                             .StretchDib(mask, 3, 3, 0, 0, 30, 30, 0x008800C6)
+                                             .StretchDib(picture, 3, 3, 0, 0, 30, 30, 0x00EE0086)
+                                             .Bytes()
+                                      << Probes{{{15, 15}, kRed}, {{5, 5}, kNone}, {{25, 15}, kNone}};
+    QTest::newRow("AND onto a drawing") << Canvas().Brush(kSolid, kYellow).Select(1).Rectangle(0, 0, 100, 100)
+                                               .StretchDib(WmfWriter::Dib({{kRed}}), 1, 1, 0, 0, 10, 10, 0x008800C6)
+                                               .Bytes()
+                                        << Probes{{{5, 5}, kRed}, {{20, 20}, kYellow}};
+    QTest::newRow("PatBlt with the brush") << Canvas().Brush(kSolid, kBlue).Select(1)
+                                                  .Record(0x061D, {0x0021, 0x00F0, 20, 20, 10, 10}).Bytes()
+                                           << Probes{{{10, 10}, kBlue}, {{29, 29}, kBlue}, {{30, 30}, kNone}};
+  }
+  void stretchesBitmaps() {
+    QFETCH(QByteArray, file);
+    QFETCH(Probes, probes);
+    CheckProbes(RenderOrFail(file), probes);
+  }
+
+  void tilesPatternBrush() {
+    QByteArray params;
+    WmfWriter::AppendU16(params, 5);
+    WmfWriter::AppendU16(params, 0);
+    params.append(WmfWriter::Dib({{kRed, kGreen}, {kGreen, kRed}}));
+    const QImage image = RenderOrFail(Canvas().Raw(0x0142, params).Select(1).Rectangle(0, 0, 100, 100).Bytes());
+    CheckProbes(image, {{{10, 10}, kRed}, {{11, 10}, kGreen}, {{10, 11}, kGreen}, {{11, 11}, kRed}});
+  }
+
+  void alignsText_data() {
+    QTest::addColumn<int>("align");
+    QTest::addColumn<QPoint>("at");
+    QTest::addColumn<QRect>("inkWithin");
+    QTest::addColumn<QPoint>("inkCrossing");  // a row and a column some ink crosses, or -1
+    QTest::newRow("left top") << 0 << QPoint(20, 50) << QRect(20, 50, 180, 50) << QPoint(-1, -1);
+    QTest::newRow("right bottom") << (2 | 8) << QPoint(180, 50) << QRect(0, 0, 181, 51) << QPoint(-1, -1);
+    QTest::newRow("centre baseline") << (6 | 24) << QPoint(100, 50) << QRect(0, 0, 200, 100) << QPoint(100, 50);
+  }
+  void alignsText() {
+    QFETCH(int, align);
+    QFETCH(QPoint, at);
+    QFETCH(QRect, inkWithin);
+    QFETCH(QPoint, inkCrossing);
+    const QImage image = RenderOrFail(WmfWriter().WindowExt(200, 100).Font(-30, "Liberation Sans").Select(0)
+                                          .BkMode(1).TextAlign(align).TextOut(at.x(), at.y(), "Hgjq").Bytes());
+    const QRect ink = InkBox(image);
+    QVERIFY(!ink.isNull());
+    QVERIFY2(inkWithin.contains(ink), qPrintable(QStringLiteral("ink at %1,%2 %3×%4")
+                                                     .arg(ink.x()).arg(ink.y()).arg(ink.width()).arg(ink.height())));
+    QVERIFY(ink.height() >= 20 && ink.height() <= 35);
+    if (inkCrossing.x() >= 0) {
+      QVERIFY(ink.left() < inkCrossing.x() && ink.right() > inkCrossing.x());
+      QVERIFY(ink.top() < inkCrossing.y() && ink.bottom() > inkCrossing.y());
+    }
+  }
+
+  void fillsTextBackground_data() {
+    QTest::addColumn<int>("bkMode");
+    QTest::addColumn<bool>("filled");
+    QTest::newRow("opaque") << 2 << true;
+    QTest::newRow("transparent") << 1 << false;
+  }
+  void fillsTextBackground() {
+    QFETCH(int, bkMode);
+    QFETCH(bool, filled);
+    const QImage image = RenderOrFail(WmfWriter().WindowExt(200, 100).Font(-30, "Liberation Sans").Select(0)
+                                          .BkMode(bkMode).BkColor(kYellow).TextColor(kBlue).TextOut(10, 10, "ii")
+                                          .Bytes());
+    int yellow = 0, blue = 0;
+    for (int y = 0; y < 100; ++y) {
+      for (int x = 0; x < 200; ++x) {
+        yellow += image.pixel(x, y) == kYellow;
+        blue += image.pixel(x, y) == kBlue;
+      }
+    }
+    QVERIFY(blue > 20);
+    QCOMPARE(yellow > 100, filled);
+  }
+
+  void decodesShiftJis() {
+    // "ＭＳ 明朝" and "日本" in Shift-JIS, with a spacing array of one entry a byte.
+    const QByteArray face("\x82\x6C\x82\x72\x20\x96\xBE\x92\xA9");
+    const QByteArray text("\x93\xFA\x96\x7B");
+    const QImage image = RenderOrFail(WmfWriter().WindowExt(160, 60).Font(-40, face, 128).Select(0).BkMode(1)
+                                          .ExtTextOut(10, 10, 0, {}, text, {50, 0, 60, 0}).Bytes());
+
+    QFont font;
+    font.setFamilies({QStringLiteral("ＭＳ 明朝"), QStringLiteral("IPAMincho")});
+    font.setStyleStrategy(QFont::NoAntialias);
+    font.setPixelSize(40);
+    QCOMPARE(QFontInfo(font).family(), QStringLiteral("IPAMincho"));
+    QImage expected(160, 60, QImage::Format_ARGB32_Premultiplied);
+    expected.fill(0);
+    QPainter painter(&expected);
+    painter.setRenderHints(QPainter::RenderHints());
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    const double ascent = QFontMetricsF(font).ascent();
+    painter.drawText(QPointF(10, 10 + ascent), QStringLiteral("日"));
+    painter.drawText(QPointF(60, 10 + ascent), QStringLiteral("本"));
+    painter.end();
+    QVERIFY(!InkBox(expected).isNull());
+    QCOMPARE(image, expected);
+  }
+
+  void extTextOutRectangle_data() {
+    QTest::addColumn<int>("options");
+    QTest::addColumn<bool>("clipped");
+    QTest::addColumn<bool>("opaque");
+    QTest::newRow("clipped") << 4 << true << false;
+    QTest::newRow("opaque") << 2 << false << true;
+    QTest::newRow("both") << 6 << true << true;
+  }
+  void extTextOutRectangle() {
+    QFETCH(int, options);
+    QFETCH(bool, clipped);
+    QFETCH(bool, opaque);
+    const QImage image = RenderOrFail(WmfWriter().WindowExt(200, 60).Font(-30, "Liberation Sans").Select(0).BkMode(1)
+                                          .BkColor(kYellow).ExtTextOut(10, 10, options, {5, 5, 60, 55}, "WWWWWW")
+                                          .Bytes());
+    bool inkBeyond = false;
+    for (int y = 0; y < 60; ++y)
+      for (int x = 60; x < 200; ++x) inkBeyond |= qAlpha(image.pixel(x, y)) != 0;
+    QCOMPARE(inkBeyond, !clipped);
+    QCOMPARE(image.pixel(57, 52) == kYellow, opaque);
+    QVERIFY(image.pixel(3, 3) == kNone);
+  }
+};
+
+QTEST_MAIN(TestMetafile)
+#include "test_metafile.moc"
