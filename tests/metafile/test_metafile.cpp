@@ -497,7 +497,14 @@ class TestMetafile : public QObject {
     QTest::newRow("StretchDIB") << Canvas().StretchDib(dib, 2, 2, 10, 10, 40, 40).Bytes() << upright;
     QTest::newRow("StretchDIB, top-down bitmap")
         << Canvas().StretchDib(WmfWriter::Dib(quarters, true), 2, 2, 10, 10, 40, 40).Bytes() << upright;
-    QTest::newRow("DIBStretchBlt") << Canvas().DibStretchBlt(dib, 2, 2, 10, 10, 40, 40).Bytes() << upright;
+    QTest::newRow("DIBStretchBlt") << Canvas().DibStretchBlt(dib, 0, 0, 2, 2, 10, 10, 40, 40).Bytes() << upright;
+    // A one-row source: StretchDIB counts rows from the bottom, the blits from the top.
+    const Probes bottomRow{{{15, 15}, kBlue}, {{45, 25}, kWhite}, {{15, 35}, kNone}};
+    const Probes topRow{{{15, 15}, kRed}, {{45, 25}, kGreen}, {{15, 35}, kNone}};
+    QTest::newRow("StretchDIB, part") << Canvas().StretchDibPart(dib, 0, 0, 2, 1, 10, 10, 40, 20).Bytes() << bottomRow;
+    QTest::newRow("StretchDIB, part of top-down")
+        << Canvas().StretchDibPart(WmfWriter::Dib(quarters, true), 0, 0, 2, 1, 10, 10, 40, 20).Bytes() << topRow;
+    QTest::newRow("DIBStretchBlt, part") << Canvas().DibStretchBlt(dib, 0, 0, 2, 1, 10, 10, 40, 20).Bytes() << topRow;
     QTest::newRow("StretchDIB, mirrored") << Canvas().StretchDib(dib, 2, 2, 50, 10, -40, 40).Bytes()
                                           << Probes{{{15, 15}, kGreen}, {{45, 15}, kRed}, {{45, 45}, kBlue}};
     QTest::newRow("DIBBitBlt") << Canvas().DibBitBlt(dib, 2, 2, 10, 10).Bytes()

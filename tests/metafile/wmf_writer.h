@@ -118,18 +118,23 @@ class WmfWriter {
   // StretchDIB of a DIB (as from Dib()) to the logical box, whole source.
   WmfWriter& StretchDib(const QByteArray& dib, int srcW, int srcH, int x, int y, int w, int h,
                         quint32 rop = 0x00CC0020) {
+    return StretchDibPart(dib, 0, 0, srcW, srcH, x, y, w, h, rop);
+  }
+  // StretchDIB of part of a DIB; for a bottom-up bitmap `sy` counts from its bottom row.
+  WmfWriter& StretchDibPart(const QByteArray& dib, int sx, int sy, int sw, int sh, int x, int y, int w, int h,
+                            quint32 rop = 0x00CC0020) {
     QByteArray params;
     AppendU32(params, rop);
-    for (int v : {0, srcH, srcW, 0, 0, h, w, y, x}) AppendU16(params, quint16(v));
+    for (int v : {0, sh, sw, sy, sx, h, w, y, x}) AppendU16(params, quint16(v));
     params.append(dib);
     return Raw(0x0F43, params);
   }
-  // DIBStretchBlt (0x0B41) with a bitmap, whole source.
-  WmfWriter& DibStretchBlt(const QByteArray& dib, int srcW, int srcH, int x, int y, int w, int h,
+  // DIBStretchBlt (0x0B41) of part of a DIB; `sy` counts from the top row.
+  WmfWriter& DibStretchBlt(const QByteArray& dib, int sx, int sy, int sw, int sh, int x, int y, int w, int h,
                            quint32 rop = 0x00CC0020) {
     QByteArray params;
     AppendU32(params, rop);
-    for (int v : {srcH, srcW, 0, 0, h, w, y, x}) AppendU16(params, quint16(v));
+    for (int v : {sh, sw, sy, sx, h, w, y, x}) AppendU16(params, quint16(v));
     params.append(dib);
     return Raw(0x0B41, params);
   }
