@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <QtTest>
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 
 namespace testing {
@@ -196,6 +197,31 @@ QByteArray WithExifOrientation(const QByteArray& jpeg, int orientation) {
   marker.append(char(length >> 8));
   marker.append(char(length & 0xFF));
   return jpeg.left(2) + marker + segment + jpeg.mid(2);
+}
+
+}  // namespace testing
+
+namespace testing {
+
+std::vector<std::int32_t> ExpectedCanvas(const QImage& source, int size) {
+  std::vector<std::int32_t> canvas(std::size_t(size * size), -2);
+  const int width = source.width(), height = source.height();
+  const float scaleX = float(size) / float(width);
+  const float scaleY = float(size) / float(height);
+  const float stepX = 1.0f / scaleX, stepY = 1.0f / scaleY;
+  for (float sx = 0; sx <= float(width); sx += stepX) {
+    for (float sy = 0; sy <= float(height); sy += stepY) {
+      const int px = int(std::floor(sx)), py = int(std::floor(sy));
+      if (px >= width || py >= height) continue;
+      const float cx = sx * scaleX, cy = sy * scaleY;
+      const long u = std::lround(cx), v = std::lround(cy);
+      if (u < size && v < size) {
+        const QRgb c = source.pixel(px, py);
+        canvas[std::size_t(v * size + u)] = qRed(c) | qGreen(c) << 8 | qBlue(c) << 16;
+      }
+    }
+  }
+  return canvas;
 }
 
 }  // namespace testing

@@ -76,3 +76,14 @@ QByteArray EncodeGif(int width, int height, const std::vector<std::uint32_t>& pa
 QByteArray WithExifOrientation(const QByteArray& jpeg, int orientation);
 
 }  // namespace testing
+
+namespace testing {
+
+// What the conversion's loops put on a canvas of `size` × `size` pixels from
+// `source`, read plainly from how the loops are described: each pair of
+// single-precision loop positions reads the source pixel containing it and
+// lands on the canvas pixel nearest its scaled position. -2 where nothing
+// lands. Colours 0x00BBGGRR.
+std::vector<std::int32_t> ExpectedCanvas(const QImage& source, int size = 29);
+
+}  // namespace testing

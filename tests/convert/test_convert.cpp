@@ -19,26 +19,6 @@ namespace {
 
 constexpr int kCanvas = 29;
 
-// What the conversion's loops select, read plainly: for each pair of loop
-// positions, the source pixel that contains it and the canvas pixel nearest
-// its scaled position. Returns the canvas, -2 where nothing lands.
-std::vector<Colour> Expected(int width, int height) {
-  std::vector<Colour> canvas(kCanvas * kCanvas, -2);
-  const float scaleX = float(kCanvas) / float(width);
-  const float scaleY = float(kCanvas) / float(height);
-  const float stepX = 1.0f / scaleX, stepY = 1.0f / scaleY;
-  for (float sx = 0; sx <= float(width); sx += stepX) {
-    for (float sy = 0; sy <= float(height); sy += stepY) {
-      const int px = int(std::floor(sx)), py = int(std::floor(sy));
-      if (px >= width || py >= height) continue;
-      const float cx = sx * scaleX, cy = sy * scaleY;
-      const long u = std::lround(cx), v = std::lround(cy);
-      if (u < kCanvas && v < kCanvas) canvas[std::size_t(v * kCanvas + u)] = testing::PatternColour(px, py);
-    }
-  }
-  return canvas;
-}
-
 void Click(platform::CommandButton& button) {
   QTest::mouseClick(button.Widget(), Qt::LeftButton);
 }
@@ -70,7 +50,7 @@ class TestConvert : public QObject {
 
     Click(w.Command1);
 
-    const std::vector<Colour> expected = Expected(width, height);
+    const std::vector<Colour> expected = testing::ExpectedCanvas(testing::Pattern(width, height));
     QCOMPARE(w.Picture3.ScaleWidth(), float(kCanvas));
     QCOMPARE(w.Picture3.ScaleHeight(), float(kCanvas));
     for (int v = 0; v < kCanvas; ++v)

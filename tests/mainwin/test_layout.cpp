@@ -1,0 +1,167 @@
+// The main window against its description: every control's place, size,
+// text, font and tab order, and the menu. The table below is written from
+// the window's description, not read from the program's own.
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QtTest>
+
+#include "common/testing.h"
+#include "mainwin/tarvel.h"
+#include "platform/app.h"
+
+namespace {
+
+struct Expected {
+  const char* name;
+  int index;
+  const char* text;
+  int left, top, width, height;  // twips
+  int tab;                       // -1: none
+  const char* font;              // null: not checked
+  double points;
+  bool bold;
+  bool visible;
+};
+
+const char* const kTimes = "Times New Roman";
+const char* const kMincho = "ＭＳ 明朝";
+
+const Expected kControls[] = {
+    {"Command4", -1, "Image Clear", 120, 5040, 1815, 225, 13, kTimes, 9, false, true},
+    {"Command2", -1, "End", 2760, 4920, 3255, 375, 12, kTimes, 9, false, true},
+    {"Command3", -1, "Icon File Save", 4440, 4440, 1575, 375, 11, kTimes, 9, false, true},
+    {"Text1", -1, ".ico", 2760, 4440, 1575, 360, 9, kMincho, 12, false, true},
+    {"File2", -1, nullptr, 2760, 2760, 3255, 1530, 8, kMincho, 9, false, true},
+    {"File1", -1, nullptr, 2760, 480, 3255, 1710, 5, kMincho, 9, false, true},
+    {"Dir1", -1, nullptr, 120, 480, 2535, 1770, 4, kMincho, 9, false, true},
+    {"Drive1", -1, nullptr, 120, 120, 2535, 300, 3, kMincho, 9, false, true},
+    {"Picture1", -1, nullptr, 2760, 2280, 135, 255, 2, nullptr, 0, false, false},
+    {"Command1", -1, "Icon Conv =>", 120, 4680, 1815, 255, 1, kMincho, 9.75, false, true},
+    {"Picture3", -1, nullptr, 2160, 4680, 495, 495, 0, nullptr, 0, false, true},
+    {"Label1", 2, "Select Image View", 120, 2280, 2535, 375, 10, kTimes, 12, true, true},
+    {"Label1", 1, "Icon File List Box", 2760, 2280, 3255, 375, 7, kTimes, 12, true, true},
+    {"Label1", 0, "Image Select List Box", 2760, 120, 3255, 375, 6, kTimes, 12, true, true},
+    {"Image1", -1, nullptr, 120, 2760, 2535, 1815, -1, nullptr, 0, false, true},
+};
+
+QString ObjectName(const Expected& e) {
+  return e.index >= 0 ? QStringLiteral("%1(%2)").arg(e.name).arg(e.index) : QString(e.name);
+}
+
+QString TextOf(QWidget* w) {
+  if (auto* b = qobject_cast<QPushButton*>(w)) return b->text();
+  if (auto* l = qobject_cast<QLabel*>(w)) return l->text();
+  if (auto* t = qobject_cast<QLineEdit*>(w)) return t->text();
+  return {};
+}
+
+}  // namespace
+
+class TestLayout : public QObject {
+  Q_OBJECT
+
+  std::unique_ptr<mainwin::tarvel> w;
+
+  QWidget* Find(const Expected& e) { return w->Form().Client()->findChild<QWidget*>(ObjectName(e)); }
+
+ private slots:
+  void initTestCase() {
+    platform::InitToolkit();
+    w = std::make_unique<mainwin::tarvel>();
+    w->Show();
+  }
+  void cleanupTestCase() { w.reset(); }
+
+  void window() {
+    QWidget* window = w->Form().Window();
+    QCOMPARE(window->windowTitle(), QStringLiteral("Tarvel Ver 2"));
+    QCOMPARE(w->Form().Client()->size(), QSize(411, 360));
+    QCOMPARE(w->Form().Client()->palette().color(QPalette::Window), QColor(0xC0, 0xC0, 0xC0));
+    // The menu bar sits above the client area, which keeps its size.
+    QMenuBar* bar = window->findChild<QMenuBar*>();
+    QVERIFY(bar);
+    QCOMPARE(w->Form().Client()->y(), bar->height());
+    QCOMPARE(window->minimumSize(), window->maximumSize());
+    QVERIFY(!window->windowIcon().isNull());
+  }
+
+  void controls_data() {
+    QTest::addColumn<int>("row");
+    for (int i = 0; i < int(std::size(kControls)); ++i)
+      QTest::newRow(qPrintable(ObjectName(kControls[i]))) << i;
+  }
+  void controls() {
+    QFETCH(int, row);
+    const Expected& e = kControls[row];
+    QWidget* widget = Find(e);
+    QVERIFY(widget);
+    QCOMPARE(widget->geometry(), QRect(e.left / 15, e.top / 15, e.width / 15, e.height / 15));
+    if (e.text) QCOMPARE(TextOf(widget), QString::fromUtf8(e.text));
+    if (e.font) {
+      QCOMPARE(widget->font().family(), QString::fromUtf8(e.font));
+      QCOMPARE(widget->font().pointSizeF(), e.points);
+      QCOMPARE(widget->font().bold(), e.bold);
+    }
+    QCOMPARE(!widget->isHidden(), e.visible);
+  }
+
+  void canvasDrawsTwentyNineSquare() {
+    QCOMPARE(w->Picture3.ScaleWidth(), 29.0f);
+    QCOMPARE(w->Picture3.ScaleHeight(), 29.0f);
+    QCOMPARE(w->Text1.MaxLength(), 12);
+  }
+
+  void tabOrder() {
+    // Picture3, Command1, (Picture1 hidden), Drive1, Dir1, File1, (labels),
+    // File2, Text1, (label), Command3, Command2, Command4, and round again.
+    const char* const order[] = {"Picture3", "Command1", "Drive1", "Dir1",     "File1",    "File2",
+                                 "Text1",    "Command3", "Command2", "Command4", "Picture3"};
+    // The name box and the save button start disabled; enable them so that
+    // they take their places in the order.
+    w->Text1.SetEnabled(true);
+    w->Command3.SetEnabled(true);
+    QVERIFY(QTest::qWaitForWindowActive(w->Form().Window()));
+    QWidget* start = w->Form().Client()->findChild<QWidget*>("Picture3");
+    start->setFocus();
+    QCOMPARE(QApplication::focusWidget(), start);
+    for (std::size_t i = 1; i < std::size(order); ++i) {
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+      QWidget* focus = QApplication::focusWidget();
+      while (focus && focus->parentWidget() != w->Form().Client()) focus = focus->parentWidget();
+      QVERIFY(focus);
+      QCOMPARE(focus->objectName(), QString(order[i]));
+    }
+    w->Text1.SetEnabled(false);
+    w->Command3.SetEnabled(false);
+  }
+
+  void menu() {
+    QMenuBar* bar = w->Form().Window()->findChild<QMenuBar*>();
+    const QList<QAction*> top = bar->actions();
+    QCOMPARE(top.size(), 1);
+    QCOMPARE(top[0]->text(), QStringLiteral("Help(&H)"));
+    const QList<QAction*> items = top[0]->menu()->actions();
+    QCOMPARE(items.size(), 4);
+    const struct {
+      const char* caption;
+      const char* shortcut;
+    } expected[] = {{"目次(&C)", "Ctrl+C"}, {"ｷｰﾜｰﾄﾞ検索(&S)", "Ctrl+S"}, {nullptr, ""}, {"ﾊﾞｰｼﾞｮﾝ情報(&A)", "Ctrl+A"}};
+    for (int i = 0; i < 4; ++i) {
+      if (!expected[i].caption) {
+        QVERIFY(items[i]->isSeparator());
+        continue;
+      }
+      QCOMPARE(items[i]->text(), QString::fromUtf8(expected[i].caption));
+      QCOMPARE(items[i]->shortcut(), QKeySequence(QString::fromUtf8(expected[i].shortcut)));
+    }
+    // Half-width katakana, as stored: ｷ is U+FF77, not the full-width キ.
+    QVERIFY(items[1]->text().startsWith(QChar(0xFF77)));
+  }
+};
+
+QTEST_MAIN(TestLayout)
+#include "test_layout.moc"

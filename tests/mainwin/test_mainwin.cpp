@@ -1,0 +1,535 @@
+// The main window end to end: the road of a typical use, the edge cases of
+// browsing, naming, saving and clearing, and bad input and faults, on the
+// real window over a temporary folder of real picture files.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QAbstractItemView>
+#include <QBuffer>
+#include <QApplication>
+#include <QDir>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "common/testing.h"
+#include "mainwin/tarvel.h"
+#include "platform/app.h"
+#include "platform/picture.h"
+
+using platform::Colour;
+
+namespace {
+
+QAbstractItemView* View(platform::Control& list) { return qobject_cast<QAbstractItemView*>(list.Widget()); }
+
+int RowOf(platform::FileList& list, const std::string& name) {
+  for (int i = 0; i < list.ListCount(); ++i)
+    if (list.List(i) == name) return i;
+  return -1;
+}
+
+std::vector<std::string> Names(platform::FileList& list) {
+  std::vector<std::string> names;
+  for (int i = 0; i < list.ListCount(); ++i) names.push_back(list.List(i));
+  return names;
+}
+
+// Clicks a row of a list with the mouse.
+void ClickRow(platform::Control& list, int row) {
+  QAbstractItemView* view = View(list);
+  const QRect rect = view->visualRect(view->model()->index(row, 0));
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, rect.center());
+}
+
+void ClickPicture(mainwin::tarvel& w, const std::string& name) {
+  const int row = RowOf(w.File1, name);
+  QVERIFY2(row >= 0, name.c_str());
+  ClickRow(w.File1, row);
+}
+
+// Opens a subfolder of the folder shown, as a user does: a click on its
+// row, then Enter.
+void OpenFolder(mainwin::tarvel& w, const std::string& path) {
+  const std::vector<std::string> entries = w.Dir1.Entries();
+  const auto found = std::find(entries.begin(), entries.end(), path);
+  QVERIFY2(found != entries.end(), path.c_str());
+  ClickRow(w.Dir1, int(found - entries.begin()));
+  QTest::keyClick(w.Dir1.Widget(), Qt::Key_Return);
+}
+
+void Click(platform::CommandButton& b) { QTest::mouseClick(b.Widget(), Qt::LeftButton); }
+
+// Replaces the name box's text as a user does: select it all, type.
+void TypeName(mainwin::tarvel& w, const QString& text) {
+  w.Text1.SetFocus();
+  QTest::keyClick(w.Text1.Widget(), Qt::Key_A, Qt::ControlModifier);
+  auto* edit = qobject_cast<QLineEdit*>(w.Text1.Widget());
+  edit->selectAll();
+  QTest::keyClick(edit, Qt::Key_Delete);
+  bool ascii = true;
+  for (QChar c : text) ascii = ascii && c.unicode() < 128;
+  if (ascii)
+    QTest::keyClicks(edit, text);
+  else
+    edit->insert(text);  // as an input method commits it
+}
+
+QImage CanvasImage(mainwin::tarvel& w) { return w.Picture3.Image().Image().convertToFormat(QImage::Format_RGB32); }
+
+bool AllOneColour(const QImage& image, QRgb colour) {
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x)
+      if ((image.pixel(x, y) & 0xFFFFFF) != (colour & 0xFFFFFF)) return false;
+  return true;
+}
+
+QImage ReadIcon(const QString& path) {
+  return QImage::fromData(testing::ReadBytes(path), "ico").convertToFormat(QImage::Format_RGB32);
+}
+
+constexpr QRgb kButtonFace = 0xC0C0C0;
+constexpr QRgb kWhite = 0xFFFFFF;
+
+}  // namespace
+
+class TestMainWindow : public QObject {
+  Q_OBJECT
+
+  std::unique_ptr<QTemporaryDir> dir;
+  QString root;  // the temporary folder, the working folder of each test
+  QString startFolder;
+  QImage photo;
+
+  std::string Sub(const char* name) const { return (root + "/" + name).toStdString(); }
+
+ private slots:
+  void initTestCase() {
+    platform::InitToolkit();
+    startFolder = QDir::currentPath();
+  }
+
+  void init() {
+    dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(dir->isValid());
+    root = QDir(dir->path()).canonicalPath();
+    ::chmod(root.toLocal8Bit().constData(), 0755);
+    // A photo-like picture, a bitmap, a transparent GIF, a folder of them.
+    photo = testing::Pattern(640, 480);
+    testing::WriteImage(root + "/photo.bmp", photo, "bmp");
+    testing::WriteImage(root + "/Camera.JPG", testing::Pattern(300, 200), "jpg");
+    std::vector<std::uint8_t> clear(16, 1);
+    clear[1 * 4 + 1] = 0;  // one transparent pixel
+    testing::WriteBytes(root + "/clear.gif", testing::EncodeGif(4, 4, {0x000000, 0xFF0000}, {{clear}}, 0));
+    testing::WriteBytes(root + "/notes.txt", "not a picture");
+    QDir(root).mkdir("sub");
+    testing::WriteImage(root + "/sub/inner.bmp", testing::Pattern(58, 58), "bmp");
+    QVERIFY(QDir::setCurrent(root));
+  }
+
+  void cleanup() {
+    QDir::setCurrent(startFolder);
+    dir.reset();
+  }
+
+  // ---- the road of a typical use -------------------------------------------
+
+  void typicalUse() {
+    mainwin::tarvel w;
+    w.Show();
+    testing::ErrorRecorder errors;
+    QVERIFY(!w.Text1.Enabled() && !w.Command3.Enabled());
+    QCOMPARE(QString::fromStdString(w.Dir1.Path()), root);
+
+    // 1. A drive is picked (this machine has one volume, so its change event
+    // is raised as the list raises it), then folders are opened down to ours.
+    platform::Raise(w.Drive1.Change);
+    QCOMPARE(w.Dir1.Path(), w.Drive1.Drive());
+    QCOMPARE(w.State().ImageFolder, state::FolderString(w.Drive1.Drive()));
+    std::string path;
+    for (const QString& part : root.split('/', Qt::SkipEmptyParts)) {
+      path += "/" + part.toStdString();
+      OpenFolder(w, path);
+    }
+    QCOMPARE(QString::fromStdString(w.Dir1.Path()), root);
+    QCOMPARE(QString::fromStdString(w.State().ImageFolder), root + "/");
+    QVERIFY(w.State().ImageName.empty());
+    QCOMPARE(Names(w.File1), (std::vector<std::string>{"Camera.JPG", "clear.gif", "photo.bmp"}));
+    QCOMPARE(Names(w.File2), std::vector<std::string>{});
+
+    // 2. A picture is clicked.
+    ClickPicture(w, "photo.bmp");
+    QCOMPARE(w.State().ImageName, std::string("photo.bmp"));
+    QVERIFY(!w.Text1.Enabled() && !w.Command3.Enabled());
+    QVERIFY(AllOneColour(CanvasImage(w), kButtonFace));
+    QCOMPARE(w.Picture1.ScaleWidth(), 640.0f);
+    QCOMPARE(w.Picture1.ScaleHeight(), 480.0f);
+    QVERIFY(!w.Image1.Shown().IsEmpty());
+    QCOMPARE(w.Image1.Shown().Width(), 167);  // the preview's inside, border excluded
+
+    // 3. "Icon Conv =>".
+    Click(w.Command1);
+    QVERIFY(w.Text1.Enabled() && w.Command3.Enabled());
+    QVERIFY(w.Text1.HasFocus());
+    const std::vector<Colour> expected = testing::ExpectedCanvas(photo);
+    for (int v = 0; v < 29; ++v)
+      for (int u = 0; u < 29; ++u) QCOMPARE(w.Picture3.Point(float(u), float(v)), expected[std::size_t(v * 29 + u)]);
+    const QImage converted = CanvasImage(w);
+
+    // 4. A name is typed and Enter pressed.
+    QTest::keyClick(w.Text1.Widget(), Qt::Key_Home);
+    QTest::keyClicks(w.Text1.Widget(), "sun");
+    QCOMPARE(w.Text1.Text(), std::string("sun.ico"));
+    QTest::keyClick(w.Text1.Widget(), Qt::Key_Return);
+    QVERIFY(w.Command3.HasFocus());
+    QCOMPARE(w.Text1.Text(), std::string("sun.ico"));
+
+    // 5. "Icon File Save", pressed with Enter where the focus now is.
+    QTest::keyClick(w.Command3.Widget(), Qt::Key_Return);
+    QVERIFY(errors.Errors().empty());
+    QCOMPARE(w.State().IconName, std::string("sun.ico"));
+    QCOMPARE(ReadIcon(root + "/sun.ico"), converted);
+    QCOMPARE(Names(w.File2), std::vector<std::string>{"sun.ico"});
+    QCOMPARE(w.Text1.Text(), std::string(".ico"));
+    QVERIFY(!w.Text1.Enabled() && !w.Command3.Enabled());
+    QVERIFY(AllOneColour(CanvasImage(w), kButtonFace));
+    QVERIFY(AllOneColour(w.Picture1.Image().Image(), kWhite));
+    QVERIFY(w.Image1.Shown().IsEmpty());
+    QCOMPARE(w.State().ImageName, std::string("photo.bmp"));
+  }
+
+  // ---- browsing ------------------------------------------------------------
+
+  void bareNamesBeforeAnyFolderChange() {
+    mainwin::tarvel w;
+    w.Show();
+    ClickPicture(w, "photo.bmp");
+    QVERIFY(w.State().ImageFolder.empty());
+    QCOMPARE(w.Picture1.ScaleWidth(), 640.0f);
+    Click(w.Command1);
+    TypeName(w, "bare.ico");
+    Click(w.Command3);
+    QVERIFY(QFile::exists(root + "/bare.ico"));
+    QCOMPARE(Names(w.File2), std::vector<std::string>{"bare.ico"});
+  }
+
+  void keyInPictureListClearsCanvasButKeepsSave() {
+    mainwin::tarvel w;
+    w.Show();
+    ClickPicture(w, "Camera.JPG");  // the first row, so Home does not move
+    Click(w.Command1);
+    QVERIFY(!AllOneColour(CanvasImage(w), kButtonFace));
+    w.File1.SetFocus();
+    QTest::keyClick(w.File1.Widget(), Qt::Key_Home);
+    QCOMPARE(w.State().ImageName, std::string("Camera.JPG"));
+    QVERIFY(AllOneColour(CanvasImage(w), kButtonFace));
+    QVERIFY(w.Command3.Enabled() && w.Text1.Enabled());
+    TypeName(w, "grey.ico");
+    Click(w.Command3);
+    QVERIFY(AllOneColour(ReadIcon(root + "/grey.ico"), kButtonFace));
+  }
+
+  void arrowKeyLoadsTheNextPicture() {
+    mainwin::tarvel w;
+    w.Show();
+    ClickPicture(w, "Camera.JPG");
+    Click(w.Command1);
+    w.File1.SetFocus();
+    QTest::keyClick(w.File1.Widget(), Qt::Key_Down);
+    // The selection moved, so the picture list's click disabled the save.
+    QCOMPARE(w.State().ImageName, std::string("clear.gif"));
+    QCOMPARE(w.Picture1.ScaleWidth(), 4.0f);
+    QVERIFY(!w.Command3.Enabled());
+    // The transparent GIF shows the source box's white background.
+    QCOMPARE(w.Picture1.Point(1, 1), Colour(0xFFFFFF));
+    QCOMPARE(w.Picture1.Point(2, 1), Colour(0x0000FF));
+  }
+
+  void keyInEmptyPictureListLoadsNothingWithoutError() {
+    mainwin::tarvel w;
+    w.Show();
+    OpenFolder(w, Sub("sub"));
+    QFile::remove(root + "/sub/inner.bmp");
+    w.File1.SetPath(w.Dir1.Path());
+    QCOMPARE(w.File1.ListCount(), 0);
+    testing::ErrorRecorder errors;
+    w.File1.SetFocus();
+    QTest::keyClick(w.File1.Widget(), Qt::Key_Down);
+    QVERIFY(errors.Errors().empty());
+    QVERIFY(w.State().ImageName.empty());
+    QVERIFY(w.Image1.Shown().IsEmpty());
+  }
+
+  void folderChangeAfterConvertingKeepsTheIcon() {
+    mainwin::tarvel w;
+    w.Show();
+    ClickPicture(w, "photo.bmp");
+    Click(w.Command1);
+    const QImage converted = CanvasImage(w);
+    OpenFolder(w, Sub("sub"));
+    QVERIFY(w.State().ImageName.empty());
+    QCOMPARE(QString::fromStdString(w.State().ImageFolder), root + "/sub/");
+    QCOMPARE(CanvasImage(w), converted);
+    QVERIFY(w.Text1.Enabled() && w.Command3.Enabled());
+    QVERIFY(w.Text1.HasFocus());
+    // The convert button does nothing until a picture is picked.
+    w.State().ScaleX = -7;
+    Click(w.Command1);
+    QCOMPARE(w.State().ScaleX, -7.0f);
+    TypeName(w, "moved.ico");
+    Click(w.Command3);
+    QCOMPARE(ReadIcon(root + "/sub/moved.ico"), converted);
+    QVERIFY(!QFile::exists(root + "/moved.ico"));
+    QCOMPARE(Names(w.File2), std::vector<std::string>{"moved.ico"});
+  }
+
+  // ---- naming --------------------------------------------------------------
+
+  void enterChecksTheTrimmedLength_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("after");  // the text after Enter
+    QTest::addColumn<bool>("accepted");  // the focus moved to the save button
+    QTest::newRow("4 characters") << "a.ic" << ".ico" << false;
+    QTest::newRow("5 characters") << "a.ico" << "a.ico" << true;
+    QTest::newRow("12 characters") << "abcdefgh.ico" << "abcdefgh.ico" << true;
+    QTest::newRow("leading spaces") << "   a.ico" << "   a.ico" << true;
+    QTest::newRow("upper-case .ICO") << ".ICO" << ".ico" << false;
+    QTest::newRow("only .ico") << ".ico" << ".ico" << false;
+    QTest::newRow("empty") << "" << "" << false;
+    QTest::newRow("spaces only") << "    " << "    " << false;
+    QTest::newRow("no extension") << "picture" << "picture" << true;
+    QTest::newRow("Japanese") << "太陽の絵.ico" << "太陽の絵.ico" << true;
+  }
+  void enterChecksTheTrimmedLength() {
+    QFETCH(QString, typed);
+    QFETCH(QString, after);
+    QFETCH(bool, accepted);
+    mainwin::tarvel w;
+    w.Show();
+    ClickPicture(w, "photo.bmp");
+    Click(w.Command1);
+    TypeName(w, typed);
+    QCOMPARE(QString::fromStdString(w.Text1.Text()), typed);
+    QTest::keyClick(w.Text1.Widget(), Qt::Key_Return);
+    QCOMPARE(QString::fromStdString(w.Text1.Text()), after);
+    QCOMPARE(w.Command3.HasFocus(), accepted);
+    QCOMPARE(w.Text1.HasFocus(), !accepted);
+  }
+
+  void nameBoxHoldsTwelveCharacters() {
+    mainwin::tarvel w;
+    w.Show();
+    ClickPicture(w, "photo.bmp");
+    Click(w.Command1);
+    TypeName(w, "abcdefghij.ico");
+    QCOMPARE(w.Text1.Text(), std::string("abcdefghij.i"));
+  }
+
+  // ---- saving --------------------------------------------------------------
+
+  void saveWritesTheNameAsTyped_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("file");  // null: nothing is written
+    QTest::addColumn<bool>("icon");
+    QTest::newRow("without Enter, short") << "x" << "x" << false;
+    QTest::newRow("leading spaces kept") << "  a.ico" << "  a.ico" << true;
+    QTest::newRow("upper-case .ICO is written") << ".ICO" << ".ICO" << true;
+    QTest::newRow("no extension is a bitmap") << "picture" << "picture" << false;
+    QTest::newRow(".ico alone saves nothing") << ".ico" << QString() << false;
+    QTest::newRow("spaces alone save nothing") << "   " << QString() << false;
+    QTest::newRow("a dotted name refused") << ".." << QString() << false;
+    QTest::newRow("a path refused") << "../up.ico" << QString() << false;
+  }
+  void saveWritesTheNameAsTyped() {
+    QFETCH(QString, typed);
+    QFETCH(QString, file);
+    QFETCH(bool, icon);
+    mainwin::tarvel w;
+    w.Show();
+    OpenFolder(w, Sub("sub"));
+    ClickPicture(w, "inner.bmp");
+    Click(w.Command1);
+    const QImage converted = CanvasImage(w);
+    TypeName(w, typed);
+    testing::ErrorRecorder errors;
+    Click(w.Command3);
+    const bool refused = typed.contains("..");
+    QCOMPARE(errors.Errors().size(), std::size_t(refused ? 1 : 0));
+    if (file.isNull()) {
+      QCOMPARE(testing::FolderNames(root + "/sub"), std::vector<std::string>{"inner.bmp"});
+      QCOMPARE(testing::FolderNames(root).size(), std::size_t(5));
+      QVERIFY(w.Command3.Enabled());  // stopped before the save
+      return;
+    }
+    const QByteArray bytes = testing::ReadBytes(root + "/sub/" + file);
+    QCOMPARE(bytes.left(2), icon ? QByteArray("\0\0", 2) : QByteArray("BM"));
+    QCOMPARE(QImage::fromData(bytes, icon ? "ico" : "bmp").convertToFormat(QImage::Format_RGB32), converted);
+    QVERIFY(!w.Command3.Enabled());
+  }
+
+  void replacingAFileAsksFirst() {
+    const QString target = root + "/old.ico";
+    testing::WriteBytes(target, "precious");
+    mainwin::tarvel w;
+    w.Show();
+    ClickPicture(w, "photo.bmp");
+    Click(w.Command1);
+    TypeName(w, "old.ico");
+    testing::ErrorRecorder errors;
+    testing::AnswerNextMessageBox(false);
+    Click(w.Command3);
+    QCOMPARE(testing::ReadBytes(target), QByteArray("precious"));
+    QVERIFY(errors.Errors().empty());
+    QVERIFY(w.Command3.Enabled());  // No stops the save where a failure would
+    QCOMPARE(w.State().IconName, std::string("old.ico"));
+
+    testing::AnswerNextMessageBox(true);
+    Click(w.Command3);
+    QCOMPARE(ReadIcon(target).size(), QSize(29, 29));
+    QVERIFY(!w.Command3.Enabled());
+  }
+
+  void imageClearOnlyAfterConverting() {
+    mainwin::tarvel w;
+    w.Show();
+    ClickPicture(w, "photo.bmp");
+    Click(w.Command4);  // before converting: nothing changes
+    QVERIFY(!w.Image1.Shown().IsEmpty());
+    QCOMPARE(w.Picture1.Point(5, 5), testing::PatternColour(5, 5));
+    Click(w.Command1);
+    TypeName(w, "kept name");
+    Click(w.Command4);
+    QVERIFY(w.Image1.Shown().IsEmpty());
+    QVERIFY(AllOneColour(CanvasImage(w), kButtonFace));
+    QVERIFY(AllOneColour(w.Picture1.Image().Image(), kWhite));
+    QVERIFY(!w.Text1.Enabled() && !w.Command3.Enabled());
+    QCOMPARE(w.Text1.Text(), std::string("kept name"));
+    QCOMPARE(w.State().ImageName, std::string("photo.bmp"));
+  }
+
+  void convertingAfterSaveUsesTheEmptiedSource() {
+    mainwin::tarvel w;
+    w.Show();
+    ClickPicture(w, "photo.bmp");
+    Click(w.Command1);
+    TypeName(w, "first.ico");
+    Click(w.Command3);
+    Click(w.Command1);
+    QVERIFY(w.Text1.Enabled() && w.Command3.Enabled());
+    QVERIFY(AllOneColour(CanvasImage(w), kWhite));
+  }
+
+  // ---- bad input and faults -------------------------------------------------
+
+  void pictureThatCannotBeReadIsReported() {
+    testing::WriteBytes(root + "/broken.jpg", "\xFF\xD8\xFF\xE0 not really");
+    mainwin::tarvel w;
+    w.Show();
+    ClickPicture(w, "photo.bmp");
+    testing::ErrorRecorder errors;
+    ClickPicture(w, "broken.jpg");
+    QCOMPARE(errors.Errors().size(), std::size_t(1));
+    QVERIFY(QString::fromStdString(errors.Errors()[0].Message()).contains("broken.jpg"));
+    // The canvas was cleared and the name taken before the load failed; the
+    // source box keeps the picture it had.
+    QCOMPARE(w.State().ImageName, std::string("broken.jpg"));
+    QCOMPARE(w.Picture1.ScaleWidth(), 640.0f);
+    // The window goes on working.
+    ClickPicture(w, "clear.gif");
+    QCOMPARE(w.Picture1.ScaleWidth(), 4.0f);
+  }
+
+  void pictureDeletedAfterListing() {
+    mainwin::tarvel w;
+    w.Show();
+    QFile::remove(root + "/photo.bmp");
+    testing::ErrorRecorder errors;
+    ClickPicture(w, "photo.bmp");
+    QCOMPARE(errors.Errors().size(), std::size_t(1));
+    QVERIFY(QString::fromStdString(errors.Errors()[0].Cause()).contains("見つかりません"));
+  }
+
+  void nameThatIsNotUtf8IsListedAndOpens() {
+    const QByteArray name("caf\xE9.bmp");  // Latin-1, not UTF-8
+    const QByteArray full = root.toLocal8Bit() + "/" + name;
+    {
+      QImage image = testing::Pattern(12, 10);
+      QByteArray bytes;
+      QBuffer buffer(&bytes);
+      buffer.open(QIODevice::WriteOnly);
+      image.save(&buffer, "bmp");
+      FILE* f = std::fopen(full.constData(), "wb");
+      QVERIFY(f);
+      std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), f);
+      std::fclose(f);
+    }
+    mainwin::tarvel w;
+    w.Show();
+    testing::ErrorRecorder errors;
+    ClickPicture(w, name.toStdString());
+    QVERIFY(errors.Errors().empty());
+    QCOMPARE(w.State().ImageName, name.toStdString());
+    QCOMPARE(w.Picture1.ScaleWidth(), 12.0f);
+  }
+
+  void folderThatCannotBeReadKeepsTheLists() {
+    QDir(root).mkdir("locked");
+    ::chmod((root + "/locked").toLocal8Bit().constData(), 0);
+    mainwin::tarvel w;
+    w.Show();
+    testing::ErrorRecorder errors;
+    {
+      testing::Unprivileged asUser;
+      OpenFolder(w, Sub("locked"));
+    }
+    ::chmod((root + "/locked").toLocal8Bit().constData(), 0755);
+    QCOMPARE(errors.Errors().size(), std::size_t(1));
+    QVERIFY(QString::fromStdString(errors.Errors()[0].Message()).contains("locked"));
+    QCOMPARE(QString::fromStdString(w.Dir1.Path()), root);
+    QCOMPARE(w.File1.ListCount(), 3);
+    QVERIFY(w.State().ImageFolder.empty());
+  }
+
+  void folderRemovedWhileShown() {
+    mainwin::tarvel w;
+    w.Show();
+    OpenFolder(w, Sub("sub"));
+    ClickPicture(w, "inner.bmp");
+    Click(w.Command1);
+    QDir(root + "/sub").removeRecursively();
+    TypeName(w, "gone.ico");
+    testing::ErrorRecorder errors;
+    Click(w.Command3);
+    QCOMPARE(errors.Errors().size(), std::size_t(1));
+    QVERIFY(QString::fromStdString(errors.Errors()[0].Cause()).contains("フォルダー"));
+    // The save failed: the icon waits, and a folder that exists takes it.
+    QVERIFY(w.Command3.Enabled());
+    OpenFolder(w, root.toStdString());
+    Click(w.Command3);
+    QVERIFY(QFile::exists(root + "/gone.ico"));
+  }
+
+  void saveIntoReadOnlyFolder() {
+    mainwin::tarvel w;
+    w.Show();
+    OpenFolder(w, Sub("sub"));
+    ClickPicture(w, "inner.bmp");
+    Click(w.Command1);
+    TypeName(w, "nope.ico");
+    ::chmod((root + "/sub").toLocal8Bit().constData(), 0555);
+    testing::ErrorRecorder errors;
+    {
+      testing::Unprivileged asUser;
+      Click(w.Command3);
+    }
+    ::chmod((root + "/sub").toLocal8Bit().constData(), 0755);
+    QCOMPARE(errors.Errors().size(), std::size_t(1));
+    QVERIFY(QString::fromStdString(errors.Errors()[0].Message()).contains("nope.ico"));
+    QCOMPARE(testing::FolderNames(root + "/sub"), std::vector<std::string>{"inner.bmp"});
+    QVERIFY(w.Command3.Enabled() && w.Text1.Enabled());
+    QCOMPARE(w.State().IconName, std::string("nope.ico"));
+  }
+};
+
+QTEST_MAIN(TestMainWindow)
+#include "test_mainwin.moc"
