@@ -1,6 +1,7 @@
 // The main window end to end: the road of a typical use, the edge cases of
 // browsing, naming, saving and clearing, and bad input and faults, on the
 // real window over a temporary folder of real picture files.
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -507,6 +508,37 @@ class TestMainWindow : public QObject {
     OpenFolder(w, root.toStdString());
     Click(w.Command3);
     QVERIFY(QFile::exists(root + "/gone.ico"));
+  }
+
+  void diskFullDuringSave() {
+    // A file-size limit below the icon's size makes the write fail part way,
+    // as a full disk does.
+    const QString target = root + "/full.ico";
+    testing::WriteBytes(target, "the icon before");
+    mainwin::tarvel w;
+    w.Show();
+    ClickPicture(w, "photo.bmp");
+    Click(w.Command1);
+    TypeName(w, "full.ico");
+    testing::ErrorRecorder errors;
+    rlimit saved{};
+    ::getrlimit(RLIMIT_FSIZE, &saved);
+    rlimit small = saved;
+    small.rlim_cur = 1000;
+    ::setrlimit(RLIMIT_FSIZE, &small);
+    testing::AnswerNextMessageBox(true);
+    Click(w.Command3);
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    QCOMPARE(errors.Errors().size(), std::size_t(1));
+    QVERIFY(QString::fromStdString(errors.Errors()[0].Message()).contains("full.ico"));
+    QCOMPARE(testing::ReadBytes(target), QByteArray("the icon before"));
+    for (const std::string& n : testing::FolderNames(root)) QVERIFY2(n.rfind(".full", 0) != 0, n.c_str());
+    QVERIFY(w.Command3.Enabled());
+    // With room again, the same icon saves.
+    testing::AnswerNextMessageBox(true);
+    Click(w.Command3);
+    QCOMPARE(ReadIcon(target).size(), QSize(29, 29));
+    QVERIFY(!w.Command3.Enabled());
   }
 
   void saveIntoReadOnlyFolder() {
