@@ -1028,9 +1028,11 @@ class Player {
     painter_.restore();
 
     if (updateCp && (state_.textAlign & kTaCenter) != kTaCenter) {
-      const double sx = state_.mapping.Scales().first;
-      const double advance = width / sx;
-      state_.position.rx() += (state_.textAlign & kTaCenter) == kTaRight ? -advance : advance;
+      // The current position moves along the (maybe turned) baseline.
+      const double advance = (state_.textAlign & kTaCenter) == kTaRight ? -width : width;
+      const double turn = state_.font.escapement / 10.0 * M_PI / 180;
+      const auto [sx, sy] = state_.mapping.Scales();
+      state_.position += QPointF(advance * std::cos(turn) / sx, -advance * std::sin(turn) / sy);
     }
   }
 

@@ -572,6 +572,32 @@ class TestMetafile : public QObject {
     }
   }
 
+  void movesCurrentPositionWithText() {
+    const auto text = [](bool updateCp) {
+      WmfWriter w;
+      w.WindowExt(200, 60).Font(-30, "Liberation Sans").Select(0).BkMode(1);
+      if (updateCp) {
+        w.TextAlign(1).MoveTo(10, 10).TextOut(0, 0, "HH").TextOut(0, 0, "HH");
+      } else {
+        w.TextOut(10, 10, "HHHH");
+      }
+      return RenderOrFail(w.Bytes());
+    };
+    const QImage joined = text(true);
+    QVERIFY(!InkBox(joined).isNull());
+    QCOMPARE(joined, text(false));
+  }
+
+  void turnsTextByEscapement() {
+    const QImage image = RenderOrFail(WmfWriter().WindowExt(100, 200).Font(-30, "Liberation Sans", 0, 400, 900)
+                                          .Select(0).BkMode(1).TextAlign(24).TextOut(50, 190, "HHHH").Bytes());
+    const QRect ink = InkBox(image);
+    // Turned a quarter counterclockwise, the line reads upwards from its start.
+    QVERIFY(ink.height() > 2 * ink.width());
+    QVERIFY(ink.bottom() <= 190 && ink.bottom() > 170);
+    QVERIFY(ink.right() < 50 && ink.left() > 20);
+  }
+
   void fillsTextBackground_data() {
     QTest::addColumn<int>("bkMode");
     QTest::addColumn<bool>("filled");
