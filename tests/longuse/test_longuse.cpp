@@ -1,0 +1,264 @@
+// Long use of the real main window: a seeded random sequence of thousands of
+// user events over folders of good and broken pictures. After every event it
+// checks what the window promises: the name box and the save button are
+// enabled together, and only after a conversion since the last pick, save or
+// clear; no file changes except by a save of an accepted name, and a save
+// writes exactly the canvas; and over the run the resident memory does not
+// grow. TARVEL_SEED and TARVEL_EVENTS choose another run; a failure names
+// its seed and event.
+#include <QAbstractItemView>
+#include <QBuffer>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QDirIterator>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <fstream>
+#include <map>
+#include <random>
+
+#include "common/testing.h"
+#include "mainwin/tarvel.h"
+#include "platform/app.h"
+#include "platform/strings.h"
+
+namespace {
+
+long ResidentKiB() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+  return 0;
+}
+
+// Every file under a folder: its path and a digest of its bytes.
+std::map<QString, QByteArray> Snapshot(const QString& root) {
+  std::map<QString, QByteArray> files;
+  QDirIterator it(root, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+  while (it.hasNext()) {
+    const QString path = it.next();
+    files[path] = QCryptographicHash::hash(testing::ReadBytes(path), QCryptographicHash::Md5);
+  }
+  return files;
+}
+
+QByteArray Encoded(const QImage& image, const char* format) {
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, format);
+  return bytes;
+}
+
+}  // namespace
+
+class TestLongUse : public QObject {
+  Q_OBJECT
+
+  QTemporaryDir dir;
+  QString root;
+  std::mt19937 rng;
+  unsigned seed = 20261220;
+  int events = 3000;
+
+  int Random(int n) { return int(rng() % unsigned(n)); }
+
+  void MakeFolders() {
+    root = QDir(dir.path()).canonicalPath();
+    QDir(root).mkpath("good/nested");
+    QDir(root).mkpath("bad");
+    QDir(root).mkpath("empty");
+    const QString good = root + "/good", bad = root + "/bad";
+    testing::WriteImage(good + "/photo.jpg", testing::Pattern(800, 600), "jpg");
+    testing::WriteImage(good + "/tall.bmp", testing::Pattern(7, 300), "bmp");
+    testing::WriteImage(good + "/dot.bmp", testing::Pattern(1, 1), "bmp");
+    testing::WriteImage(good + "/CAMERA.JPG", testing::Pattern(120, 90), "jpg");
+    std::vector<std::uint8_t> frame(16 * 16, 1);
+    for (int i = 0; i < 16; ++i) frame[std::size_t(i * 16 + i)] = 0;
+    testing::WriteBytes(good + "/clear.gif", testing::EncodeGif(16, 16, {0, 0x3366FF, 0xFF0000},
+                                                                {{frame}, {std::vector<std::uint8_t>(256, 2)}}, 0));
+    testing::WriteImage(good + "/nested/inner.bmp", testing::Pattern(58, 29), "bmp");
+    for (const char* wmf : {"shapes.wmf", "text.wmf", "bitmaps.wmf"})
+      QFile::copy(QStringLiteral(TARVEL_SOURCE_DIR "/fuzz/corpus/metafile/") + wmf, good + "/" + wmf);
+    const QByteArray jpeg = Encoded(testing::Pattern(64, 64), "jpg");
+    const QByteArray bmp = Encoded(testing::Pattern(64, 64), "bmp");
+    testing::WriteBytes(bad + "/cut.jpg", jpeg.left(jpeg.size() / 2));
+    testing::WriteBytes(bad + "/cut.bmp", bmp.left(bmp.size() / 2));
+    testing::WriteBytes(bad + "/words.gif", "not a picture at all");
+    testing::WriteBytes(bad + "/empty.bmp", "");
+    QByteArray huge = bmp.left(54);
+    huge[19] = huge[23] = char(0x7F);
+    testing::WriteBytes(bad + "/huge.bmp", huge);
+    testing::WriteBytes(bad + "/fake.wmf", QByteArray("\xD7\xCD\xC6\x9A", 4) + QByteArray(40, '\xFF'));
+    testing::WriteImage(bad + "/fine.jpg", testing::Pattern(33, 33), "jpg");
+  }
+
+  QAbstractItemView* View(platform::Control& c) { return qobject_cast<QAbstractItemView*>(c.Widget()); }
+
+  void ClickRow(platform::Control& list, int row) {
+    QAbstractItemView* view = View(list);
+    view->scrollTo(view->model()->index(row, 0));
+    const QRect rect = view->visualRect(view->model()->index(row, 0));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, rect.center());
+  }
+
+  void OpenFolder(mainwin::tarvel& w, const std::string& path) {
+    const std::vector<std::string> entries = w.Dir1.Entries();
+    const auto found = std::find(entries.begin(), entries.end(), path);
+    if (found == entries.end()) return;
+    ClickRow(w.Dir1, int(found - entries.begin()));
+    QTest::keyClick(w.Dir1.Widget(), Qt::Key_Return);
+  }
+
+  // The folders a user may wander into: the sandbox and below.
+  std::vector<std::string> Reachable(mainwin::tarvel& w) {
+    std::vector<std::string> inside;
+    for (const std::string& e : w.Dir1.Entries())
+      if (QString::fromStdString(e).startsWith(root)) inside.push_back(e);
+    return inside;
+  }
+
+ private slots:
+  void initTestCase() {
+    platform::InitToolkit();
+    if (qEnvironmentVariableIsSet("TARVEL_SEED")) seed = qEnvironmentVariable("TARVEL_SEED").toUInt();
+    if (qEnvironmentVariableIsSet("TARVEL_EVENTS")) events = qEnvironmentVariableIntValue("TARVEL_EVENTS");
+    rng.seed(seed);
+    QVERIFY(dir.isValid());
+    MakeFolders();
+  }
+
+  void longUse() {
+    QVERIFY(QDir::setCurrent(root + "/good"));
+    mainwin::tarvel w;
+    w.Show();
+    testing::ErrorRecorder errors;
+    bool pending = false;  // a converted icon waits to be saved
+    long earlyResident = 0;
+    int saves = 0;
+    const char* const names[] = {"a.ico", "sun.ico", "  spaced.ico", ".ICO", "x", "toolong12345.ico", ".ico", "",
+                                 "   ", "abcdefgh.ico", "../out.ico", "..", "photo.jpg", "写真.ico", "b.ico"};
+    const char* const kinds[] = {"pick", "key", "convert", "type", "enter", "save", "clear", "folder", "drive"};
+    const int weights[] = {20, 12, 18, 12, 8, 14, 6, 8, 2};
+    std::discrete_distribution<int> pickKind(std::begin(weights), std::end(weights));
+
+    for (int event = 0; event < events; ++event) {
+      const int kind = pickKind(rng);
+      const QString where = QStringLiteral("seed %1, event %2 (%3)").arg(seed).arg(event).arg(kinds[kind]);
+      const auto before = Snapshot(root);
+      const QImage canvas = w.Picture3.Image().Image().convertToFormat(QImage::Format_RGB32);
+      QString written;  // the file this event may write
+      bool writes = false;
+
+      switch (kind) {
+        case 0:  // a click on a picture
+          if (w.File1.ListCount() > 0) {
+            const int row = Random(w.File1.ListCount());
+            if (row != w.File1.ListIndex()) pending = false;
+            ClickRow(w.File1, row);
+          }
+          break;
+        case 1: {  // a key in the picture list
+          const Qt::Key keys[] = {Qt::Key_Down, Qt::Key_Up, Qt::Key_Home, Qt::Key_End, Qt::Key_Space, Qt::Key_C};
+          const int row = w.File1.ListIndex();
+          w.File1.SetFocus();
+          QTest::keyClick(w.File1.Widget(), keys[Random(6)]);
+          if (w.File1.ListIndex() != row) pending = false;
+          break;
+        }
+        case 2:  // "Icon Conv =>"
+          if (!w.State().ImageName.empty()) pending = true;
+          QTest::mouseClick(w.Command1.Widget(), Qt::LeftButton);
+          break;
+        case 3:  // a name typed
+          if (w.Text1.Enabled()) {
+            auto* edit = qobject_cast<QLineEdit*>(w.Text1.Widget());
+            edit->setFocus();
+            edit->selectAll();
+            QTest::keyClick(edit, Qt::Key_Delete);
+            edit->insert(QString::fromUtf8(names[Random(int(std::size(names)))]));
+          }
+          break;
+        case 4:  // Enter in the name box
+          if (w.Text1.Enabled()) {
+            w.Text1.SetFocus();
+            QTest::keyClick(w.Text1.Widget(), Qt::Key_Return);
+          }
+          break;
+        case 5: {  // "Icon File Save"
+          const std::string text = w.Text1.Text(), trimmed = platform::Trim(text);
+          const bool accepted = pending && !trimmed.empty() && trimmed != ".ico" && text.find('/') == std::string::npos &&
+                                text != "." && text != "..";
+          const QString target = QDir(QDir::currentPath()).filePath(
+              QString::fromStdString(w.State().ImageFolder.empty() ? text : w.State().ImageFolder + text));
+          if (accepted) {
+            writes = true;
+            if (QFile::exists(target)) {
+              writes = Random(2) == 0;
+              testing::AnswerNextMessageBox(writes);
+            }
+            if (writes) written = QFileInfo(target).absoluteFilePath();
+          }
+          const std::size_t errorsBefore = errors.Errors().size();
+          QTest::mouseClick(w.Command3.Widget(), Qt::LeftButton);
+          if (writes) {
+            QVERIFY2(errors.Errors().size() == errorsBefore, qPrintable(where + " " + target));
+            pending = false;
+            ++saves;
+          }
+          break;
+        }
+        case 6:  // "Image Clear"
+          pending = false;
+          QTest::mouseClick(w.Command4.Widget(), Qt::LeftButton);
+          break;
+        case 7: {  // another folder of the sandbox
+          const std::vector<std::string> inside = Reachable(w);
+          if (!inside.empty()) OpenFolder(w, inside[std::size_t(Random(int(inside.size())))]);
+          break;
+        }
+        case 8: {  // the drive list, then back down into the sandbox
+          platform::Raise(w.Drive1.Change);
+          std::string path;
+          for (const QString& part : (root + "/good").split('/', Qt::SkipEmptyParts)) {
+            path += "/" + part.toStdString();
+            OpenFolder(w, path);
+          }
+          break;
+        }
+      }
+
+      // The two controls move together, and only a conversion enables them.
+      QVERIFY2(w.Text1.Enabled() == w.Command3.Enabled(), qPrintable(where));
+      QVERIFY2(w.Command3.Enabled() == pending, qPrintable(where));
+      // No file changes but the one a save of an accepted name writes.
+      auto after = Snapshot(root);
+      if (writes) {
+        QVERIFY2(after.count(written), qPrintable(where + " did not write " + written));
+        const QByteArray bytes = testing::ReadBytes(written);
+        const bool icon = written.endsWith(".ico", Qt::CaseInsensitive);
+        QCOMPARE(QImage::fromData(bytes, icon ? "ico" : "bmp").convertToFormat(QImage::Format_RGB32), canvas);
+        after.erase(written);
+        auto kept = before;
+        kept.erase(written);
+        QVERIFY2(after == kept, qPrintable(where));
+      } else {
+        QVERIFY2(after == before, qPrintable(where));
+      }
+      if (event == events / 5) earlyResident = ResidentKiB();
+    }
+
+    const long lateResident = ResidentKiB();
+    qInfo("seed %u, %d events, %d files saved, %zu errors reported; resident memory %ld KiB after %d events, %ld KiB at the end",
+          seed, events, saves, errors.Errors().size(), earlyResident, events / 5, lateResident);
+    QVERIFY2(lateResident <= earlyResident + earlyResident / 10 + 16 * 1024,
+             qPrintable(QStringLiteral("seed %1: resident memory grew from %2 KiB to %3 KiB")
+                            .arg(seed)
+                            .arg(earlyResident)
+                            .arg(lateResident)));
+  }
+};
+
+QTEST_MAIN(TestLongUse)
+#include "test_longuse.moc"
