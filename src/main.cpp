@@ -5,6 +5,6 @@
 int main(int argc, char** argv) {
   platform::Application app(argc, argv);
   mainwin::tarvel main;
-  help::Connect(main);
+  help::Handlers handlers(main);
   return app.Run(main.Form());
 }

@@ -1,0 +1,461 @@
+// The Help menu, the End button and the version box: the calls each makes
+// on the help viewer, the viewer itself on real files, the version box's
+// hold on the main window, and the ways the program ends. End and the
+// window system's close end the process, so those run in a child process:
+// this executable started again with "--child".
+#include <sys/stat.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTextBrowser>
+#include <QTimer>
+#include <QWindow>
+#include <QtTest>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "common/testing.h"
+#include "help/baj.h"
+#include "help/help.h"
+#include "mainwin/tarvel.h"
+#include "platform/app.h"
+#include "platform/helpviewer.h"
+
+using platform::App;
+
+namespace {
+
+QString Describe(const platform::Form& window, const std::string& file, int command, long data) {
+  return QStringLiteral("%1|%2|%3|%4")
+      .arg(QString::fromStdString(window.Name()), QString::fromStdString(file))
+      .arg(command)
+      .arg(data);
+}
+
+// Stands in for the help viewer while alive: lists each call as
+// "window|file|command|data", and passes it on to the real viewer when asked.
+class HelpRecorder {
+ public:
+  explicit HelpRecorder(bool forward = false) {
+    previous_ = platform::SetHelpViewer(
+        [this, forward](platform::Form& window, const std::string& file, int command, long data) {
+          calls.append(Describe(window, file, command, data));
+          return forward ? platform::ShowHelp(window, file, command, data) : 1;
+        });
+  }
+  ~HelpRecorder() { platform::SetHelpViewer(previous_); }
+  QStringList calls;
+
+ private:
+  platform::HelpViewer previous_;
+};
+
+// The main window with the help handlers connected, shown (so its Form_Load
+// has set AppFolder from the program's folder).
+struct Program {
+  mainwin::tarvel main;
+  help::Handlers handlers{main};
+  Program() { main.Show(); }
+  QAction* Menu(const char* name) { return main.Form().Menu(name).Action(); }
+};
+
+QString SourceFile(const char* name) { return QStringLiteral(TARVEL_SOURCE_DIR "/resources/") + name; }
+
+void CopyHelpFile(const QString& folder) {
+  QFile::remove(folder + "/tarvel.hlp");
+  QVERIFY(QFile::copy(SourceFile("tarvel.hlp"), folder + "/tarvel.hlp"));
+}
+
+bool ViewerOpen() { return platform::detail::HelpWindow() && platform::detail::HelpWindow()->isVisible(); }
+
+// Sends the window system's close request, as the title bar's close button does.
+void CloseByWindowSystem(QWidget* window) {
+  QCloseEvent close;
+  QCoreApplication::sendEvent(window->windowHandle(), &close);
+}
+
+// Clicks a link of the viewer's document by its text.
+void ClickLink(QTextBrowser* browser, const QString& text) {
+  const QTextCursor found = browser->document()->find(text);
+  QVERIFY2(!found.isNull(), qPrintable(text));
+  QTextCursor inside(browser->document());
+  inside.setPosition(found.selectionStart() + 2);
+  QTest::mouseClick(browser->viewport(), Qt::LeftButton, {}, browser->cursorRect(inside).center());
+}
+
+// ---- the child process --------------------------------------------------
+
+// Runs one scenario under the program's own Application and event loop,
+// printing each help call; returns (if it returns) the loop's status.
+int RunChild(int argc, char** argv) {
+  const std::string scenario = argv[2];
+  App::SetPath(argv[3]);
+  platform::Application app(argc, argv);
+  mainwin::tarvel main;
+  help::Handlers handlers(main);
+  platform::SetHelpViewer([](platform::Form& window, const std::string& file, int command, long data) {
+    std::printf("%s\n", qPrintable(Describe(window, file, command, data)));
+    std::fflush(stdout);
+    return platform::ShowHelp(window, file, command, data);
+  });
+  QTimer::singleShot(0, [&] {
+    if (scenario == "contents-end") {
+      main.Form().Menu("mokuji").Action()->trigger();
+      std::printf("viewer %s\n", ViewerOpen() ? "open" : "closed");
+    }
+    if (scenario == "end" || scenario == "contents-end") {
+      QTest::mouseClick(main.Command2.Widget(), Qt::LeftButton);
+      std::printf("End returned\n");
+      QCoreApplication::exit(3);
+    }
+    if (scenario == "close-main") {
+      main.Form().Menu("mokuji").Action()->trigger();
+      main.Form().Menu("bajon").Action()->trigger();
+      std::printf("viewer %s, box %s\n", ViewerOpen() ? "open" : "closed",
+                  handlers.VersionBox() && handlers.VersionBox()->Form().Loaded() ? "shown" : "not shown");
+      CloseByWindowSystem(main.Form().Window());
+    }
+  });
+  const int status = app.Run(main.Form());
+  std::printf("run ended %d\n", status);
+  return status;
+}
+
+}  // namespace
+
+class TestHelp : public QObject {
+  Q_OBJECT
+
+  std::unique_ptr<QTemporaryDir> dir;
+
+  QString Folder() const { return dir->path(); }
+  std::string HelpPath() const { return (dir->path() + "/tarvel.hlp").toStdString(); }
+
+  // Runs a scenario in a child process; gives its exit code and output lines.
+  QStringList RunInChild(const QString& scenario, int& exitCode) {
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(), {"--child", scenario, Folder()});
+    if (!child.waitForFinished(120000)) {
+      child.kill();
+      child.waitForFinished();
+      exitCode = -1;
+      return {"the child did not end"};
+    }
+    exitCode = child.exitStatus() == QProcess::NormalExit ? child.exitCode() : -2;
+    return QString::fromUtf8(child.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+  }
+
+ private slots:
+  void init() {
+    dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(dir->isValid());
+    App::SetPath(Folder().toStdString());
+    App::SetHelpFile("");
+  }
+
+  void cleanup() {
+    if (QWidget* viewer = platform::detail::HelpWindow()) viewer->close();
+    App::SetPath("");
+    App::SetHelpFile("");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    dir.reset();
+  }
+
+  // ---- the calls each command makes ------------------------------------
+
+  void contentsShowsHelpFileBesideProgram_data() {
+    QTest::addColumn<QString>("programFolder");
+    QTest::addColumn<QString>("helpFile");
+    QTest::newRow("program folder") << QString() << QString();
+    QTest::newRow("file system root") << "/"
+                                      << "/tarvel.hlp";
+  }
+  void contentsShowsHelpFileBesideProgram() {
+    QFETCH(QString, programFolder);
+    QFETCH(QString, helpFile);
+    if (programFolder.isEmpty()) {
+      programFolder = Folder();
+      helpFile = Folder() + "/tarvel.hlp";
+    }
+    App::SetPath(programFolder.toStdString());
+    Program p;
+    HelpRecorder viewer;
+    p.Menu("mokuji")->trigger();
+    QCOMPARE(viewer.calls, QStringList{"tarvel|" + helpFile + "|3|0"});
+    QCOMPARE(QString::fromStdString(App::HelpFile()), helpFile);
+  }
+
+  void keywordSearchPassesLastHelpFile() {
+    Program p;
+    HelpRecorder viewer;
+    p.Menu("kiwado")->trigger();
+    QCOMPARE(viewer.calls, QStringList{"tarvel||4|0"});
+    p.Menu("mokuji")->trigger();
+    p.Menu("kiwado")->trigger();
+    const QString file = Folder() + "/tarvel.hlp";
+    QCOMPARE(viewer.calls,
+             (QStringList{"tarvel||4|0", "tarvel|" + file + "|3|0", "tarvel|" + file + "|4|0"}));
+  }
+
+  void endQuitsHelpAndEndsProgram_data() {
+    QTest::addColumn<QString>("scenario");
+    QTest::addColumn<QStringList>("expected");  // "FILE" stands for the help file's path
+    QTest::newRow("no help shown") << "end" << QStringList{"tarvel||2|0"};
+    QTest::newRow("after contents") << "contents-end"
+                                    << QStringList{"tarvel|FILE|3|0", "viewer open", "tarvel|FILE|2|0"};
+  }
+  void endQuitsHelpAndEndsProgram() {
+    QFETCH(QString, scenario);
+    QFETCH(QStringList, expected);
+    CopyHelpFile(Folder());
+    expected.replaceInStrings("FILE", Folder() + "/tarvel.hlp");
+    int exitCode = 0;
+    const QStringList output = RunInChild(scenario, exitCode);
+    QCOMPARE(output, expected);  // nothing after End: no "End returned", no "run ended"
+    QCOMPARE(exitCode, 0);
+  }
+
+  // Closing the main window through the window system ends the run with
+  // status 0 at once, though the viewer and the version box are still open.
+  void closingMainWindowEndsRun() {
+    CopyHelpFile(Folder());
+    int exitCode = 0;
+    const QStringList output = RunInChild("close-main", exitCode);
+    QCOMPARE(output, (QStringList{"tarvel|" + Folder() + "/tarvel.hlp|3|0", "viewer open, box shown",
+                                  "run ended 0"}));
+    QCOMPARE(exitCode, 0);
+  }
+
+  // ---- the viewer itself -------------------------------------------------
+
+  void viewerShowsHelpFileAndItsOwnPage() {
+    CopyHelpFile(Folder());
+    Program p;
+    HelpRecorder viewer(true);
+    p.Menu("kiwado")->trigger();  // before Contents: no help file yet, the viewer's page all the same
+    QVERIFY(ViewerOpen());
+    QTextBrowser* browser = platform::detail::HelpBrowser();
+    QCOMPARE(browser->documentTitle(), QStringLiteral("ヘルプの使い方"));
+    QWidget* window = platform::detail::HelpWindow();
+    QCOMPARE(window->windowTitle(), QStringLiteral("Tarvel ヘルプ"));
+
+    p.Menu("mokuji")->trigger();
+    QCOMPARE(platform::detail::HelpWindow(), window);  // one viewer for the program
+    browser = platform::detail::HelpBrowser();
+    QCOMPARE(browser->documentTitle(), QStringLiteral("Tarvel ヘルプ"));
+    QVERIFY(browser->toPlainText().contains(QStringLiteral("このプログラムについて")));
+    QCOMPARE(browser->source(), QUrl::fromLocalFile(Folder() + "/tarvel.hlp"));
+
+    platform::WinHelp(p.main.Form(), App::HelpFile(), platform::HELP_QUIT, 0);
+    QVERIFY(!ViewerOpen());
+    QVERIFY(!window->isVisible());
+    platform::WinHelp(p.main.Form(), App::HelpFile(), platform::HELP_QUIT, 0);  // closed already: nothing
+  }
+
+  void escapeClosesViewer() {
+    CopyHelpFile(Folder());
+    Program p;
+    HelpRecorder viewer(true);
+    p.Menu("mokuji")->trigger();
+    QWidget* window = platform::detail::HelpWindow();
+    QVERIFY(window && window->isVisible());
+    QTest::keyClick(platform::detail::HelpBrowser(), Qt::Key_Escape);
+    QVERIFY(!window->isVisible());
+    QVERIFY(!platform::detail::HelpWindow());
+  }
+
+  void viewerFollowsLinksWithinFileOnly_data() {
+    QTest::addColumn<QString>("link");
+    QTest::addColumn<QString>("fragment");  // where the viewer is after the click
+    QTest::newRow("within the file") << "to part two"
+                                     << "part2";
+    QTest::newRow("another file") << "to another file"
+                                  << "";
+    QTest::newRow("another file by address") << "to another file by its address"
+                                             << "";
+    QTest::newRow("the network") << "to the network"
+                                 << "";
+  }
+  void viewerFollowsLinksWithinFileOnly() {
+    QFETCH(QString, link);
+    QFETCH(QString, fragment);
+    const QString other = Folder() + "/other.html";
+    testing::WriteBytes(other, "<html><head><title>Other</title></head><body>other</body></html>");
+    QByteArray page =
+        "<html><head><meta charset=\"utf-8\"><title>Fixture</title></head><body>"
+        "<p><a href=\"#part2\">to part two</a></p>"
+        "<p><a href=\"other.html\">to another file</a></p>"
+        "<p><a href=\"" +
+        QUrl::fromLocalFile(other).toEncoded() +
+        "\">to another file by its address</a></p>"
+        "<p><a href=\"https://example.com/page.html\">to the network</a></p>";
+    for (int i = 0; i < 200; ++i) page += "<p>line</p>";
+    page += "<h2><a name=\"part2\">Part two</a></h2><p>end</p></body></html>";
+    testing::WriteBytes(Folder() + "/tarvel.hlp", page);
+
+    Program p;
+    HelpRecorder viewer(true);
+    p.Menu("mokuji")->trigger();
+    QTextBrowser* browser = platform::detail::HelpBrowser();
+    QVERIFY(QTest::qWaitForWindowExposed(platform::detail::HelpWindow()));
+    ClickLink(browser, link);
+    QCOMPARE(browser->documentTitle(), QStringLiteral("Fixture"));
+    QCOMPARE(browser->source().adjusted(QUrl::RemoveFragment), QUrl::fromLocalFile(Folder() + "/tarvel.hlp"));
+    QCOMPARE(browser->source().fragment(), fragment);
+    QCOMPARE(browser->verticalScrollBar()->value() > 0, !fragment.isEmpty());
+  }
+
+  void viewerLoadsNoPictures() {
+    QImage picture(8, 8, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    testing::WriteImage(Folder() + "/pic.png", picture, "png");
+    testing::WriteBytes(Folder() + "/tarvel.hlp",
+                        "<html><body><p>text</p><img src=\"pic.png\"></body></html>");
+    Program p;
+    HelpRecorder viewer(true);
+    p.Menu("mokuji")->trigger();
+    QTextBrowser* browser = platform::detail::HelpBrowser();
+    QVERIFY(browser->toPlainText().contains("text"));
+    const QVariant loaded = browser->document()->resource(QTextDocument::ImageResource, QUrl("pic.png"));
+    QVERIFY(loaded.value<QImage>().isNull());
+    QVERIFY(loaded.toByteArray().isEmpty());
+  }
+
+  void unusableHelpFileIsReported_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("cause");
+    QTest::newRow("missing") << "missing" << QStringLiteral("ファイルが見つかりません");
+    QTest::newRow("a folder") << "folder" << QStringLiteral("フォルダーです");
+    QTest::newRow("unreadable") << "unreadable" << QStringLiteral("権限がありません");
+  }
+  void unusableHelpFileIsReported() {
+    QFETCH(QString, kind);
+    QFETCH(QString, cause);
+    const QString file = Folder() + "/tarvel.hlp";
+    QVERIFY(::chmod(QFile::encodeName(Folder()).constData(), 0755) == 0);  // an ordinary user may look in
+    if (kind == "folder") QVERIFY(QDir(Folder()).mkdir("tarvel.hlp"));
+    if (kind == "unreadable") {
+      CopyHelpFile(Folder());
+      QVERIFY(::chmod(QFile::encodeName(file).constData(), 0) == 0);
+    }
+    Program p;
+    HelpRecorder viewer(true);
+    testing::ErrorRecorder errors;
+    {
+      testing::Unprivileged user;
+      p.Menu("mokuji")->trigger();
+    }
+    QCOMPARE(errors.Errors().size(), std::size_t(1));
+    const platform::Error& e = errors.Errors().front();
+    QCOMPARE(QString::fromStdString(e.File()), file);
+    QVERIFY2(QString::fromStdString(e.Cause()).contains(cause), e.Cause().c_str());
+    QVERIFY(QString::fromStdString(e.Message()).startsWith(QStringLiteral("ヘルプの表示に失敗しました。")));
+    QVERIFY(!ViewerOpen());
+    QCOMPARE(viewer.calls, QStringList{"tarvel|" + file + "|3|0"});
+  }
+
+  // ---- the version box ---------------------------------------------------
+
+  void versionBoxHoldsMainWindowUntilOk() {
+    Program p;
+    for (int showing = 0; showing < 2; ++showing) {  // its Form_Load runs on every showing
+      p.Menu("bajon")->trigger();
+      help::baj* box = p.handlers.VersionBox();
+      QVERIFY(box && box->Form().Loaded());
+      QVERIFY(box->Form().Window()->isVisible());
+      QCOMPARE(QString::fromStdString(box->Form().Caption()), QStringLiteral("ﾊﾞｰｼﾞｮﾝ情報"));
+      QVERIFY(!box->Image1.Shown().IsEmpty());
+      QVERIFY(!p.main.Form().Enabled());
+      QVERIFY(!p.main.Form().Menu("mokuji").Enabled());
+
+      QTest::mouseClick(box->Command1.Widget(), Qt::LeftButton);
+      QVERIFY(p.main.Form().Enabled());
+      QVERIFY(p.main.Form().Menu("mokuji").Enabled());
+      QVERIFY(!box->Form().Loaded());
+      QVERIFY(!box->Form().Window());  // unloaded, not hidden
+    }
+  }
+
+  void closingVersionBoxEnablesMainWindow() {
+    Program p;
+    p.Menu("bajon")->trigger();
+    help::baj* box = p.handlers.VersionBox();
+    QVERIFY(!p.main.Form().Enabled());
+    CloseByWindowSystem(box->Form().Window());
+    QVERIFY(!box->Form().Loaded());
+    QVERIFY(p.main.Form().Enabled());
+    QVERIFY(p.main.Form().Menu("bajon").Enabled());
+  }
+
+  // ---- the menu's shortcuts ---------------------------------------------
+
+  void shortcuts_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("item");
+    QTest::newRow("Ctrl+C") << int(Qt::Key_C) << "mokuji";
+    QTest::newRow("Ctrl+S") << int(Qt::Key_S) << "kiwado";
+    QTest::newRow("Ctrl+A") << int(Qt::Key_A) << "bajon";
+  }
+
+  // The menu's shortcut wins over the name box's own use of the keys.
+  void menuShortcutsWinOverNameBox_data() { shortcuts_data(); }
+  void menuShortcutsWinOverNameBox() {
+    QFETCH(int, key);
+    QFETCH(QString, item);
+    Program p;
+    HelpRecorder viewer;
+    QVERIFY(QTest::qWaitForWindowActive(p.main.Form().Window()));
+    p.main.Text1.SetEnabled(true);
+    p.main.Text1.SetText("sun.ico");
+    p.main.Text1.SetFocus();
+    QVERIFY(p.main.Text1.HasFocus());
+    QSignalSpy triggered(p.Menu(qPrintable(item)), &QAction::triggered);
+    QTest::keyClick(p.main.Form().Window()->windowHandle(), Qt::Key(key), Qt::ControlModifier);
+    QCOMPARE(triggered.size(), 1);
+    auto* edit = static_cast<QLineEdit*>(p.main.Text1.Widget());
+    QVERIFY(!edit->hasSelectedText());
+    QCOMPARE(edit->text(), QStringLiteral("sun.ico"));
+  }
+
+  // While the box is shown, the main window takes no key, even when the
+  // window system makes it the active window.
+  void shortcutsIgnoredWhileVersionBoxShown_data() { shortcuts_data(); }
+  void shortcutsIgnoredWhileVersionBoxShown() {
+    QFETCH(int, key);
+    QFETCH(QString, item);
+    Program p;
+    HelpRecorder viewer;
+    p.Menu("bajon")->trigger();
+    help::baj* box = p.handlers.VersionBox();
+    p.main.Form().Window()->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(p.main.Form().Window()));
+    QSignalSpy triggered(p.Menu(qPrintable(item)), &QAction::triggered);
+    QTest::keyClick(p.main.Form().Window()->windowHandle(), Qt::Key(key), Qt::ControlModifier);
+    QCOMPARE(triggered.size(), 0);
+    QVERIFY(viewer.calls.isEmpty());
+    QCOMPARE(p.handlers.VersionBox(), box);
+    QVERIFY(box->Form().Loaded());
+    QVERIFY(!p.main.Form().Enabled());
+  }
+};
+
+int main(int argc, char** argv) {
+  if (argc >= 4 && std::strcmp(argv[1], "--child") == 0) return RunChild(argc, argv);
+  QApplication app(argc, argv);
+  platform::InitToolkit();
+  QApplication::setQuitOnLastWindowClosed(false);  // as the program's Application has it
+  TestHelp test;
+  return QTest::qExec(&test, argc, argv);
+}
+
+#include "test_help.moc"
