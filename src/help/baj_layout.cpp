@@ -45,6 +45,7 @@ const platform::FormDesc& BajForm() {
               {.kind = Kind::ImageBox, .name = "Image1",
                .left = 120, .top = 240, .width = 615, .height = 615, .border = Border::Single},
           },
+      .menu = {},  // the box has no menu
   };
   return form;
 }
