@@ -152,6 +152,7 @@ class Viewer : public QWidget {
 
   // Beside the window that asked for help, where the screen allows it.
   void PlaceBeside(QWidget* owner) {
+    owner_ = owner;
     if (!owner) return;
     setWindowIcon(owner->windowIcon());
     const QRect frame = owner->frameGeometry();
@@ -173,11 +174,14 @@ class Viewer : public QWidget {
   void closeEvent(QCloseEvent* event) override {
     if (openViewer == this) openViewer = nullptr;
     QWidget::closeEvent(event);
+    // The keyboard goes back to the window that asked for help.
+    if (owner_ && owner_->isVisible()) owner_->activateWindow();
   }
 
  private:
   QVBoxLayout* layout_;
   Browser* browser_ = nullptr;
+  QPointer<QWidget> owner_;
 };
 
 void Present(Form& window, const QUrl& home, const QString& text) {

@@ -269,9 +269,11 @@ class TestHelp : public QObject {
     p.Menu("mokuji")->trigger();
     QWidget* window = platform::detail::HelpWindow();
     QVERIFY(window && window->isVisible());
-    QTest::keyClick(platform::detail::HelpBrowser(), Qt::Key_Escape);
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    QTest::keyClick(window->windowHandle(), Qt::Key_Escape);
     QVERIFY(!window->isVisible());
     QVERIFY(!platform::detail::HelpWindow());
+    QVERIFY(QTest::qWaitForWindowActive(p.main.Form().Window()));  // the keyboard is back with the program
   }
 
   void viewerFollowsLinksWithinFileOnly_data() {
