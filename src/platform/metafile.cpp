@@ -37,7 +37,8 @@ constexpr std::size_t kMaxSavedStates = 1024;
 // Playing stops (keeping what is drawn) after this many records or this much work,
 // counted roughly in pixels touched, so no file can keep the loader busy for long.
 constexpr std::int64_t kMaxRecords = 4'000'000;
-constexpr std::int64_t kWorkBudget = std::int64_t{1} << 32;
+constexpr std::int64_t kWorkBudget = std::int64_t{1} << 31;
+constexpr std::int64_t kBlitCostFactor = 2;
 constexpr std::int64_t kRecordCost = 16;
 // Device coordinates are clamped here, well outside any canvas but inside the range
 // the raster engine handles exactly.
@@ -873,6 +874,7 @@ class Player {
 
   quint32& Pixel(int x, int y) { return reinterpret_cast<quint32*>(bits_ + qsizetype(y) * stride_)[x]; }
 
+
   // --- Text ----------------------------------------------------------------
 
   QString Decode(const QByteArray& bytes, quint8 charset) const {
@@ -931,7 +933,10 @@ class Player {
         font.setStretch(int(std::clamp(std::round(stretch), 1.0, 4000.0)));
       }
     }
-    if (state_.charExtra != 0) font.setLetterSpacing(QFont::AbsoluteSpacing, state_.charExtra * ScaleX());
+    if (state_.charExtra != 0) {
+      font.setLetterSpacing(QFont::AbsoluteSpacing,
+                            std::clamp(state_.charExtra * ScaleX(), -double(kMaxFontPixels), double(kMaxFontPixels)));
+    }
     return font;
   }
 
@@ -987,6 +992,7 @@ class Player {
       for (const auto& [start, n] : Characters(bytes, charset == kShiftJisCharset)) {
         pieces.push_back({Decode(bytes.mid(start, n), charset), width});
         for (qsizetype i = start; i < start + n; ++i) width += dx[std::size_t(i)] * ScaleX();
+        width = std::clamp(width, -kCoordLimit, kCoordLimit);
       }
     } else {
       pieces.push_back({Decode(bytes, charset), 0});
@@ -1113,7 +1119,8 @@ class Player {
     const double x0 = std::min(a.x(), b.x()), x1 = std::max(a.x(), b.x());
     const double y0 = std::min(a.y(), b.y()), y1 = std::max(a.y(), b.y());
     const QRect dest = QRect(int(x0), int(y0), int(x1 - x0), int(y1 - y0)).intersected(image_.rect());
-    if (dest.isEmpty() || !ChargeArea(dest)) return;
+    // Pixel by pixel this costs more than Qt's own fills.
+    if (dest.isEmpty() || !Charge(std::int64_t(dest.width()) * dest.height() * kBlitCostFactor)) return;
 
     // For each device column and row, the source pixel it shows (-1: none).
     const auto lookup = [](int from, int count, double d0, double d1, int s0, int sLength, int limit) {
@@ -1140,6 +1147,10 @@ class Player {
       return brush.color;
     };
 
+    // Neighbouring pixels mostly share their colours, so the last effect is kept.
+    const bool solidPattern = !pattern || brush.style != kBsPattern || brush.pattern.isNull();
+    quint32 lastP = solidPattern && pattern ? brush.color : 0, lastS = 0;
+    detail::RasterOp::Effect effect = op.For(lastP, lastS);
     const QRegion area = state_.clip ? state_.clip->intersected(dest) : QRegion(dest);
     for (const QRect& r : area) {
       for (int y = r.top(); y <= r.bottom(); ++y) {
@@ -1149,15 +1160,21 @@ class Player {
           if (row < 0) continue;
           srcLine = reinterpret_cast<const quint32*>(source->constScanLine(row));
         }
+        quint32* line = reinterpret_cast<quint32*>(bits_ + qsizetype(y) * stride_);
         for (int x = r.left(); x <= r.right(); ++x) {
           quint32 s = 0;
           if (srcLine) {
             const int col = cols[std::size_t(x - dest.x())];
             if (col < 0) continue;
-            s = srcLine[col];
+            s = srcLine[col] & 0xFFFFFF;
           }
-          quint32& d = Pixel(x, y);
-          d = op.Apply(pattern ? patternAt(x, y) : 0, s, d);
+          const quint32 p = solidPattern ? lastP : patternAt(x, y) & 0xFFFFFF;
+          if (s != lastS || p != lastP) {
+            effect = op.For(p, s);
+            lastS = s;
+            lastP = p;
+          }
+          line[x] = detail::RasterOp::Apply(effect, line[x]);
         }
       }
     }

@@ -118,14 +118,4 @@ quint32 RasterOp::Evaluate(quint32 p, quint32 s, quint32 d) const {
   return result & 0xFFFFFF;
 }
 
-quint32 RasterOp::Apply(quint32 pattern, quint32 source, quint32 dest) const {
-  if ((dest >> 24) == 0) {
-    const quint32 onBlack = Evaluate(pattern, source, 0);
-    const quint32 onWhite = Evaluate(pattern, source, 0xFFFFFF);
-    if (onBlack == 0 && onWhite == 0xFFFFFF) return dest;
-    return 0xFF000000u | onWhite;
-  }
-  return 0xFF000000u | Evaluate(pattern, source, dest & 0xFFFFFF);
-}
-
 }  // namespace platform::metafile::detail

@@ -36,12 +36,26 @@ class RasterOp {
   bool UsesSource() const { return ((code_ & 0xCC) >> 2) != (code_ & 0x33); }
   bool UsesPattern() const { return ((code_ & 0xF0) >> 4) != (code_ & 0x0F); }
 
-  // The new destination pixel (premultiplied ARGB) from the pattern and source
-  // colours (RGB, alpha ignored) and the old destination pixel. A transparent
-  // destination is read as white paper, except that an operation that would leave
-  // any background unchanged leaves it transparent, so that a mask drawn with AND
-  // keeps the picture box's own background showing around the shape.
-  quint32 Apply(quint32 pattern, quint32 source, quint32 dest) const;
+  // What the operation does to a destination pixel for given pattern and source
+  // colours (RGB, alpha ignored): bit by bit it sets, clears, keeps or inverts,
+  // so the new colour is set ^ (flip & destination).
+  struct Effect {
+    quint32 set;
+    quint32 flip;
+  };
+  Effect For(quint32 pattern, quint32 source) const {
+    const quint32 onBlack = Evaluate(pattern, source, 0);
+    return {onBlack, onBlack ^ Evaluate(pattern, source, 0xFFFFFF)};
+  }
+
+  // The new destination pixel (premultiplied ARGB). A transparent destination is
+  // read as white paper, except that an effect that would leave any background
+  // unchanged leaves it transparent, so that a mask drawn with AND keeps the picture
+  // box's own background showing around the shape.
+  static quint32 Apply(Effect e, quint32 dest) {
+    if ((dest >> 24) == 0) return e.set == 0 && e.flip == 0xFFFFFF ? dest : 0xFF000000u | (e.set ^ e.flip);
+    return 0xFF000000u | ((e.set ^ (e.flip & dest)) & 0xFFFFFF);
+  }
 
  private:
   quint32 Evaluate(quint32 p, quint32 s, quint32 d) const;
