@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QScrollBar>
@@ -246,11 +247,11 @@ class TestHelp : public QObject {
     QVERIFY(ViewerOpen());
     QTextBrowser* browser = platform::detail::HelpBrowser();
     QCOMPARE(browser->documentTitle(), QStringLiteral("ヘルプの使い方"));
-    QWidget* window = platform::detail::HelpWindow();
+    const QPointer<QWidget> window = platform::detail::HelpWindow();  // goes when it closes
     QCOMPARE(window->windowTitle(), QStringLiteral("Tarvel ヘルプ"));
 
     p.Menu("mokuji")->trigger();
-    QCOMPARE(platform::detail::HelpWindow(), window);  // one viewer for the program
+    QCOMPARE(platform::detail::HelpWindow(), window.data());  // one viewer for the program
     browser = platform::detail::HelpBrowser();
     QCOMPARE(browser->documentTitle(), QStringLiteral("Tarvel ヘルプ"));
     QVERIFY(browser->toPlainText().contains(QStringLiteral("このプログラムについて")));
@@ -258,7 +259,7 @@ class TestHelp : public QObject {
 
     platform::WinHelp(p.main.Form(), App::HelpFile(), platform::HELP_QUIT, 0);
     QVERIFY(!ViewerOpen());
-    QVERIFY(!window->isVisible());
+    QVERIFY(!window || !window->isVisible());
     platform::WinHelp(p.main.Form(), App::HelpFile(), platform::HELP_QUIT, 0);  // closed already: nothing
   }
 
@@ -267,11 +268,11 @@ class TestHelp : public QObject {
     Program p;
     HelpRecorder viewer(true);
     p.Menu("mokuji")->trigger();
-    QWidget* window = platform::detail::HelpWindow();
+    const QPointer<QWidget> window = platform::detail::HelpWindow();  // goes when it closes
     QVERIFY(window && window->isVisible());
     QVERIFY(QTest::qWaitForWindowActive(window));
     QTest::keyClick(window->windowHandle(), Qt::Key_Escape);
-    QVERIFY(!window->isVisible());
+    QVERIFY(!window || !window->isVisible());
     QVERIFY(!platform::detail::HelpWindow());
     QVERIFY(QTest::qWaitForWindowActive(p.main.Form().Window()));  // the keyboard is back with the program
   }
