@@ -1,0 +1,541 @@
+// The drive, folder and file lists on real widgets over real folders: what
+// they show, the events they raise and in which order, names that are not
+// UTF-8, and folders that cannot be read or vanish while shown.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QAbstractItemView>
+#include <QBuffer>
+#include <QComboBox>
+#include <QDir>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <fstream>
+#include <memory>
+
+#include "common/testing.h"
+#include "platform/app.h"
+#include "platform/error.h"
+#include "platform/form.h"
+#include "platform/lists.h"
+#include "platform/picture.h"
+
+using platform::Kind;
+
+namespace {
+
+const platform::FormDesc& ListsForm() {
+  static const platform::FormDesc form{
+      .name = "lists",
+      .caption = "lists",
+      .clientWidth = 6165,
+      .clientHeight = 5400,
+      .clientLeft = 0,
+      .clientTop = 0,
+      .backColor = 0xC0C0C0,
+      .controls =
+          {
+              {.kind = Kind::DriveList, .name = "Drive1", .left = 120, .top = 120, .width = 2535, .height = 300,
+               .tabIndex = 0},
+              {.kind = Kind::FolderList, .name = "Dir1", .left = 120, .top = 480, .width = 2535, .height = 1770,
+               .tabIndex = 1},
+              {.kind = Kind::FileList, .name = "File1", .left = 2760, .top = 480, .width = 3255, .height = 1710,
+               .tabIndex = 2, .pattern = "*.bmp;*.wmf;*.gif;*.jpg"},
+          },
+      .menu = {},
+  };
+  return form;
+}
+
+// The form with its three lists, opened on the working folder.
+struct Window {
+  platform::Form form{ListsForm()};
+  platform::DriveList& drives = form.Drives("Drive1");
+  platform::FolderList& folders = form.Folders("Dir1");
+  platform::FileList& files = form.Files("File1");
+
+  Window() {
+    form.Show();
+    if (!QTest::qWaitForWindowExposed(form.Window())) qWarning("the window was not exposed");
+  }
+};
+
+QAbstractItemView* View(platform::Control& list) { return qobject_cast<QAbstractItemView*>(list.Widget()); }
+
+QStringList Names(const platform::FileList& list) {
+  QStringList names;
+  for (int i = 0; i < list.ListCount(); ++i) names << QString::fromStdString(list.List(i));
+  return names;
+}
+
+QRect RowRect(platform::Control& list, int row) {
+  QAbstractItemView* view = View(list);
+  return view->visualRect(view->model()->index(row, 0));
+}
+
+void ClickRow(platform::Control& list, int row, Qt::KeyboardModifiers modifiers = {}) {
+  QTest::mouseClick(View(list)->viewport(), Qt::LeftButton, modifiers, RowRect(list, row).center());
+}
+
+int RowOf(const std::vector<std::string>& entries, const std::string& path) {
+  const auto found = std::find(entries.begin(), entries.end(), path);
+  return found == entries.end() ? -1 : int(found - entries.begin());
+}
+
+void Touch(const QByteArray& path) {
+  const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  QVERIFY2(fd >= 0, path.constData());
+  ::close(fd);
+}
+
+QByteArray BitmapBytes(int width, int height) {
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  testing::Pattern(width, height).save(&buffer, "bmp");
+  return bytes;
+}
+
+// The paths of `path`'s ancestors and of the folder itself, from the root.
+std::vector<std::string> Ancestry(const std::string& path) {
+  std::vector<std::string> rows{"/"};
+  for (std::size_t at = path.find('/', 1); at != std::string::npos; at = path.find('/', at + 1))
+    rows.push_back(path.substr(0, at));
+  if (path != "/") rows.push_back(path);
+  return rows;
+}
+
+}  // namespace
+
+class TestLists : public QObject {
+  Q_OBJECT
+
+  std::unique_ptr<QTemporaryDir> dir;
+  QString root;  // the temporary folder, the working folder of each test
+  QString startFolder;
+
+  std::string Sub(const QString& name) const { return (root + "/" + name).toStdString(); }
+  QByteArray Bytes(const QString& name) const { return (root + "/" + name).toLocal8Bit(); }
+
+ private slots:
+  void initTestCase() {
+    platform::InitToolkit();
+    startFolder = QDir::currentPath();
+  }
+
+  void init() {
+    dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(dir->isValid());
+    root = QDir(dir->path()).canonicalPath();
+    ::chmod(root.toLocal8Bit().constData(), 0755);  // traversable once root's powers are dropped
+    QVERIFY(QDir::setCurrent(root));
+  }
+
+  void cleanup() {
+    platform::detail::SetMountTable("");
+    QDir::setCurrent(startFolder);
+    dir.reset();
+  }
+
+  // ---- the file list: what it shows ----------------------------------------
+
+  void patternPicksRegularFiles_data() {
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<QStringList>("listed");
+    QTest::newRow("lower case matches upper") << "*.jpg" << QStringList{"a.jpg", "B.JPG", "link.jpg"};
+    QTest::newRow("upper case matches lower") << "*.JPG" << QStringList{"a.jpg", "B.JPG", "link.jpg"};
+    QTest::newRow("the picture list's four")
+        << "*.bmp;*.wmf;*.gif;*.jpg" << QStringList{"a.jpg", "B.JPG", "d.gif", "f.wmf", "link.jpg"};
+    QTest::newRow("spaces around patterns") << " *.gif ; *.WMF " << QStringList{"d.gif", "f.wmf"};
+    QTest::newRow("*.* is every file")
+        << "*.*"
+        << QStringList{"a.jpg", "B.JPG", "c.Jpeg", "d.gif", "e.bmp.txt", "f.wmf", "g.JPG.bak", "link.jpg", "noext"};
+    QTest::newRow("? is one character") << "?.gif" << QStringList{"d.gif"};
+    QTest::newRow("?? needs two") << "??.gif" << QStringList{};
+    QTest::newRow("? inside the ending") << "*.jp?" << QStringList{"a.jpg", "B.JPG", "link.jpg"};
+    QTest::newRow("star in the middle") << "*.*.*" << QStringList{"e.bmp.txt", "g.JPG.bak"};
+    QTest::newRow("only the last extension") << "*.bmp" << QStringList{};
+    QTest::newRow("a leading name") << "a*" << QStringList{"a.jpg"};
+    QTest::newRow("a whole name") << "NOEXT" << QStringList{"noext"};
+  }
+
+  void patternPicksRegularFiles() {
+    QFETCH(QString, pattern);
+    QFETCH(QStringList, listed);
+    for (const char* name : {"a.jpg", "B.JPG", "c.Jpeg", "d.gif", "e.bmp.txt", "f.wmf", "g.JPG.bak", "noext",
+                             ".hidden.jpg", ".JPG"})
+      Touch(Bytes(name));
+    QVERIFY(QDir(root).mkdir("folder.jpg"));
+    QVERIFY(::symlink("a.jpg", Bytes("link.jpg")) == 0);                   // a link to a file counts
+    QVERIFY(::symlink("folder.jpg", Bytes("folderlink.jpg")) == 0);        // a link to a folder does not
+    QVERIFY(::symlink("missing.jpg", Bytes("dangling.jpg")) == 0);         // nor a link to nothing
+    QVERIFY(::mkfifo(Bytes("pipe.jpg").constData(), 0644) == 0);           // nor a pipe
+
+    Window w;
+    w.files.SetPattern(pattern.toStdString());
+    QCOMPARE(Names(w.files), listed);
+    QCOMPARE(w.files.Pattern(), pattern.toStdString());
+  }
+
+  void namesSortWithoutRegardToCase() {
+    // Letters beyond ASCII fold too: "Élan" comes after "éclair", though
+    // its bytes come first. Names that fold alike keep an order (by bytes).
+    for (const char* name : {"banana.jpg", "apple.jpg", "Cherry.jpg", "Apple.jpg", "Élan.jpg", "éclair.jpg",
+                             "Zebra.jpg", "10.jpg", "9.jpg", "_x.jpg"})
+      Touch(Bytes(QString::fromUtf8(name)));
+    Window w;
+    QCOMPARE(Names(w.files), (QStringList{"10.jpg", "9.jpg", "_x.jpg", "Apple.jpg", "apple.jpg", "banana.jpg",
+                                          "Cherry.jpg", "Zebra.jpg", "éclair.jpg", "Élan.jpg"}));
+  }
+
+  // ---- the file list: selection and its events -----------------------------
+
+  void keysRaiseKeyDownBeforeClick() {
+    for (const char* name : {"a.jpg", "b.jpg", "c.jpg"}) Touch(Bytes(name));
+    Window w;
+    QStringList events;
+    w.files.KeyDown = [&](int code, int shift) {
+      events << QString("key %1 %2 [%3]").arg(code).arg(shift).arg(QString::fromStdString(w.files.FileName()));
+    };
+    w.files.Click = [&] { events << "click [" + QString::fromStdString(w.files.FileName()) + "]"; };
+    QCOMPARE(w.files.FileName(), std::string());
+    QCOMPARE(w.files.ListIndex(), -1);
+
+    // Taking the focus selects nothing; the first Down selects the first row.
+    w.files.SetFocus();
+    QTRY_VERIFY(w.files.HasFocus());
+    QCOMPARE(w.files.FileName(), std::string());
+    QVERIFY(events.isEmpty());
+    QTest::keyClick(w.files.Widget(), Qt::Key_Down);
+    QCOMPARE(events, (QStringList{"key 40 0 []", "click [a.jpg]"}));
+    events.clear();
+    QTest::keyClick(w.files.Widget(), Qt::Key_Down);
+    QTest::keyClick(w.files.Widget(), Qt::Key_End, Qt::ShiftModifier);
+    QCOMPARE(events, (QStringList{"key 40 0 [a.jpg]", "click [b.jpg]", "key 16 1 [b.jpg]", "key 35 1 [b.jpg]",
+                                  "click [c.jpg]"}));
+    events.clear();
+    // A key that does not move the selection raises KeyDown alone.
+    QTest::keyClick(w.files.Widget(), Qt::Key_Down);
+    QTest::keyClick(w.files.Widget(), Qt::Key_Space, Qt::ControlModifier);  // would deselect in Qt's own list
+    QCOMPARE(events, (QStringList{"key 40 0 [c.jpg]", "key 17 2 [c.jpg]", "key 32 2 [c.jpg]"}));
+    QCOMPARE(w.files.FileName(), std::string("c.jpg"));
+  }
+
+  void mouseSelectionRaisesClick() {
+    for (const char* name : {"a.jpg", "b.jpg", "c.jpg"}) Touch(Bytes(name));
+    Window w;
+    QStringList clicks;
+    w.files.Click = [&] { clicks << QString::fromStdString(w.files.FileName()); };
+    ClickRow(w.files, 1);
+    QCOMPARE(clicks, QStringList{"b.jpg"});
+    ClickRow(w.files, 1);                        // the same row again: no change
+    ClickRow(w.files, 1, Qt::ControlModifier);   // nor does Ctrl take the selection away
+    QCOMPARE(clicks, QStringList{"b.jpg"});
+    QCOMPARE(w.files.FileName(), std::string("b.jpg"));
+    QCOMPARE(View(w.files)->selectionModel()->selectedRows().size(), 1);
+    ClickRow(w.files, 2, Qt::ControlModifier);
+    QCOMPARE(clicks, (QStringList{"b.jpg", "c.jpg"}));
+    // Setting the index from the program raises Click as well.
+    w.files.SetListIndex(0);
+    QCOMPARE(clicks, (QStringList{"b.jpg", "c.jpg", "a.jpg"}));
+    QCOMPARE(w.files.ListIndex(), 0);
+  }
+
+  void settingPathAlwaysReadsAgain() {
+    Touch(Bytes("a.jpg"));
+    Window w;
+    int clicks = 0;
+    w.files.Click = [&] { ++clicks; };
+    w.files.SetListIndex(0);
+    QCOMPARE(clicks, 1);
+    Touch(Bytes("b.gif"));
+    w.files.SetPath(root.toStdString());  // the path it already has
+    QCOMPARE(Names(w.files), (QStringList{"a.jpg", "b.gif"}));
+    QCOMPARE(w.files.FileName(), std::string());
+    QCOMPARE(w.files.ListIndex(), -1);
+    QCOMPARE(View(w.files)->selectionModel()->selectedRows().size(), 0);
+    QCOMPARE(clicks, 1);
+    // Relative paths and trailing separators name the same folder.
+    QDir(root).mkdir("sub");
+    Touch(Bytes("sub/c.bmp"));
+    w.files.SetPath("sub/");
+    QCOMPARE(w.files.Path(), Sub("sub"));
+    QCOMPARE(Names(w.files), QStringList{"c.bmp"});
+  }
+
+  // ---- names that are not UTF-8 --------------------------------------------
+
+  void nameNotUtf8IsListedAndOpens() {
+    const QByteArray name("caf\xE9.bmp");  // Latin-1
+    {
+      std::ofstream out((root.toLocal8Bit() + "/" + name).toStdString(), std::ios::binary);
+      const QByteArray bytes = BitmapBytes(12, 10);
+      out.write(bytes.constData(), bytes.size());
+    }
+    const QByteArray folder("d\xFCr");
+    QVERIFY(::mkdir((root.toLocal8Bit() + "/" + folder).constData(), 0755) == 0);
+    Window w;
+    QCOMPARE(w.files.ListCount(), 1);
+    const QString shown = View(w.files)->model()->index(0, 0).data().toString();
+    QCOMPARE(shown, QString("caf") + QChar(QChar::ReplacementCharacter) + ".bmp");
+    w.files.SetListIndex(0);
+    QCOMPARE(QByteArray::fromStdString(w.files.FileName()), name);
+    const platform::Picture picture = platform::LoadPicture(w.folders.Path() + "/" + w.files.FileName());
+    QCOMPARE(picture.Width(), 12);
+
+    // A folder so named is listed too and opens by its bytes.
+    const std::string path = w.folders.Path() + "/" + folder.toStdString();
+    const int row = RowOf(w.folders.Entries(), path);
+    QVERIFY(row >= 0);
+    QVERIFY(View(w.folders)->model()->index(row, 0).data().toString().contains(QChar::ReplacementCharacter));
+    w.folders.SetPath(path);
+    QCOMPARE(w.folders.Path(), path);
+  }
+
+  // ---- the folder list -----------------------------------------------------
+
+  void folderListShowsAncestorsAndSubfolders() {
+    for (const char* name : {"zeta", "Beta", "alpha", ".git", "alpha/inner"}) QVERIFY(QDir(root).mkpath(name));
+    Touch(Bytes("file.jpg"));
+    QVERIFY(::symlink("zeta", Bytes("gamma")) == 0);         // a link to a folder is a folder
+    QVERIFY(::symlink("file.jpg", Bytes("delta")) == 0);     // a link to a file is not
+    Window w;
+    const std::string top = root.toStdString();
+    QCOMPARE(w.folders.Path(), top);
+    std::vector<std::string> expected = Ancestry(top);
+    for (const char* name : {"alpha", "Beta", "gamma", "zeta"}) expected.push_back(Sub(name));
+    QCOMPARE(w.folders.Entries(), expected);
+    // The open folder is the current row.
+    QCOMPARE(View(w.folders)->currentIndex().row(), int(Ancestry(top).size()) - 1);
+
+    w.folders.SetPath("/");
+    QCOMPARE(w.folders.Path(), std::string("/"));
+    QCOMPARE(w.folders.Entries().front(), std::string("/"));
+    QVERIFY(RowOf(w.folders.Entries(), "/proc") > 0);
+  }
+
+  void setPathRaisesChangeOnlyWhenThePathChanges() {
+    QVERIFY(QDir(root).mkpath("a/b"));
+    Window w;
+    QStringList changes;
+    w.folders.Change = [&] { changes << QString::fromStdString(w.folders.Path()); };
+    w.folders.SetPath("a/b");
+    QCOMPARE(changes, QStringList{root + "/a/b"});
+    QVERIFY(QDir(root).mkpath("a/b/new"));
+    w.folders.SetPath(root.toStdString() + "/a/./b/");  // the same folder, written otherwise
+    QCOMPARE(changes.size(), 1);
+    QCOMPARE(w.folders.Entries().back(), Sub("a/b/new"));  // read again all the same
+    w.folders.SetPath("a/b/..");  // relative to the working folder
+    QCOMPARE(changes, (QStringList{root + "/a/b", root + "/a"}));
+    QVERIFY(QDir(root).mkpath("a/later"));
+    w.folders.Refresh();
+    QCOMPARE(changes.size(), 2);
+    QCOMPARE(w.folders.Entries().back(), Sub("a/later"));
+  }
+
+  void folderOpensOnEnterAndDoubleClick() {
+    QVERIFY(QDir(root).mkpath("one/two"));
+    Window w;
+    QStringList changes;
+    w.folders.Change = [&] { changes << QString::fromStdString(w.folders.Path()); };
+    // A click only moves the highlight; Enter opens the folder under it.
+    ClickRow(w.folders, RowOf(w.folders.Entries(), Sub("one")));
+    QVERIFY(changes.isEmpty());
+    QTest::keyClick(w.folders.Widget(), Qt::Key_Return);
+    QCOMPARE(changes, QStringList{root + "/one"});
+    // Down moves the highlight to the subfolder, Enter on the keypad opens it.
+    QTest::keyClick(w.folders.Widget(), Qt::Key_Down);
+    QCOMPARE(changes.size(), 1);
+    QTest::keyClick(w.folders.Widget(), Qt::Key_Enter, Qt::KeypadModifier);
+    QCOMPARE(changes.last(), root + "/one/two");
+    // A double click on an ancestor goes up to it: the press and release of
+    // the first click, then the double click, as the window system sends them.
+    const int row = RowOf(w.folders.Entries(), root.toStdString());
+    ClickRow(w.folders, row);
+    QCOMPARE(changes.size(), 2);
+    QTest::mouseDClick(View(w.folders)->viewport(), Qt::LeftButton, {}, RowRect(w.folders, row).center());
+    QCOMPARE(changes.last(), root);
+    QCOMPARE(changes.size(), 3);
+  }
+
+  // ---- faults --------------------------------------------------------------
+
+  void unreadableFolderKeepsTheLists() {
+    Touch(Bytes("a.jpg"));
+    QVERIFY(QDir(root).mkdir("locked"));
+    Touch(Bytes("locked/inside.jpg"));
+    ::chmod(Bytes("locked").constData(), 0);
+    Window w;
+    testing::ErrorRecorder errors;
+    int changes = 0;
+    w.folders.Change = [&] { ++changes; };
+    const std::vector<std::string> entries = w.folders.Entries();
+    {
+      testing::Unprivileged asUser;
+      for (auto set : {std::function<void()>([&] { w.files.SetPath(Sub("locked")); }),
+                       std::function<void()>([&] { w.folders.SetPath(Sub("locked")); })}) {
+        try {
+          set();
+          QFAIL("a folder that cannot be read was read");
+        } catch (const platform::Error& e) {
+          QCOMPARE(e.File(), Sub("locked"));
+          QVERIFY(QString::fromStdString(e.Cause()).contains("権限"));
+          QVERIFY(QString::fromStdString(e.Message()).contains("フォルダーの読み込み"));
+        }
+      }
+      // Opened by the user, the error is reported and the list stays.
+      ClickRow(w.folders, RowOf(entries, Sub("locked")));
+      QTest::keyClick(w.folders.Widget(), Qt::Key_Return);
+    }
+    ::chmod(Bytes("locked").constData(), 0755);
+    QCOMPARE(errors.Errors().size(), std::size_t(1));
+    QCOMPARE(errors.Errors()[0].File(), Sub("locked"));
+    QCOMPARE(changes, 0);
+    QCOMPARE(w.folders.Path(), root.toStdString());
+    QCOMPARE(w.folders.Entries(), entries);
+    QCOMPARE(View(w.folders)->currentIndex().row(), RowOf(entries, root.toStdString()));
+    QCOMPARE(w.files.Path(), root.toStdString());
+    QCOMPARE(Names(w.files), QStringList{"a.jpg"});
+  }
+
+  void unreadableWorkingFolderShowsItsAncestors() {
+    QVERIFY(QDir(root).mkdir("locked"));
+    QVERIFY(QDir::setCurrent(root + "/locked"));
+    ::chmod(Bytes("locked").constData(), 0);
+    std::vector<std::string> entries;
+    int files = -1;
+    {
+      testing::Unprivileged asUser;
+      Window w;
+      entries = w.folders.Entries();
+      files = w.files.ListCount();
+      QCOMPARE(w.files.Path(), Sub("locked"));
+    }
+    ::chmod(Bytes("locked").constData(), 0755);
+    QCOMPARE(entries, Ancestry(Sub("locked")));
+    QCOMPARE(files, 0);
+  }
+
+  void folderRemovedWhileShown() {
+    QVERIFY(QDir(root).mkpath("gone/child"));
+    Touch(Bytes("gone/a.jpg"));
+    Window w;
+    w.folders.SetPath(Sub("gone"));
+    w.files.SetPath(Sub("gone"));
+    const std::vector<std::string> entries = w.folders.Entries();
+    QVERIFY(QDir(root + "/gone").removeRecursively());
+    QVERIFY_THROWS_EXCEPTION(platform::Error, w.folders.Refresh());
+    QVERIFY_THROWS_EXCEPTION(platform::Error, w.files.SetPath(Sub("gone")));
+    try {
+      w.folders.SetPath(Sub("gone"));
+      QFAIL("a removed folder was read");
+    } catch (const platform::Error& e) {
+      QVERIFY(QString::fromStdString(e.Cause()).contains("見つかりません"));
+    }
+    QCOMPARE(w.folders.Path(), Sub("gone"));
+    QCOMPARE(w.folders.Entries(), entries);
+    QCOMPARE(Names(w.files), QStringList{"a.jpg"});
+    // Its parent, still there, opens.
+    w.folders.SetPath(Sub("gone/.."));
+    QCOMPARE(w.folders.Path(), root.toStdString());
+    // A file is no folder.
+    Touch(Bytes("plain.jpg"));
+    QVERIFY_THROWS_EXCEPTION(platform::Error, w.folders.SetPath(Sub("plain.jpg")));
+  }
+
+  // ---- the drive list ------------------------------------------------------
+
+  void driveListStartsOnTheWorkingFolder() {
+    Window w;
+    const std::vector<std::string> volumes = w.drives.Volumes();
+    QVERIFY(!volumes.empty());
+    QCOMPARE(volumes.front(), std::string("/"));
+    for (const std::string& v : volumes)
+      QVERIFY2(v.rfind("/proc", 0) != 0 && v.rfind("/sys", 0) != 0 && v.rfind("/dev", 0) != 0, v.c_str());
+    // The current volume holds the working folder, and no listed volume
+    // nearer to it does.
+    const std::string cwd = root.toStdString(), drive = w.drives.Drive();
+    auto holds = [&](const std::string& v) { return v == "/" || cwd == v || cwd.rfind(v + "/", 0) == 0; };
+    QVERIFY(holds(drive));
+    for (const std::string& v : volumes)
+      if (holds(v)) QVERIFY2(v.size() <= drive.size(), v.c_str());
+    QCOMPARE(platform::VolumeRoot(cwd), drive);
+    QCOMPARE(qobject_cast<QComboBox*>(w.drives.Widget())->currentText(), QString::fromStdString(drive));
+  }
+
+  void mountTableKeepsRealFileSystems() {
+    for (const char* name : {"usb", "my disk", "net", "ram", "kernel", "layers", "cg"})
+      QVERIFY(QDir(root).mkdir(name));
+    Touch(Bytes("hosts"));
+    const std::string r = root.toStdString();
+    {
+      std::ofstream table(Sub("mountinfo"));
+      table << "28 1 254:0 / / rw,relatime - ext4 /dev/vda rw\n"
+            << "22 28 0:21 / /proc rw - proc proc rw\n"
+            << "30 28 8:17 / " << r << "/usb rw,nosuid shared:5 - vfat /dev/sdb1 rw\n"
+            << "31 28 8:33 / " << r << "/my\\040disk rw - ext4 /dev/sdc1 rw\n"
+            << "32 28 0:50 / " << r << "/net rw - nfs4 server:/export rw\n"
+            << "33 28 0:51 / " << r << "/ram rw - tmpfs tmpfs rw\n"
+            << "34 28 0:52 / " << r << "/kernel rw - sysfs sysfs rw\n"
+            << "35 28 0:53 / " << r << "/layers rw - overlay overlay rw,lowerdir=/x\n"
+            << "36 28 0:54 / " << r << "/cg rw - cgroup2 cgroup2 rw\n"
+            << "37 28 254:0 /etc/hosts " << r << "/hosts rw - ext4 /dev/vda rw\n"
+            << "38 28 8:49 / " << r << "/unplugged rw - ext4 /dev/sdd1 rw\n";
+    }
+    platform::detail::SetMountTable(Sub("mountinfo"));
+    QVERIFY(QDir::setCurrent(root + "/usb"));
+    Window w;
+    QCOMPARE(w.drives.Volumes(), (std::vector<std::string>{"/", r + "/my disk", r + "/net", r + "/usb"}));
+    QCOMPARE(w.drives.Drive(), r + "/usb");
+    QCOMPARE(platform::VolumeRoot(r + "/my disk/photos"), r + "/my disk");
+    QCOMPARE(platform::VolumeRoot(r + "/usbstick"), std::string("/"));  // a name that only begins alike
+  }
+
+  void failedDriveChangeGoesBack() {
+    for (const char* name : {"cdrom", "usb"}) QVERIFY(QDir(root).mkdir(name));
+    const std::string r = root.toStdString();
+    {
+      std::ofstream table(Sub("mountinfo"));
+      table << "28 1 254:0 / / rw - ext4 /dev/vda rw\n"
+            << "30 28 11:0 / " << r << "/cdrom ro - iso9660 /dev/sr0 ro\n"
+            << "31 28 8:17 / " << r << "/usb rw - vfat /dev/sdb1 rw\n";
+    }
+    platform::detail::SetMountTable(Sub("mountinfo"));
+    QVERIFY(QDir::setCurrent(root + "/usb"));
+    ::chmod(Bytes("cdrom").constData(), 0);  // a drive that is not ready
+    Window w;
+    QStringList changes;
+    w.drives.Change = [&] {
+      changes << QString::fromStdString(w.drives.Drive());
+      w.folders.SetPath(w.drives.Drive());
+    };
+    auto* box = qobject_cast<QComboBox*>(w.drives.Widget());
+    QCOMPARE(w.drives.Drive(), r + "/usb");
+    testing::ErrorRecorder errors;
+    {
+      testing::Unprivileged asUser;
+      QTest::keyClick(box, Qt::Key_Up);  // the user picks the drive above
+      QCOMPARE(changes, QStringList{root + "/cdrom"});
+      QCOMPARE(errors.Errors().size(), std::size_t(1));
+      QCOMPARE(w.drives.Drive(), r + "/usb");
+      QCOMPARE(box->currentText(), root + "/usb");
+      QCOMPARE(w.folders.Path(), r + "/usb");
+      // The same from the program.
+      w.drives.SetDrive(r + "/cdrom/disc");
+      QCOMPARE(errors.Errors().size(), std::size_t(2));
+      QCOMPARE(w.drives.Drive(), r + "/usb");
+    }
+    ::chmod(Bytes("cdrom").constData(), 0755);
+    // A drive that is ready is taken; the same choice again raises nothing.
+    QTest::keyClick(box, Qt::Key_Home);
+    QCOMPARE(w.drives.Drive(), std::string("/"));
+    QCOMPARE(w.folders.Path(), std::string("/"));
+    w.drives.SetDrive("/etc");
+    QCOMPARE(changes.size(), 3);
+    QCOMPARE(changes.last(), QString("/"));
+  }
+};
+
+QTEST_MAIN(TestLists)
+#include "test_lists.moc"
