@@ -14,6 +14,7 @@
 
 #include "platform/form.h"
 #include "platform/limits.h"
+#include "version.h"
 
 namespace platform {
 
@@ -49,7 +50,7 @@ const std::string& App::HelpFile() { return HelpFileSetting(); }
 
 void App::SetHelpFile(const std::string& file) { HelpFileSetting() = file; }
 
-std::string App::Title() { return "Tarvel"; }
+std::string App::Title() { return TARVEL_PRODUCT_NAME; }
 
 void App::End() {
   std::fflush(nullptr);
@@ -82,8 +83,8 @@ struct Application::Impl {
 };
 
 Application::Application(int& argc, char** argv) : impl_(new Impl(argc, argv)) {
-  QCoreApplication::setApplicationName(QStringLiteral("tarvel"));
-  QCoreApplication::setApplicationVersion(QStringLiteral("1.00"));
+  QCoreApplication::setApplicationName(QStringLiteral(TARVEL_INTERNAL_NAME));
+  QCoreApplication::setApplicationVersion(QStringLiteral(TARVEL_VERSION));
   // Closing the main window ends the run even while the version box or the
   // help viewer is open; the forms see to it themselves.
   QApplication::setQuitOnLastWindowClosed(false);

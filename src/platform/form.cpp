@@ -116,7 +116,11 @@ void Form::Build(const FormDesc& desc) {
     }
   }
 
-  window_->move(desc.clientLeft / detail::kTwipsPerPixel, desc.clientTop / detail::kTwipsPerPixel);
+  // The stored position is the client area's, below the menu bar; the
+  // window system adds its frame around the whole.
+  const int barHeight = layout->menuBar() ? layout->menuBar()->sizeHint().height() : 0;
+  window_->setGeometry(desc.clientLeft / detail::kTwipsPerPixel, desc.clientTop / detail::kTwipsPerPixel - barHeight,
+                       client_->width(), client_->height() + barHeight);
 }
 
 void Form::Show() {
@@ -154,8 +158,17 @@ void Form::SetEnabled(bool enabled) {
   if (!window_) return;
   window_->setEnabled(enabled);
   // Menu shortcuts belong to the actions, which a disabled window does not
-  // switch off by itself.
-  for (auto& [name, item] : menu_) item->Action()->setEnabled(enabled);
+  // switch off by itself. Each item's own setting comes back with the window.
+  for (auto& [name, item] : menu_) {
+    QAction* action = item->Action();
+    if (!enabled) {
+      action->setProperty("enabledBeforeForm", action->isEnabled());
+      action->setEnabled(false);
+    } else if (action->property("enabledBeforeForm").isValid()) {
+      action->setEnabled(action->property("enabledBeforeForm").toBool());
+      action->setProperty("enabledBeforeForm", QVariant());
+    }
+  }
 }
 
 std::string Form::Caption() const { return window_ ? window_->windowTitle().toStdString() : std::string(); }

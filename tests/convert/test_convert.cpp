@@ -132,7 +132,8 @@ class TestConvert : public QObject {
              .height = sourceHeight * 15, .border = platform::Border::Single},
             {.kind = Kind::PictureBox, .name = "Picture3", .top = 1500, .width = canvasWidth * 15,
              .height = canvasHeight * 15, .border = platform::Border::Sunken},
-        }};
+        },
+        .menu = {}};
     platform::Form form(desc);
     form.Show();
     auto& text1 = form.Text("Text1");
