@@ -38,7 +38,7 @@ constexpr std::size_t kMaxSavedStates = 1024;
 // counted roughly in pixels touched, so no file can keep the loader busy for long.
 constexpr std::int64_t kMaxRecords = 4'000'000;
 constexpr std::int64_t kWorkBudget = std::int64_t{1} << 31;
-constexpr std::int64_t kBlitCostFactor = 2;
+constexpr std::int64_t kBlitCostFactor = 32;
 constexpr std::int64_t kRecordCost = 16;
 // Device coordinates are clamped here, well outside any canvas but inside the range
 // the raster engine handles exactly.
@@ -1119,7 +1119,8 @@ class Player {
     const double x0 = std::min(a.x(), b.x()), x1 = std::max(a.x(), b.x());
     const double y0 = std::min(a.y(), b.y()), y1 = std::max(a.y(), b.y());
     const QRect dest = QRect(int(x0), int(y0), int(x1 - x0), int(y1 - y0)).intersected(image_.rect());
-    // Pixel by pixel this costs more than Qt's own fills.
+    // Pixel by pixel this costs far more than Qt's own fills, the more so in a
+    // sanitized build.
     if (dest.isEmpty() || !Charge(std::int64_t(dest.width()) * dest.height() * kBlitCostFactor)) return;
 
     // For each device column and row, the source pixel it shows (-1: none).
@@ -1149,9 +1150,28 @@ class Player {
 
     // Neighbouring pixels mostly share their colours, so the last effect is kept.
     const bool solidPattern = !pattern || brush.style != kBsPattern || brush.pattern.isNull();
-    quint32 lastP = solidPattern && pattern ? brush.color : 0, lastS = 0;
+    quint32 lastP = solidPattern && pattern ? brush.color & 0xFFFFFF : 0, lastS = 0;
     detail::RasterOp::Effect effect = op.For(lastP, lastS);
     const QRegion area = state_.clip ? state_.clip->intersected(dest) : QRegion(dest);
+    if (!source && solidPattern) {
+      // One effect for every pixel: nothing, a plain fill, or a change of each pixel.
+      if (effect.set == 0 && effect.flip == 0xFFFFFF) return;
+      if (effect.flip == 0) {
+        painter_.save();
+        painter_.setClipRegion(area);
+        painter_.setCompositionMode(QPainter::CompositionMode_Source);
+        painter_.fillRect(dest, QColor(0xFF000000u | effect.set));
+        painter_.restore();
+        return;
+      }
+      for (const QRect& r : area) {
+        for (int y = r.top(); y <= r.bottom(); ++y) {
+          quint32* line = reinterpret_cast<quint32*>(bits_ + qsizetype(y) * stride_);
+          for (int x = r.left(); x <= r.right(); ++x) line[x] = detail::RasterOp::Apply(effect, line[x]);
+        }
+      }
+      return;
+    }
     for (const QRect& r : area) {
       for (int y = r.top(); y <= r.bottom(); ++y) {
         const quint32* srcLine = nullptr;
