@@ -17,7 +17,7 @@ Error::Error(std::string operation, std::string file, std::string cause)
 
 std::string Error::Message() const {
   std::string text = operation_ + "に失敗しました。";
-  if (!file_.empty()) text += "\n\nファイル: " + file_;
+  if (!file_.empty()) text += "\n\n対象: " + file_;
   text += "\n原因: " + cause_;
   return text;
 }

@@ -1,0 +1,53 @@
+// Feeds arbitrary bytes to the picture loader as a file, the way a picked
+// file reaches it: format recognition and every reader (bitmap, GIF, JPEG,
+// metafile). It must give a picture or throw platform::Error; never crash,
+// hang, leak or allocate without bound.
+
+#include <unistd.h>
+
+#include <QByteArray>
+#include <QGuiApplication>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "platform/app.h"
+#include "platform/error.h"
+#include "platform/picture.h"
+
+namespace {
+
+std::string path;
+
+void Silent(QtMsgType, const QMessageLogContext&, const QString&) {}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  static int argc = 1;
+  static char name[] = "picture_fuzz";
+  static char* argv[] = {name, nullptr};
+  static QGuiApplication* app = new QGuiApplication(argc, argv);
+  (void)app;
+  platform::InitToolkit();
+  qInstallMessageHandler(Silent);
+  const char* folder = ::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
+  path = std::string(folder) + "/tarvel-picture-fuzz-" + std::to_string(::getpid());
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return 0;
+  std::fwrite(data, 1, size, f);
+  std::fclose(f);
+  try {
+    const platform::Picture picture = platform::LoadPicture(path);
+    (void)picture;
+  } catch (const platform::Error&) {
+  }
+  platform::detail::ForgetLoadedPicture();
+  return 0;
+}
