@@ -41,7 +41,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // header, so that most mutations reach the record player rather than the header
   // check.
   try {
-    const QImage image = platform::metafile::Render(platform::metafile::Recognise(bytes) ? bytes : Framed(bytes));
+    const QImage image =
+        platform::metafile::Render(platform::metafile::Recognise(bytes) ? bytes : Framed(bytes));
     (void)image;
   } catch (const platform::metafile::MalformedError&) {
   }

@@ -225,7 +225,9 @@ void WalkRecords(const QByteArray& data, qsizetype at, Visit&& visit) {
 }
 
 // Rounds a length given in 1/inch units to whole pixels at 96 dots per inch.
-std::int64_t PixelsAt96(std::int64_t units, std::int64_t inch) { return (units * 96 * 2 + inch) / (2 * inch); }
+std::int64_t PixelsAt96(std::int64_t units, std::int64_t inch) {
+  return (units * 96 * 2 + inch) / (2 * inch);
+}
 
 QSize NaturalSize(const Header& header, std::optional<QPoint> windowExt) {
   std::int64_t width = 0, height = 0;
@@ -277,11 +279,21 @@ struct Mapping {
       case kMmText:
         windowExt = viewportExt = QPoint(1, 1);
         break;
-      case kMmLoMetric: units = 254; break;
-      case kMmHiMetric: units = 2540; break;
-      case kMmLoEnglish: units = 100; break;
-      case kMmHiEnglish: units = 1000; break;
-      case kMmTwips: units = 1440; break;
+      case kMmLoMetric:
+        units = 254;
+        break;
+      case kMmHiMetric:
+        units = 2540;
+        break;
+      case kMmLoEnglish:
+        units = 100;
+        break;
+      case kMmHiEnglish:
+        units = 1000;
+        break;
+      case kMmTwips:
+        units = 1440;
+        break;
       case kMmIsotropic:
       case kMmAnisotropic:
         break;
@@ -372,7 +384,8 @@ QString SubstituteFace(const QString& face) {
   const bool proportional = face.contains(u'P') || face.contains(QChar(0xFF30));
   if (face.contains(QStringLiteral("明朝")) || face.contains(QStringLiteral("Mincho"), Qt::CaseInsensitive))
     return proportional ? QStringLiteral("IPAPMincho") : QStringLiteral("IPAMincho");
-  if (face.contains(QStringLiteral("ゴシック")) || face.contains(QStringLiteral("Gothic"), Qt::CaseInsensitive))
+  if (face.contains(QStringLiteral("ゴシック")) ||
+      face.contains(QStringLiteral("Gothic"), Qt::CaseInsensitive))
     return proportional ? QStringLiteral("IPAPGothic") : QStringLiteral("IPAGothic");
   return {};
 }
@@ -554,7 +567,8 @@ class Player {
 
   bool ChargeArea(const QRectF& deviceBounds) {
     const QRectF visible = deviceBounds.intersected(QRectF(image_.rect()));
-    return Charge(visible.isEmpty() ? 1 : std::int64_t(visible.width() + 1) * std::int64_t(visible.height() + 1));
+    return Charge(visible.isEmpty() ? 1
+                                    : std::int64_t(visible.width() + 1) * std::int64_t(visible.height() + 1));
   }
 
   // --- Coordinates ----------------------------------------------------------
@@ -582,7 +596,9 @@ class Player {
   // The outline of a box shape runs through the centres of its edge pixels, so a
   // one-pixel pen covers exactly the box and a filled shape without a pen is one
   // pixel smaller, as on Windows.
-  static QRectF OutlineRect(const QRect& box) { return QRectF(box.x(), box.y(), box.width() - 1, box.height() - 1); }
+  static QRectF OutlineRect(const QRect& box) {
+    return QRectF(box.x(), box.y(), box.width() - 1, box.height() - 1);
+  }
 
   void SetExtent(QPoint& extent, int x, int y) {
     if (!state_.mapping.Scalable() || x == 0 || y == 0) return;
@@ -635,7 +651,8 @@ class Player {
     const qsizetype bytes = p.BytesFrom(2);
     Dib dib = detail::DecodeDib(p.Bytes(2, bytes), bytes, kMaxPatternPixels, p.U16(1) == 1);
     const std::int64_t pixels = std::int64_t(dib.image.width()) * dib.image.height();
-    if (dib.image.isNull() || storedPatternPixels_ + pixels > kMaxStoredPatternPixels) return std::monostate{};
+    if (dib.image.isNull() || storedPatternPixels_ + pixels > kMaxStoredPatternPixels)
+      return std::monostate{};
     storedPatternPixels_ += pixels;
     Brush brush;
     brush.style = kBsPattern;
@@ -712,25 +729,48 @@ class Player {
       q.setCapStyle(Qt::FlatCap);
       // Windows' own dash lengths in pixels; wide pens are always solid there.
       switch (kind) {
-        case kPsDash: q.setDashPattern({18, 6}); break;
-        case kPsDot: q.setDashPattern({3, 3}); break;
-        case kPsDashDot: q.setDashPattern({9, 6, 3, 6}); break;
-        case kPsDashDotDot: q.setDashPattern({9, 3, 3, 3, 3, 3}); break;
-        case kPsAlternate: q.setDashPattern({1, 1}); break;
-        default: break;
+        case kPsDash:
+          q.setDashPattern({18, 6});
+          break;
+        case kPsDot:
+          q.setDashPattern({3, 3});
+          break;
+        case kPsDashDot:
+          q.setDashPattern({9, 6, 3, 6});
+          break;
+        case kPsDashDotDot:
+          q.setDashPattern({9, 3, 3, 3, 3, 3});
+          break;
+        case kPsAlternate:
+          q.setDashPattern({1, 1});
+          break;
+        default:
+          break;
       }
       return q;
     }
     q.setWidthF(width);
     switch (pen.style & 0x0F00) {
-      case 0x0100: q.setCapStyle(Qt::SquareCap); break;
-      case 0x0200: q.setCapStyle(Qt::FlatCap); break;
-      default: q.setCapStyle(Qt::RoundCap); break;
+      case 0x0100:
+        q.setCapStyle(Qt::SquareCap);
+        break;
+      case 0x0200:
+        q.setCapStyle(Qt::FlatCap);
+        break;
+      default:
+        q.setCapStyle(Qt::RoundCap);
+        break;
     }
     switch (pen.style & 0xF000) {
-      case 0x1000: q.setJoinStyle(Qt::BevelJoin); break;
-      case 0x2000: q.setJoinStyle(Qt::MiterJoin); break;
-      default: q.setJoinStyle(Qt::RoundJoin); break;
+      case 0x1000:
+        q.setJoinStyle(Qt::BevelJoin);
+        break;
+      case 0x2000:
+        q.setJoinStyle(Qt::MiterJoin);
+        break;
+      default:
+        q.setJoinStyle(Qt::RoundJoin);
+        break;
     }
     return q;
   }
@@ -743,11 +783,14 @@ class Player {
   QBrush MakeBrush() const {
     const Brush& brush = state_.brush;
     switch (brush.style) {
-      case kBsSolid: return QBrush(QColor(brush.color));
-      case kBsNull: return Qt::NoBrush;
+      case kBsSolid:
+        return QBrush(QColor(brush.color));
+      case kBsNull:
+        return Qt::NoBrush;
       case kBsHatched: {
-        static constexpr Qt::BrushStyle kHatches[] = {Qt::HorPattern,   Qt::VerPattern, Qt::FDiagPattern,
-                                                      Qt::BDiagPattern, Qt::CrossPattern, Qt::DiagCrossPattern};
+        static constexpr Qt::BrushStyle kHatches[] = {Qt::HorPattern,   Qt::VerPattern,
+                                                      Qt::FDiagPattern, Qt::BDiagPattern,
+                                                      Qt::CrossPattern, Qt::DiagCrossPattern};
         return QBrush(QColor(brush.color), brush.hatch < 6 ? kHatches[brush.hatch] : Qt::SolidPattern);
       }
       case kBsPattern:
@@ -874,7 +917,6 @@ class Player {
 
   quint32& Pixel(int x, int y) { return reinterpret_cast<quint32*>(bits_ + qsizetype(y) * stride_)[x]; }
 
-
   // --- Text ----------------------------------------------------------------
 
   QString Decode(const QByteArray& bytes, quint8 charset) const {
@@ -906,12 +948,24 @@ class Player {
     if (!substitute.isEmpty()) families << substitute;
     if (!families.isEmpty()) font.setFamilies(families);
     switch (f.pitchAndFamily & 0xF0) {
-      case 0x10: font.setStyleHint(QFont::Serif, QFont::NoAntialias); break;
-      case 0x20: font.setStyleHint(QFont::SansSerif, QFont::NoAntialias); break;
-      case 0x30: font.setStyleHint(QFont::TypeWriter, QFont::NoAntialias); break;
-      case 0x40: font.setStyleHint(QFont::Cursive, QFont::NoAntialias); break;
-      case 0x50: font.setStyleHint(QFont::Decorative, QFont::NoAntialias); break;
-      default: font.setStyleStrategy(QFont::NoAntialias); break;
+      case 0x10:
+        font.setStyleHint(QFont::Serif, QFont::NoAntialias);
+        break;
+      case 0x20:
+        font.setStyleHint(QFont::SansSerif, QFont::NoAntialias);
+        break;
+      case 0x30:
+        font.setStyleHint(QFont::TypeWriter, QFont::NoAntialias);
+        break;
+      case 0x40:
+        font.setStyleHint(QFont::Cursive, QFont::NoAntialias);
+        break;
+      case 0x50:
+        font.setStyleHint(QFont::Decorative, QFont::NoAntialias);
+        break;
+      default:
+        font.setStyleStrategy(QFont::NoAntialias);
+        break;
     }
     // A negative height is the em size, a positive one the whole cell; 0 asks for
     // the usual 12 points.
@@ -920,7 +974,8 @@ class Player {
     font.setPixelSize(clampedPixels);
     if (f.height > 0) {
       const double cell = QFontMetricsF(font).height();
-      if (cell > 0) font.setPixelSize(int(std::clamp(std::round(wanted * wanted / cell), 1.0, double(kMaxFontPixels))));
+      if (cell > 0)
+        font.setPixelSize(int(std::clamp(std::round(wanted * wanted / cell), 1.0, double(kMaxFontPixels))));
     }
     font.setWeight(QFont::Weight(f.weight <= 0 ? 400 : std::clamp(f.weight, 1, 1000)));
     font.setItalic(f.italic);
@@ -934,8 +989,9 @@ class Player {
       }
     }
     if (state_.charExtra != 0) {
-      font.setLetterSpacing(QFont::AbsoluteSpacing,
-                            std::clamp(state_.charExtra * ScaleX(), -double(kMaxFontPixels), double(kMaxFontPixels)));
+      font.setLetterSpacing(
+          QFont::AbsoluteSpacing,
+          std::clamp(state_.charExtra * ScaleX(), -double(kMaxFontPixels), double(kMaxFontPixels)));
     }
     return font;
   }
@@ -1000,22 +1056,32 @@ class Player {
     }
     const double ascent = metrics.ascent(), descent = metrics.descent();
     if (!Charge(std::int64_t(bytes.size()) * 64) ||
-        !Charge(std::int64_t(std::min(std::abs(width) * (ascent + descent),
-                                      double(image_.width()) * image_.height())))) {
+        !Charge(std::int64_t(
+            std::min(std::abs(width) * (ascent + descent), double(image_.width()) * image_.height())))) {
       return;
     }
 
     double left = 0;
     switch (state_.textAlign & kTaCenter) {
-      case kTaRight: left = -width; break;
-      case kTaCenter: left = -width / 2; break;
-      default: break;
+      case kTaRight:
+        left = -width;
+        break;
+      case kTaCenter:
+        left = -width / 2;
+        break;
+      default:
+        break;
     }
     double baseline = ascent;
     switch (state_.textAlign & kTaBaseline) {
-      case kTaBaseline: baseline = 0; break;
-      case kTaBottom: baseline = -descent; break;
-      default: break;
+      case kTaBaseline:
+        baseline = 0;
+        break;
+      case kTaBottom:
+        baseline = -descent;
+        break;
+      default:
+        break;
     }
 
     painter_.save();
@@ -1026,8 +1092,8 @@ class Player {
     painter_.translate(Map(logical.x(), logical.y()));
     painter_.rotate(-state_.font.escapement / 10.0);
     painter_.setBackgroundMode(Qt::TransparentMode);
-    if (state_.opaqueBk) painter_.fillRect(QRectF(left, baseline - ascent, width, ascent + descent),
-                                           QColor(state_.bkColor));
+    if (state_.opaqueBk)
+      painter_.fillRect(QRectF(left, baseline - ascent, width, ascent + descent), QColor(state_.bkColor));
     painter_.setFont(font);
     painter_.setPen(QColor(state_.textColor));
     for (const Piece& piece : pieces) painter_.drawText(QPointF(left + piece.x, baseline), piece.text);
@@ -1097,14 +1163,15 @@ class Player {
     return QRect(x, top, w, h);
   }
 
-  void DrawDib(const Dib& dib, int sx, int sy, int sw, int sh, bool fromBottom, int dx, int dy, int dw, int dh,
-               quint32 rop) {
+  void DrawDib(const Dib& dib, int sx, int sy, int sw, int sh, bool fromBottom, int dx, int dy, int dw,
+               int dh, quint32 rop) {
     if (!Charge(std::int64_t(dib.image.width()) * dib.image.height())) return;
     const QRect source = SourceRect(dib, sx, sy, sw, sh, fromBottom);
     BlitPixels(&dib.image, source, Map(dx, dy), Map(double(dx) + dw, double(dy) + dh), rop);
   }
 
-  void Blit(const QImage* source, int sx, int sy, int sw, int sh, int dx, int dy, int dw, int dh, quint32 rop) {
+  void Blit(const QImage* source, int sx, int sy, int sw, int sh, int dx, int dy, int dw, int dh,
+            quint32 rop) {
     BlitPixels(source, QRect(sx, sy, sw, sh), Map(dx, dy), Map(double(dx) + dw, double(dy) + dh), rop);
   }
 

@@ -102,11 +102,16 @@ Dib DecodeDib(const uchar* data, qsizetype size, std::int64_t maxPixels, bool pa
 
 quint32 RasterOp::Evaluate(quint32 p, quint32 s, quint32 d) const {
   switch (code_) {
-    case 0x00: return 0;
-    case 0xCC: return s & 0xFFFFFF;
-    case 0xF0: return p & 0xFFFFFF;
-    case 0xFF: return 0xFFFFFF;
-    default: break;
+    case 0x00:
+      return 0;
+    case 0xCC:
+      return s & 0xFFFFFF;
+    case 0xF0:
+      return p & 0xFFFFFF;
+    case 0xFF:
+      return 0xFFFFFF;
+    default:
+      break;
   }
   // Bit i of the code is the result for pattern bit i>>2, source bit i>>1 and
   // destination bit i&1; the result is their sum of products, bit by bit.

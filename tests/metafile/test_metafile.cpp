@@ -42,10 +42,15 @@ void CheckProbes(const QImage& image, const Probes& probes) {
     const QRgb want = p.colour;
     if (qAlpha(want) == 0) {
       QVERIFY2(qAlpha(got) == 0, qPrintable(QStringLiteral("(%1,%2) should be transparent, is %3")
-                                                .arg(p.at.x()).arg(p.at.y()).arg(got, 8, 16)));
+                                                .arg(p.at.x())
+                                                .arg(p.at.y())
+                                                .arg(got, 8, 16)));
     } else {
       QVERIFY2(got == want, qPrintable(QStringLiteral("(%1,%2) is %3, should be %4")
-                                           .arg(p.at.x()).arg(p.at.y()).arg(got, 8, 16).arg(want, 8, 16)));
+                                           .arg(p.at.x())
+                                           .arg(p.at.y())
+                                           .arg(got, 8, 16)
+                                           .arg(want, 8, 16)));
     }
   }
 }
@@ -98,16 +103,20 @@ class TestMetafile : public QObject {
   void naturalSize_data() {
     QTest::addColumn<QByteArray>("file");
     QTest::addColumn<QSize>("size");
-    QTest::newRow("placeable, inch of 1440") << WmfWriter().Placeable(0, 0, 1440, 720, 1440).Bytes() << QSize(96, 48);
-    QTest::newRow("placeable, reversed box") << WmfWriter().Placeable(1440, 720, 0, 0, 1440).Bytes() << QSize(96, 48);
-    QTest::newRow("placeable, rounded") << WmfWriter().Placeable(-500, 0, 500, 1010, 1440).Bytes() << QSize(67, 67);
-    QTest::newRow("placeable, under a pixel") << WmfWriter().Placeable(0, 0, 5, 5, 1440).Bytes() << QSize(1, 1);
-    QTest::newRow("placeable ignores window") << WmfWriter().Placeable(0, 0, 96, 96, 96).WindowExt(10, 10).Bytes()
-                                              << QSize(96, 96);
+    QTest::newRow("placeable, inch of 1440")
+        << WmfWriter().Placeable(0, 0, 1440, 720, 1440).Bytes() << QSize(96, 48);
+    QTest::newRow("placeable, reversed box")
+        << WmfWriter().Placeable(1440, 720, 0, 0, 1440).Bytes() << QSize(96, 48);
+    QTest::newRow("placeable, rounded")
+        << WmfWriter().Placeable(-500, 0, 500, 1010, 1440).Bytes() << QSize(67, 67);
+    QTest::newRow("placeable, under a pixel")
+        << WmfWriter().Placeable(0, 0, 5, 5, 1440).Bytes() << QSize(1, 1);
+    QTest::newRow("placeable ignores window")
+        << WmfWriter().Placeable(0, 0, 96, 96, 96).WindowExt(10, 10).Bytes() << QSize(96, 96);
     QTest::newRow("standard") << WmfWriter().WindowOrg(5, 5).WindowExt(50, 30).Bytes() << QSize(50, 30);
     QTest::newRow("standard, negative") << WmfWriter().WindowExt(-50, -30).Bytes() << QSize(50, 30);
-    QTest::newRow("standard, first extent") << WmfWriter().WindowExt(50, 30).WindowExt(80, 80).Bytes()
-                                            << QSize(50, 30);
+    QTest::newRow("standard, first extent")
+        << WmfWriter().WindowExt(50, 30).WindowExt(80, 80).Bytes() << QSize(50, 30);
   }
   void naturalSize() {
     QFETCH(QByteArray, file);
@@ -137,12 +146,14 @@ class TestMetafile : public QObject {
     QTest::newRow("placeable, no standard header") << noStandard << header;
     QTest::newRow("truncated record") << good + QByteArray("\x05\x00\x00", 3) << record;
     QTest::newRow("truncated last record") << good.left(good.size() - 2) << record;
-    QTest::newRow("record past the end") << Canvas().Junk(QByteArray("\x40\x00\x00\x00\x1B\x04\x00\x00", 8)).Bytes()
-                                         << record;
-    QTest::newRow("record size huge") << Canvas().Junk(QByteArray("\xFF\xFF\xFF\xFF\x1B\x04", 6)).Bytes() << record;
-    QTest::newRow("record under 3 words") << Canvas().Junk(QByteArray("\x02\x00\x00\x00\x1B\x04", 6)).Bytes()
-                                          << record;
-    QTest::newRow("more points than the record") << Canvas().Record(0x0324, {50, 1, 1, 9, 9}).Bytes() << record;
+    QTest::newRow("record past the end")
+        << Canvas().Junk(QByteArray("\x40\x00\x00\x00\x1B\x04\x00\x00", 8)).Bytes() << record;
+    QTest::newRow("record size huge")
+        << Canvas().Junk(QByteArray("\xFF\xFF\xFF\xFF\x1B\x04", 6)).Bytes() << record;
+    QTest::newRow("record under 3 words")
+        << Canvas().Junk(QByteArray("\x02\x00\x00\x00\x1B\x04", 6)).Bytes() << record;
+    QTest::newRow("more points than the record")
+        << Canvas().Record(0x0324, {50, 1, 1, 9, 9}).Bytes() << record;
     QTest::newRow("rectangle without corners") << Canvas().Record(0x041B, {10, 10}).Bytes() << record;
     QTest::newRow("text longer than its record") << Canvas().Record(0x0521, {40, 0x4141}).Bytes() << record;
     QTest::newRow("zero inch") << WmfWriter().Placeable(0, 0, 100, 100, 0).Bytes() << badSize;
@@ -172,7 +183,8 @@ class TestMetafile : public QObject {
         << WmfWriter(brush).Record(0x0999, {1, 2, 3}).Rectangle(10, 10, 20, 20).Bytes() << true;
     QTest::newRow("no end record") << WmfWriter(brush).Rectangle(10, 10, 20, 20).Bytes(false) << true;
     QTest::newRow("stops at the end record")
-        << WmfWriter(brush).Record(0x0000, {}).Rectangle(10, 10, 20, 20).Junk("garbage").Bytes(false) << false;
+        << WmfWriter(brush).Record(0x0000, {}).Rectangle(10, 10, 20, 20).Junk("garbage").Bytes(false)
+        << false;
   }
   void playsRecordStream() {
     QFETCH(QByteArray, file);
@@ -185,16 +197,28 @@ class TestMetafile : public QObject {
     QTest::addColumn<Probes>("probes");
     // Windows leaves out the right and bottom edges; without a pen one pixel more.
     QTest::newRow("null pen") << Canvas().Brush(kSolid, kRed).Select(1).Rectangle(10, 10, 50, 30).Bytes()
-                              << Probes{{{10, 10}, kRed}, {{48, 28}, kRed}, {{49, 28}, kNone},
+                              << Probes{{{10, 10}, kRed},  {{48, 28}, kRed}, {{49, 28}, kNone},
                                         {{48, 29}, kNone}, {{9, 10}, kNone}, {{10, 9}, kNone}};
-    QTest::newRow("one-pixel pen")
-        << Canvas().Brush(kSolid, kRed).Pen(kSolid, 0, kBlue).Select(1).Select(2).Rectangle(10, 10, 50, 30).Bytes()
-        << Probes{{{10, 20}, kBlue}, {{49, 20}, kBlue}, {{50, 20}, kNone}, {{30, 10}, kBlue},
-                  {{30, 29}, kBlue}, {{30, 30}, kNone}, {{30, 20}, kRed}, {{11, 11}, kRed}};
-    QTest::newRow("corners given backwards") << Canvas().Brush(kSolid, kRed).Select(1).Rectangle(50, 30, 10, 10).Bytes()
-                                             << Probes{{{10, 10}, kRed}, {{48, 28}, kRed}, {{49, 29}, kNone}};
-    QTest::newRow("null brush") << Canvas().Brush(kNullBrush, kRed).Pen(kSolid, 0, kBlue).Select(1).Select(2)
-                                       .Rectangle(10, 10, 50, 30).Bytes()
+    QTest::newRow("one-pixel pen") << Canvas()
+                                          .Brush(kSolid, kRed)
+                                          .Pen(kSolid, 0, kBlue)
+                                          .Select(1)
+                                          .Select(2)
+                                          .Rectangle(10, 10, 50, 30)
+                                          .Bytes()
+                                   << Probes{{{10, 20}, kBlue}, {{49, 20}, kBlue}, {{50, 20}, kNone},
+                                             {{30, 10}, kBlue}, {{30, 29}, kBlue}, {{30, 30}, kNone},
+                                             {{30, 20}, kRed},  {{11, 11}, kRed}};
+    QTest::newRow("corners given backwards")
+        << Canvas().Brush(kSolid, kRed).Select(1).Rectangle(50, 30, 10, 10).Bytes()
+        << Probes{{{10, 10}, kRed}, {{48, 28}, kRed}, {{49, 29}, kNone}};
+    QTest::newRow("null brush") << Canvas()
+                                       .Brush(kNullBrush, kRed)
+                                       .Pen(kSolid, 0, kBlue)
+                                       .Select(1)
+                                       .Select(2)
+                                       .Rectangle(10, 10, 50, 30)
+                                       .Bytes()
                                 << Probes{{{10, 20}, kBlue}, {{30, 20}, kNone}};
     QTest::newRow("default white brush and black pen")
         << WmfWriter().WindowExt(100, 100).Rectangle(10, 10, 50, 30).Bytes()
@@ -233,8 +257,9 @@ class TestMetafile : public QObject {
         WmfWriter::AppendU16(polyPolygon, quint16(p.y()));
       }
     }
-    QTest::newRow("polypolygon with a hole") << WmfWriter(red).Raw(0x0538, polyPolygon).Bytes()
-                                             << Probes{{{15, 15}, kRed}, {{25, 25}, kNone}} << QRect(10, 10, 31, 31);
+    QTest::newRow("polypolygon with a hole")
+        << WmfWriter(red).Raw(0x0538, polyPolygon).Bytes() << Probes{{{15, 15}, kRed}, {{25, 25}, kNone}}
+        << QRect(10, 10, 31, 31);
     QTest::newRow("ellipse") << WmfWriter(red).Ellipse(10, 10, 91, 51).Bytes()
                              << Probes{{{50, 30}, kRed}, {{12, 12}, kNone}, {{88, 48}, kNone}}
                              << QRect(10, 10, 81, 41);
@@ -243,15 +268,19 @@ class TestMetafile : public QObject {
                                      << QRect(10, 10, 81, 41);
     // From three o'clock to twelve o'clock, counterclockwise: the upper right quarter.
     QTest::newRow("pie") << WmfWriter(red).ArcLike(0x081A, 10, 10, 91, 91, {90, 50}, {50, 10}).Bytes()
-                         << Probes{{{60, 40}, kRed}, {{30, 70}, kNone}, {{30, 30}, kNone}} << QRect(49, 9, 43, 43);
+                         << Probes{{{60, 40}, kRed}, {{30, 70}, kNone}, {{30, 30}, kNone}}
+                         << QRect(49, 9, 43, 43);
     QTest::newRow("chord") << WmfWriter(red).ArcLike(0x0830, 10, 10, 91, 91, {90, 50}, {50, 10}).Bytes()
                            << Probes{{{75, 25}, kRed}, {{60, 40}, kNone}} << QRect(49, 9, 43, 43);
-    QTest::newRow("arc") << Canvas().Pen(kSolid, 0, kBlue).Select(1)
-                                .ArcLike(0x0817, 10, 10, 91, 91, {90, 50}, {50, 10}).Bytes()
+    QTest::newRow("arc") << Canvas()
+                                .Pen(kSolid, 0, kBlue)
+                                .Select(1)
+                                .ArcLike(0x0817, 10, 10, 91, 91, {90, 50}, {50, 10})
+                                .Bytes()
                          << Probes{{{60, 40}, kNone}} << QRect(49, 9, 43, 43);
-    QTest::newRow("polyline") << Canvas().Pen(kSolid, 0, kBlue).Select(1).Polyline({{10, 10}, {50, 10}, {50, 50}}).Bytes()
-                              << Probes{{{30, 10}, kBlue}, {{50, 30}, kBlue}, {{30, 30}, kNone}}
-                              << QRect(10, 10, 41, 41);
+    QTest::newRow("polyline")
+        << Canvas().Pen(kSolid, 0, kBlue).Select(1).Polyline({{10, 10}, {50, 10}, {50, 50}}).Bytes()
+        << Probes{{{30, 10}, kBlue}, {{50, 30}, kBlue}, {{30, 30}, kNone}} << QRect(10, 10, 41, 41);
   }
   void drawsShapes() {
     QFETCH(QByteArray, file);
@@ -262,7 +291,10 @@ class TestMetafile : public QObject {
     const QRect ink = InkBox(image);
     QVERIFY(!ink.isNull());
     QVERIFY2(inkWithin.contains(ink), qPrintable(QStringLiteral("ink at %1,%2 %3×%4")
-                                                     .arg(ink.x()).arg(ink.y()).arg(ink.width()).arg(ink.height())));
+                                                     .arg(ink.x())
+                                                     .arg(ink.y())
+                                                     .arg(ink.width())
+                                                     .arg(ink.height())));
   }
 
   void drawsPens_data() {
@@ -283,8 +315,14 @@ class TestMetafile : public QObject {
     QFETCH(int, width);
     QFETCH(int, thickness);
     QFETCH(bool, gaps);
-    const QImage image = RenderOrFail(
-        WmfWriter().WindowExt(100, 100).Pen(style, width, kGreen).Select(0).BkMode(1).MoveTo(10, 50).LineTo(90, 50).Bytes());
+    const QImage image = RenderOrFail(WmfWriter()
+                                          .WindowExt(100, 100)
+                                          .Pen(style, width, kGreen)
+                                          .Select(0)
+                                          .BkMode(1)
+                                          .MoveTo(10, 50)
+                                          .LineTo(90, 50)
+                                          .Bytes());
     int rows = 0;
     for (int x = 12; x < 88; ++x) {
       int column = 0;
@@ -313,8 +351,13 @@ class TestMetafile : public QObject {
   void hatchesWithBackgroundMode() {
     QFETCH(int, bkMode);
     QFETCH(QRgb, between);
-    const QImage image = RenderOrFail(Canvas().Brush(kHatched, kBlue, 0).Select(1).BkMode(bkMode).BkColor(kYellow)
-                                          .Rectangle(0, 0, 100, 100).Bytes());
+    const QImage image = RenderOrFail(Canvas()
+                                          .Brush(kHatched, kBlue, 0)
+                                          .Select(1)
+                                          .BkMode(bkMode)
+                                          .BkColor(kYellow)
+                                          .Rectangle(0, 0, 100, 100)
+                                          .Bytes());
     // Horizontal hatching: every pixel of a row is alike, and rows are lines or gaps.
     int lines = 0;
     for (int y = 8; y < 40; ++y) {
@@ -359,14 +402,26 @@ class TestMetafile : public QObject {
   void undrawnObjectsTakeSlots() {
     QFETCH(QByteArray, create);
     // The object lands in slot 1, so red is in slot 2; selecting slot 1 changes nothing.
-    const QByteArray file = Canvas().Junk(create).Brush(kSolid, kRed).Brush(kSolid, kGreen).Select(2)
-                                .Select(1).Rectangle(0, 0, 50, 50).Bytes();
+    const QByteArray file = Canvas()
+                                .Junk(create)
+                                .Brush(kSolid, kRed)
+                                .Brush(kSolid, kGreen)
+                                .Select(2)
+                                .Select(1)
+                                .Rectangle(0, 0, 50, 50)
+                                .Bytes();
     QCOMPARE(RenderOrFail(file).pixel(20, 20), kRed);
   }
 
   void fullTableDropsObjects() {
-    const QImage image = RenderOrFail(Canvas().DeclaredObjects(2).Brush(kSolid, kRed).Brush(kSolid, kGreen).Select(1)
-                                          .Select(2).Rectangle(0, 0, 50, 50).Bytes());
+    const QImage image = RenderOrFail(Canvas()
+                                          .DeclaredObjects(2)
+                                          .Brush(kSolid, kRed)
+                                          .Brush(kSolid, kGreen)
+                                          .Select(1)
+                                          .Select(2)
+                                          .Rectangle(0, 0, 50, 50)
+                                          .Bytes());
     QCOMPARE(image.pixel(20, 20), kRed);
   }
 
@@ -401,9 +456,14 @@ class TestMetafile : public QObject {
 
   void savesPastTheCapStillPairUp() {
     // Red is saved once, blue 1099 times: past the cap of saved states.
-    WmfWriter w = Canvas().Brush(kSolid, kRed).Brush(kSolid, kBlue).Brush(kSolid, kGreen).Select(1).SaveDc().Select(2);
+    WmfWriter w =
+        Canvas().Brush(kSolid, kRed).Brush(kSolid, kBlue).Brush(kSolid, kGreen).Select(1).SaveDc().Select(2);
     for (int i = 0; i < 1099; ++i) w.SaveDc();
-    w.Select(3).Rectangle(0, 0, 50, 50).RestoreDc(-1098).Rectangle(50, 0, 100, 50).RestoreDc(-2)
+    w.Select(3)
+        .Rectangle(0, 0, 50, 50)
+        .RestoreDc(-1098)
+        .Rectangle(50, 0, 100, 50)
+        .RestoreDc(-2)
         .Rectangle(0, 50, 50, 100);
     CheckProbes(RenderOrFail(w.Bytes()), {{{20, 20}, kGreen}, {{70, 20}, kBlue}, {{20, 70}, kRed}});
   }
@@ -421,8 +481,13 @@ class TestMetafile : public QObject {
                                           .Select(2)
                                           .Rectangle(0, 70, 100, 100)
                                           .Bytes());
-    CheckProbes(image, {{{20, 20}, kRed}, {{59, 45}, kRed}, {{60, 45}, kNone}, {{19, 25}, kNone},
-                        {{10, 10}, kNone}, {{35, 35}, kNone}, {{10, 80}, kBlue}});
+    CheckProbes(image, {{{20, 20}, kRed},
+                        {{59, 45}, kRed},
+                        {{60, 45}, kNone},
+                        {{19, 25}, kNone},
+                        {{10, 10}, kNone},
+                        {{35, 35}, kNone},
+                        {{10, 80}, kBlue}});
   }
 
   void mapsWindowToPicture_data() {
@@ -433,28 +498,33 @@ class TestMetafile : public QObject {
       return w;
     };
     // The right half of the box, in each file's own units.
-    QTest::newRow("placeable box") << red(WmfWriter().Placeable(1000, 2000, 2000, 3000, 1000))
-                                          .Rectangle(1500, 2000, 2000, 3000).Bytes()
-                                   << Probes{{{70, 48}, kRed}, {{94, 94}, kRed}, {{95, 95}, kNone}, {{20, 48}, kNone}};
+    QTest::newRow("placeable box")
+        << red(WmfWriter().Placeable(1000, 2000, 2000, 3000, 1000)).Rectangle(1500, 2000, 2000, 3000).Bytes()
+        << Probes{{{70, 48}, kRed}, {{94, 94}, kRed}, {{95, 95}, kNone}, {{20, 48}, kNone}};
     QTest::newRow("placeable, window set by the file")
         << red(WmfWriter().Placeable(1000, 2000, 2000, 3000, 1000).WindowOrg(0, 0).WindowExt(10, 10))
-               .Rectangle(5, 0, 10, 10).Bytes()
+               .Rectangle(5, 0, 10, 10)
+               .Bytes()
         << Probes{{{70, 48}, kRed}, {{20, 48}, kNone}};
-    QTest::newRow("standard, window origin") << red(WmfWriter().WindowOrg(100, 100).WindowExt(100, 100))
-                                                    .Rectangle(150, 100, 200, 200).Bytes()
-                                             << Probes{{{70, 48}, kRed}, {{20, 48}, kNone}};
+    QTest::newRow("standard, window origin")
+        << red(WmfWriter().WindowOrg(100, 100).WindowExt(100, 100)).Rectangle(150, 100, 200, 200).Bytes()
+        << Probes{{{70, 48}, kRed}, {{20, 48}, kNone}};
     QTest::newRow("standard, upside-down window")
         << red(WmfWriter().WindowOrg(0, 100).WindowExt(100, -100)).Rectangle(0, 0, 100, 30).Bytes()
         << Probes{{{50, 90}, kRed}, {{50, 10}, kNone}};
-    QTest::newRow("viewport origin") << red(WmfWriter().WindowExt(100, 100).ViewportOrg(50, 0))
-                                            .Rectangle(0, 0, 50, 100).Bytes()
-                                     << Probes{{{70, 48}, kRed}, {{20, 48}, kNone}};
-    QTest::newRow("anisotropic stretches") << red(WmfWriter().WindowExt(200, 100).MapMode(8).WindowExt(100, 100))
-                                                  .Rectangle(0, 0, 100, 100).Bytes()
-                                           << Probes{{{150, 50}, kRed}, {{20, 50}, kRed}};
-    QTest::newRow("isotropic keeps squares") << red(WmfWriter().WindowExt(200, 100).MapMode(7).WindowExt(100, 100))
-                                                    .Rectangle(0, 0, 100, 100).Bytes()
-                                             << Probes{{{150, 50}, kNone}, {{20, 50}, kRed}};
+    QTest::newRow("viewport origin")
+        << red(WmfWriter().WindowExt(100, 100).ViewportOrg(50, 0)).Rectangle(0, 0, 50, 100).Bytes()
+        << Probes{{{70, 48}, kRed}, {{20, 48}, kNone}};
+    QTest::newRow("anisotropic stretches")
+        << red(WmfWriter().WindowExt(200, 100).MapMode(8).WindowExt(100, 100))
+               .Rectangle(0, 0, 100, 100)
+               .Bytes()
+        << Probes{{{150, 50}, kRed}, {{20, 50}, kRed}};
+    QTest::newRow("isotropic keeps squares")
+        << red(WmfWriter().WindowExt(200, 100).MapMode(7).WindowExt(100, 100))
+               .Rectangle(0, 0, 100, 100)
+               .Bytes()
+        << Probes{{{150, 50}, kNone}, {{20, 50}, kRed}};
   }
   void mapsWindowToPicture() {
     QFETCH(QByteArray, file);
@@ -478,13 +548,21 @@ class TestMetafile : public QObject {
     QFETCH(int, units);
     QFETCH(int, pixels);
     // The origin is put at device row 60; the fixed modes draw upwards from it.
-    const QImage image = RenderOrFail(Canvas().Brush(kSolid, kRed).Select(1).MapMode(mode).ViewportOrg(0, 60)
+    const QImage image = RenderOrFail(Canvas()
+                                          .Brush(kSolid, kRed)
+                                          .Select(1)
+                                          .MapMode(mode)
+                                          .ViewportOrg(0, 60)
                                           .WindowExt(7, 7)  // ignored in fixed modes
-                                          .Rectangle(0, 0, units, units).Bytes());
+                                          .Rectangle(0, 0, units, units)
+                                          .Bytes());
     const int top = pixels > 0 ? 60 - pixels : 60;
     const int bottom = pixels > 0 ? 60 : 60 - pixels;
-    CheckProbes(image, {{{5, top + 2}, kRed}, {{5, bottom - 2}, kRed}, {{5, top - 2}, kNone},
-                        {{5, bottom + 2}, kNone}, {{std::abs(pixels) + 2, (top + bottom) / 2}, kNone}});
+    CheckProbes(image, {{{5, top + 2}, kRed},
+                        {{5, bottom - 2}, kRed},
+                        {{5, top - 2}, kNone},
+                        {{5, bottom + 2}, kNone},
+                        {{std::abs(pixels) + 2, (top + bottom) / 2}, kNone}});
   }
 
   void stretchesBitmaps_data() {
@@ -493,42 +571,55 @@ class TestMetafile : public QObject {
     const std::vector<std::vector<QRgb>> quarters{{kRed, kGreen}, {kBlue, kWhite}};
     const QByteArray dib = WmfWriter::Dib(quarters);
     const Probes upright{{{15, 15}, kRed}, {{45, 15}, kGreen}, {{15, 45}, kBlue}, {{45, 45}, kWhite},
-                         {{9, 9}, kNone}, {{50, 50}, kNone}, {{10, 10}, kRed}, {{49, 49}, kWhite}};
+                         {{9, 9}, kNone},  {{50, 50}, kNone},  {{10, 10}, kRed},  {{49, 49}, kWhite}};
     QTest::newRow("StretchDIB") << Canvas().StretchDib(dib, 2, 2, 10, 10, 40, 40).Bytes() << upright;
     QTest::newRow("StretchDIB, top-down bitmap")
         << Canvas().StretchDib(WmfWriter::Dib(quarters, true), 2, 2, 10, 10, 40, 40).Bytes() << upright;
-    QTest::newRow("DIBStretchBlt") << Canvas().DibStretchBlt(dib, 0, 0, 2, 2, 10, 10, 40, 40).Bytes() << upright;
+    QTest::newRow("DIBStretchBlt") << Canvas().DibStretchBlt(dib, 0, 0, 2, 2, 10, 10, 40, 40).Bytes()
+                                   << upright;
     // A one-row source: StretchDIB counts rows from the bottom, the blits from the top.
     const Probes bottomRow{{{15, 15}, kBlue}, {{45, 25}, kWhite}, {{15, 35}, kNone}};
     const Probes topRow{{{15, 15}, kRed}, {{45, 25}, kGreen}, {{15, 35}, kNone}};
-    QTest::newRow("StretchDIB, part") << Canvas().StretchDibPart(dib, 0, 0, 2, 1, 10, 10, 40, 20).Bytes() << bottomRow;
+    QTest::newRow("StretchDIB, part")
+        << Canvas().StretchDibPart(dib, 0, 0, 2, 1, 10, 10, 40, 20).Bytes() << bottomRow;
     QTest::newRow("StretchDIB, part of top-down")
-        << Canvas().StretchDibPart(WmfWriter::Dib(quarters, true), 0, 0, 2, 1, 10, 10, 40, 20).Bytes() << topRow;
-    QTest::newRow("DIBStretchBlt, part") << Canvas().DibStretchBlt(dib, 0, 0, 2, 1, 10, 10, 40, 20).Bytes() << topRow;
+        << Canvas().StretchDibPart(WmfWriter::Dib(quarters, true), 0, 0, 2, 1, 10, 10, 40, 20).Bytes()
+        << topRow;
+    QTest::newRow("DIBStretchBlt, part")
+        << Canvas().DibStretchBlt(dib, 0, 0, 2, 1, 10, 10, 40, 20).Bytes() << topRow;
     QTest::newRow("StretchDIB, mirrored") << Canvas().StretchDib(dib, 2, 2, 50, 10, -40, 40).Bytes()
                                           << Probes{{{15, 15}, kGreen}, {{45, 15}, kRed}, {{45, 45}, kBlue}};
     QTest::newRow("DIBBitBlt") << Canvas().DibBitBlt(dib, 2, 2, 10, 10).Bytes()
-                               << Probes{{{10, 10}, kRed}, {{11, 10}, kGreen}, {{10, 11}, kBlue},
-                                         {{11, 11}, kWhite}, {{12, 12}, kNone}};
-    QTest::newRow("placeable, scaled") << WmfWriter().Placeable(0, 0, 200, 200, 192).StretchDib(dib, 2, 2, 0, 0, 100, 100)
-                                              .Bytes()
-                                       << Probes{{{10, 10}, kRed}, {{40, 40}, kWhite}, {{60, 60}, kNone}};
+                               << Probes{{{10, 10}, kRed},
+                                         {{11, 10}, kGreen},
+                                         {{10, 11}, kBlue},
+                                         {{11, 11}, kWhite},
+                                         {{12, 12}, kNone}};
+    QTest::newRow("placeable, scaled")
+        << WmfWriter().Placeable(0, 0, 200, 200, 192).StretchDib(dib, 2, 2, 0, 0, 100, 100).Bytes()
+        << Probes{{{10, 10}, kRed}, {{40, 40}, kWhite}, {{60, 60}, kNone}};
     // The mask trick: AND a mask (white around a black square), then OR the picture
     // (black around a red square). Around the square the picture box shows through.
-    const QByteArray mask = WmfWriter::Dib({{kWhite, kWhite, kWhite}, {kWhite, kBlack, kWhite}, {kWhite, kWhite, kWhite}});
-    const QByteArray picture = WmfWriter::Dib({{kBlack, kBlack, kBlack}, {kBlack, kRed, kBlack}, {kBlack, kBlack, kBlack}});
+    const QByteArray mask =
+        WmfWriter::Dib({{kWhite, kWhite, kWhite}, {kWhite, kBlack, kWhite}, {kWhite, kWhite, kWhite}});
+    const QByteArray picture =
+        WmfWriter::Dib({{kBlack, kBlack, kBlack}, {kBlack, kRed, kBlack}, {kBlack, kBlack, kBlack}});
     QTest::newRow("mask and picture") << Canvas()
                                              .StretchDib(mask, 3, 3, 0, 0, 30, 30, 0x008800C6)
                                              .StretchDib(picture, 3, 3, 0, 0, 30, 30, 0x00EE0086)
                                              .Bytes()
                                       << Probes{{{15, 15}, kRed}, {{5, 5}, kNone}, {{25, 15}, kNone}};
-    QTest::newRow("AND onto a drawing") << Canvas().Brush(kSolid, kYellow).Select(1).Rectangle(0, 0, 100, 100)
-                                               .StretchDib(WmfWriter::Dib({{kRed}}), 1, 1, 0, 0, 10, 10, 0x008800C6)
-                                               .Bytes()
-                                        << Probes{{{5, 5}, kRed}, {{20, 20}, kYellow}};
-    QTest::newRow("PatBlt with the brush") << Canvas().Brush(kSolid, kBlue).Select(1)
-                                                  .Record(0x061D, {0x0021, 0x00F0, 20, 20, 10, 10}).Bytes()
-                                           << Probes{{{10, 10}, kBlue}, {{29, 29}, kBlue}, {{30, 30}, kNone}};
+    QTest::newRow("AND onto a drawing")
+        << Canvas()
+               .Brush(kSolid, kYellow)
+               .Select(1)
+               .Rectangle(0, 0, 100, 100)
+               .StretchDib(WmfWriter::Dib({{kRed}}), 1, 1, 0, 0, 10, 10, 0x008800C6)
+               .Bytes()
+        << Probes{{{5, 5}, kRed}, {{20, 20}, kYellow}};
+    QTest::newRow("PatBlt with the brush")
+        << Canvas().Brush(kSolid, kBlue).Select(1).Record(0x061D, {0x0021, 0x00F0, 20, 20, 10, 10}).Bytes()
+        << Probes{{{10, 10}, kBlue}, {{29, 29}, kBlue}, {{30, 30}, kNone}};
   }
   void stretchesBitmaps() {
     QFETCH(QByteArray, file);
@@ -541,7 +632,8 @@ class TestMetafile : public QObject {
     WmfWriter::AppendU16(params, 5);
     WmfWriter::AppendU16(params, 0);
     params.append(WmfWriter::Dib({{kRed, kGreen}, {kGreen, kRed}}));
-    const QImage image = RenderOrFail(Canvas().Raw(0x0142, params).Select(1).Rectangle(0, 0, 100, 100).Bytes());
+    const QImage image =
+        RenderOrFail(Canvas().Raw(0x0142, params).Select(1).Rectangle(0, 0, 100, 100).Bytes());
     CheckProbes(image, {{{10, 10}, kRed}, {{11, 10}, kGreen}, {{10, 11}, kGreen}, {{11, 11}, kRed}});
   }
 
@@ -552,19 +644,29 @@ class TestMetafile : public QObject {
     QTest::addColumn<QPoint>("inkCrossing");  // a row and a column some ink crosses, or -1
     QTest::newRow("left top") << 0 << QPoint(20, 50) << QRect(20, 50, 180, 50) << QPoint(-1, -1);
     QTest::newRow("right bottom") << (2 | 8) << QPoint(180, 50) << QRect(0, 0, 181, 51) << QPoint(-1, -1);
-    QTest::newRow("centre baseline") << (6 | 24) << QPoint(100, 50) << QRect(0, 0, 200, 100) << QPoint(100, 50);
+    QTest::newRow("centre baseline") << (6 | 24) << QPoint(100, 50) << QRect(0, 0, 200, 100)
+                                     << QPoint(100, 50);
   }
   void alignsText() {
     QFETCH(int, align);
     QFETCH(QPoint, at);
     QFETCH(QRect, inkWithin);
     QFETCH(QPoint, inkCrossing);
-    const QImage image = RenderOrFail(WmfWriter().WindowExt(200, 100).Font(-30, "Liberation Sans").Select(0)
-                                          .BkMode(1).TextAlign(align).TextOut(at.x(), at.y(), "Hgjq").Bytes());
+    const QImage image = RenderOrFail(WmfWriter()
+                                          .WindowExt(200, 100)
+                                          .Font(-30, "Liberation Sans")
+                                          .Select(0)
+                                          .BkMode(1)
+                                          .TextAlign(align)
+                                          .TextOut(at.x(), at.y(), "Hgjq")
+                                          .Bytes());
     const QRect ink = InkBox(image);
     QVERIFY(!ink.isNull());
     QVERIFY2(inkWithin.contains(ink), qPrintable(QStringLiteral("ink at %1,%2 %3×%4")
-                                                     .arg(ink.x()).arg(ink.y()).arg(ink.width()).arg(ink.height())));
+                                                     .arg(ink.x())
+                                                     .arg(ink.y())
+                                                     .arg(ink.width())
+                                                     .arg(ink.height())));
     QVERIFY(ink.height() >= 20 && ink.height() <= 35);
     if (inkCrossing.x() >= 0) {
       QVERIFY(ink.left() < inkCrossing.x() && ink.right() > inkCrossing.x());
@@ -589,8 +691,14 @@ class TestMetafile : public QObject {
   }
 
   void turnsTextByEscapement() {
-    const QImage image = RenderOrFail(WmfWriter().WindowExt(100, 200).Font(-30, "Liberation Sans", 0, 400, 900)
-                                          .Select(0).BkMode(1).TextAlign(24).TextOut(50, 190, "HHHH").Bytes());
+    const QImage image = RenderOrFail(WmfWriter()
+                                          .WindowExt(100, 200)
+                                          .Font(-30, "Liberation Sans", 0, 400, 900)
+                                          .Select(0)
+                                          .BkMode(1)
+                                          .TextAlign(24)
+                                          .TextOut(50, 190, "HHHH")
+                                          .Bytes());
     const QRect ink = InkBox(image);
     // Turned a quarter counterclockwise, the line reads upwards from its start.
     QVERIFY(ink.height() > 2 * ink.width());
@@ -607,8 +715,14 @@ class TestMetafile : public QObject {
   void fillsTextBackground() {
     QFETCH(int, bkMode);
     QFETCH(bool, filled);
-    const QImage image = RenderOrFail(WmfWriter().WindowExt(200, 100).Font(-30, "Liberation Sans").Select(0)
-                                          .BkMode(bkMode).BkColor(kYellow).TextColor(kBlue).TextOut(10, 10, "ii")
+    const QImage image = RenderOrFail(WmfWriter()
+                                          .WindowExt(200, 100)
+                                          .Font(-30, "Liberation Sans")
+                                          .Select(0)
+                                          .BkMode(bkMode)
+                                          .BkColor(kYellow)
+                                          .TextColor(kBlue)
+                                          .TextOut(10, 10, "ii")
                                           .Bytes());
     int yellow = 0, blue = 0;
     for (int y = 0; y < 100; ++y) {
@@ -625,8 +739,13 @@ class TestMetafile : public QObject {
     // "ＭＳ 明朝" and "日本" in Shift-JIS, with a spacing array of one entry a byte.
     const QByteArray face("\x82\x6C\x82\x72\x20\x96\xBE\x92\xA9");
     const QByteArray text("\x93\xFA\x96\x7B");
-    const QImage image = RenderOrFail(WmfWriter().WindowExt(160, 60).Font(-40, face, 128).Select(0).BkMode(1)
-                                          .ExtTextOut(10, 10, 0, {}, text, {50, 0, 60, 0}).Bytes());
+    const QImage image = RenderOrFail(WmfWriter()
+                                          .WindowExt(160, 60)
+                                          .Font(-40, face, 128)
+                                          .Select(0)
+                                          .BkMode(1)
+                                          .ExtTextOut(10, 10, 0, {}, text, {50, 0, 60, 0})
+                                          .Bytes());
 
     QFont font;
     font.setFamilies({QStringLiteral("ＭＳ 明朝"), QStringLiteral("IPAMincho")});
@@ -659,8 +778,13 @@ class TestMetafile : public QObject {
     QFETCH(int, options);
     QFETCH(bool, clipped);
     QFETCH(bool, opaque);
-    const QImage image = RenderOrFail(WmfWriter().WindowExt(200, 60).Font(-30, "Liberation Sans").Select(0).BkMode(1)
-                                          .BkColor(kYellow).ExtTextOut(10, 10, options, {5, 5, 60, 55}, "WWWWWW")
+    const QImage image = RenderOrFail(WmfWriter()
+                                          .WindowExt(200, 60)
+                                          .Font(-30, "Liberation Sans")
+                                          .Select(0)
+                                          .BkMode(1)
+                                          .BkColor(kYellow)
+                                          .ExtTextOut(10, 10, options, {5, 5, 60, 55}, "WWWWWW")
                                           .Bytes());
     bool inkBeyond = false;
     for (int y = 0; y < 60; ++y)

@@ -159,7 +159,8 @@ class WmfWriter {
     for (int i = 0; i < height; ++i) {
       const int y = topDown ? i : height - 1 - i;
       QByteArray line;
-      for (QRgb c : rows[std::size_t(y)]) line.append(char(qBlue(c))).append(char(qGreen(c))).append(char(qRed(c)));
+      for (QRgb c : rows[std::size_t(y)])
+        line.append(char(qBlue(c))).append(char(qGreen(c))).append(char(qRed(c)));
       line.append(QByteArray(stride - line.size(), '\0'));
       dib.append(line);
     }
