@@ -4,7 +4,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps configure build run test fuzz bench clean
+.PHONY: all deps configure build run test install package fuzz bench clean
 
 all: build
 
@@ -22,6 +22,17 @@ run: build
 
 test: build
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j$(JOBS)
+
+# Installs into CMAKE_INSTALL_PREFIX (/usr/local unless configured otherwise),
+# or into PREFIX when given; DESTDIR is put in front of every path, as
+# packagers use it:  make install PREFIX=/usr DESTDIR=/tmp/root
+install: build
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD)$(if $(PREFIX), --prefix "$(PREFIX)")
+
+# The Debian package, $(BUILD)/tarvel_<version>_<arch>.deb; install it with
+#   sudo apt install ./$(BUILD)/tarvel_1.00_amd64.deb
+package: build
+	cd $(BUILD) && cpack -G DEB
 
 # The fuzz targets, each for a bounded time (seconds, per target).
 FUZZ_SECONDS ?= 120

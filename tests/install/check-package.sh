@@ -1,0 +1,58 @@
+#!/bin/sh
+# Builds the Debian package as `make package` does, reads its control
+# fields, unpacks it with dpkg -x into a scratch root and compares that with
+# the tree `make install` gives.
+# check-package.sh SOURCE BUILD APP_ID VERSION TREE_ROOT WORK
+set -eu
+source_dir=$1 build=$2 id=$3 version=$4 tree=$5 work=$6
+. "$source_dir/tests/install/tree.sh"
+
+rm -rf "$work"
+cpack --config "$build/CPackConfig.cmake" -B "$work" >"$work.log" 2>&1 || { cat "$work.log"; fail "cpack failed"; }
+arch=$(dpkg --print-architecture)
+deb=$work/tarvel_${version}_$arch.deb
+[ -f "$deb" ] || fail "no $deb; cpack made: $(ls "$work")"
+
+field() { dpkg-deb -f "$deb" "$1"; }
+[ "$(field Package)" = tarvel ] || fail "Package is '$(field Package)'"
+[ "$(field Version)" = "$version" ] || fail "Version is '$(field Version)', not $version"
+[ "$(field Architecture)" = "$arch" ] || fail "Architecture is '$(field Architecture)'"
+field Maintainer | grep -Eq '^[^<>]+ <[^<>@ ]+@[^<>@ ]+>$' || fail "Maintainer '$(field Maintainer)' is not 'name <address>'"
+[ "$(field Description | wc -l)" -ge 3 ] || fail "the description has no long text: $(field Description)"
+
+# The packages depended on, versions and alternatives taken apart.
+depends=$(field Depends | tr ',|' '\n\n' | sed 's/(.*)//; s/[[:space:]]//g' | grep -v '^$')
+echo "Depends: $(field Depends)"
+# owned_by_dependency FILE WHAT: the package that holds FILE is depended on.
+owned_by_dependency() {
+  owners=$(dpkg -S "$1" 2>/dev/null | sed 's/: .*//' | tr ',' '\n' | sed 's/^ *//; s/:.*//' | sort -u)
+  [ -n "$owners" ] || fail "$2: no installed package holds $1"
+  for owner in $owners; do
+    echo "$depends" | grep -qx "$owner" && return 0
+  done
+  fail "$2 comes from $owners, which the package does not depend on"
+}
+# Every library the program links ...
+program=$work/root/usr/lib/tarvel/tarvel
+dpkg -x "$deb" "$work/root"
+for library in $(readelf -d "$program" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'); do
+  owned_by_dependency "*/$library" "the library $library"
+done
+# ... and what it loads without linking: the fonts its windows ask for (by
+# their stand-ins' names) and Qt's Japanese translation for its message boxes.
+for family in IPAMincho "Liberation Serif"; do
+  fc-match -f '%{family}\n' "$family" | grep -q "$family" || fail "no font of the family $family on this machine"
+  owned_by_dependency "$(readlink -f "$(fc-match -f '%{file}' "$family")")" "the font $family"
+done
+owned_by_dependency /usr/share/qt6/translations/qtbase_ja.qm "Qt's Japanese translation"
+
+# The package holds what `make install` installs, the program stripped.
+check_tree "$work/root/usr" "$id" "$source_dir"
+(cd "$tree/usr" && find . ! -type d) | while read -r file; do
+  if [ -L "$tree/usr/$file" ]; then
+    [ "$(readlink "$tree/usr/$file")" = "$(readlink "$work/root/usr/$file")" ] || fail "$file: another link in the package"
+  elif [ "$file" != ./lib/tarvel/tarvel ]; then
+    cmp -s "$tree/usr/$file" "$work/root/usr/$file" || fail "$file differs between the package and the install"
+  fi
+done
+echo "the package $(basename "$deb") declares its dependencies and holds the install"

@@ -1,0 +1,44 @@
+# Shell helpers of the install tests: sourced, not run.
+
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+# check_tree DIR APP_ID SOURCE_DIR: DIR is an installed prefix (root/usr) that
+# holds exactly the program's files, laid out so that the command finds the
+# program and the program its help file.
+check_tree() {
+  dir=$1 id=$2 source=$3
+  [ -d "$dir" ] || fail "$dir is not a folder"
+  expected=$(printf '%s\n' \
+    bin/tarvel \
+    lib/tarvel/tarvel \
+    lib/tarvel/tarvel.hlp \
+    share/applications/tarvel.desktop \
+    share/icons/hicolor/128x128/apps/tarvel.png \
+    share/icons/hicolor/256x256/apps/tarvel.png \
+    share/icons/hicolor/32x32/apps/tarvel.png \
+    share/icons/hicolor/48x48/apps/tarvel.png \
+    share/icons/hicolor/64x64/apps/tarvel.png \
+    "share/metainfo/$id.metainfo.xml" | LC_ALL=C sort)
+  found=$(cd "$dir" && find . ! -type d | sed 's|^\./||' | LC_ALL=C sort)
+  if [ "$found" != "$expected" ]; then
+    echo "expected:" >&2; echo "$expected" >&2
+    echo "found:" >&2; echo "$found" >&2
+    fail "$dir does not hold exactly the program's files"
+  fi
+  # bin/ holds a link, relative so that the tree can move, to the program.
+  [ -L "$dir/bin/tarvel" ] || fail "bin/tarvel is not a symbolic link"
+  target=$(readlink "$dir/bin/tarvel")
+  [ "$target" = ../lib/tarvel/tarvel ] || fail "bin/tarvel points to '$target', not ../lib/tarvel/tarvel"
+  [ "$(readlink -f "$dir/bin/tarvel")" = "$(readlink -f "$dir/lib/tarvel/tarvel")" ] ||
+    fail "bin/tarvel does not lead to lib/tarvel/tarvel"
+  [ -f "$dir/lib/tarvel/tarvel" ] && [ -x "$dir/lib/tarvel/tarvel" ] || fail "lib/tarvel/tarvel is not an executable file"
+  cmp -s "$dir/lib/tarvel/tarvel.hlp" "$source/resources/tarvel.hlp" ||
+    fail "lib/tarvel/tarvel.hlp is not resources/tarvel.hlp"
+  # Installed files are readable by everyone, the program runnable by everyone.
+  unreadable=$(cd "$dir" && find . ! -type l ! -perm -a+r)
+  [ -z "$unreadable" ] || fail "not readable by everyone: $unreadable"
+  [ "$(stat -c %a "$dir/lib/tarvel/tarvel")" = 755 ] || fail "lib/tarvel/tarvel is not mode 755"
+}
