@@ -23,7 +23,8 @@ Control::Control(QWidget* widget, const ControlDesc& desc)
 
 Control::~Control() = default;
 
-bool Control::Enabled() const { return widget_->isEnabled(); }
+// The control's own setting: a control of a disabled window keeps it.
+bool Control::Enabled() const { return !widget_->testAttribute(Qt::WA_ForceDisabled); }
 void Control::SetEnabled(bool enabled) { widget_->setEnabled(enabled); }
 bool Control::Visible() const { return !widget_->isHidden(); }
 void Control::SetVisible(bool visible) { widget_->setVisible(visible); }

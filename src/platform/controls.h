@@ -27,6 +27,7 @@ class Control {
   int Index() const { return index_; }
   int TabIndex() const { return tabIndex_; }
 
+  // The control's own setting, whether or not its window is enabled.
   bool Enabled() const;
   void SetEnabled(bool enabled);
   bool Visible() const;

@@ -68,8 +68,9 @@ std::string OpenCause(int error) {
 }
 
 // Which picture a second load within the same event gets. The entry is
-// dropped when the event loop next runs, so a file changed between events
-// is always read afresh and no picture is kept alive by this alone.
+// dropped by that second load, or when the event loop next runs, so a file
+// changed between events is always read afresh and no picture is kept alive
+// by this alone for longer than the event.
 struct LoadedPicture {
   std::string path;
   dev_t device = 0;
@@ -289,8 +290,12 @@ Picture LoadPicture(const std::string& path) {
                                     : "普通のファイルではありません。");
   }
   if (SameFile(Loaded(), path, st)) {
+    // The second load takes the picture over, so that nothing but its users
+    // holds the decoded pixels from here on.
     ::close(fd);
-    return Loaded().picture;
+    Picture picture = std::move(Loaded().picture);
+    detail::ForgetLoadedPicture();
+    return picture;
   }
   if (st.st_size == 0) {
     ::close(fd);
@@ -316,7 +321,15 @@ void ForgetLoadedPicture() {
   loaded.armed = false;
 }
 
-std::string DisplayName(const std::string& path) { return QString::fromUtf8(path).toStdString(); }
+std::string DisplayName(const std::string& path) {
+  // A bare name is shown with the folder it was looked for in.
+  std::string shown = path;
+  if (!path.empty() && path[0] != '/') {
+    char cwd[4096];
+    if (::getcwd(cwd, sizeof cwd)) shown = std::string(cwd) + (cwd[1] ? "/" : "") + path;
+  }
+  return QString::fromUtf8(shown.data(), qsizetype(shown.size())).toStdString();
+}
 
 }  // namespace detail
 

@@ -54,7 +54,7 @@ namespace detail {
 // The bytes SavePicture writes, for a name ending in ".ico" or not.
 std::string EncodeBitmap(const QImage& image);
 std::string EncodeIcon(const QImage& image);
-// A file name fit to show in a message (the bytes decoded as UTF-8).
+// A file name fit to show in a message: absolute, the bytes decoded as UTF-8.
 std::string DisplayName(const std::string& path);
 // Forgets the picture kept for repeated loads within one event.
 void ForgetLoadedPicture();

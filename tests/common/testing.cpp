@@ -82,6 +82,19 @@ void AnswerNextMessageBox(bool yes) {
   });
 }
 
+void CloseNextMessageBox(QString* text, QStringList* buttons) {
+  QTimer::singleShot(0, [text, buttons] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box) {
+      CloseNextMessageBox(text, buttons);
+      return;
+    }
+    *text = box->text();
+    for (QAbstractButton* b : box->buttons()) buttons->push_back(b->text());
+    box->button(QMessageBox::Ok)->click();
+  });
+}
+
 std::vector<std::string> FolderNames(const QString& folder) {
   std::vector<std::string> names;
   for (const QString& n : QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))

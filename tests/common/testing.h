@@ -53,6 +53,10 @@ class Unprivileged {
 // Answers the next message box that opens (Yes or No, by button text role).
 void AnswerNextMessageBox(bool yes);
 
+// Closes the next message box that opens with its OK button, keeping its
+// text and the texts of its buttons.
+void CloseNextMessageBox(QString* text, QStringList* buttons);
+
 // Lists the names in a folder (including dot files), sorted.
 std::vector<std::string> FolderNames(const QString& folder);
 

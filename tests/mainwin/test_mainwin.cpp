@@ -440,6 +440,23 @@ class TestMainWindow : public QObject {
     QCOMPARE(w.Picture1.ScaleWidth(), 4.0f);
   }
 
+  void errorBoxNamesOperationFileAndCause() {
+    // The real message box, as the user sees it, and the window after it.
+    mainwin::tarvel w;
+    w.Show();
+    QFile::remove(root + "/photo.bmp");
+    QString text;
+    QStringList buttons;
+    testing::CloseNextMessageBox(&text, &buttons);
+    ClickPicture(w, "photo.bmp");
+    QVERIFY2(text.contains(QStringLiteral("画像の読み込みに失敗しました")), qPrintable(text));
+    QVERIFY2(text.contains(root + "/photo.bmp"), qPrintable(text));
+    QVERIFY(text.contains(QStringLiteral("ファイルが見つかりません")));
+    QCOMPARE(buttons, QStringList{"OK"});
+    ClickPicture(w, "clear.gif");
+    QCOMPARE(w.Picture1.ScaleWidth(), 4.0f);
+  }
+
   void pictureDeletedAfterListing() {
     mainwin::tarvel w;
     w.Show();

@@ -139,6 +139,9 @@ class TestPictures : public QObject {
     const Picture a = LoadPicture(Path(dir, "twice.bmp"));
     const Picture b = LoadPicture(Path(dir, "twice.bmp"));
     QCOMPARE(a.Image().constBits(), b.Image().constBits());
+    // The second load took it over: a third reads the file again.
+    const Picture c = LoadPicture(Path(dir, "twice.bmp"));
+    QVERIFY(c.Image().constBits() != a.Image().constBits());
     // Once the event loop has run, the file is read afresh.
     QCoreApplication::processEvents();
     testing::WriteImage(dir.filePath("twice.bmp"), testing::Pattern(4, 4), "bmp");
@@ -194,6 +197,23 @@ class TestPictures : public QObject {
       QVERIFY2(QString::fromStdString(e.Cause()).contains(cause), e.Cause().c_str());
       QVERIFY(QString::fromStdString(e.Message()).contains(name));
     }
+  }
+
+  void fileTooLargeIsRefusedUnread() {
+    // A sparse file a byte over the bound: refused by its size alone.
+    const QString path = dir.filePath("vast.bmp");
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("BM");
+    QVERIFY(f.resize((qint64(1) << 30) + 1));
+    f.close();
+    try {
+      LoadPicture(path.toStdString());
+      QFAIL("no error");
+    } catch (const platform::Error& e) {
+      QVERIFY2(QString::fromStdString(e.Cause()).contains("大きすぎ"), e.Cause().c_str());
+    }
+    QFile::remove(path);
   }
 
   void folderPathIsRefused() {
