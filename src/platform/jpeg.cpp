@@ -6,14 +6,90 @@
 #include <jerror.h>
 // clang-format on
 
+#include <sys/mman.h>
+
 #include <QTransform>
+#include <cstdint>
 #include <cstring>
+#include <thread>
 
 #include "platform/limits.h"
 
 namespace platform::jpeg {
 
 namespace {
+
+// ---- the pixels of a large picture ------------------------------------------
+//
+// A photo decodes to tens or hundreds of megabytes. Left to malloc, every
+// 4 KiB page of it is faulted in one at a time as the decoder reaches it and
+// handed back one at a time when the picture goes; on a 24-megapixel photo
+// that is about a third of the decoding time. A large picture gets a mapping
+// of its own instead, in transparent huge pages where the kernel offers them,
+// and a helper thread faults it in ahead of the decoder, which fills it from
+// the top at a small fraction of that speed.
+
+constexpr std::size_t kHugePage = std::size_t{2} << 20;
+constexpr std::size_t kOwnMappingFrom = std::size_t{8} << 20;
+
+struct Mapping {
+  void* start;
+  std::size_t length;
+};
+
+void Unmap(void* info) {
+  auto* mapping = static_cast<Mapping*>(info);
+  ::munmap(mapping->start, mapping->length);
+  delete mapping;
+}
+
+// Faults pages in on a thread of its own; waits for it when it goes.
+class Prefault {
+ public:
+  Prefault() = default;
+  Prefault(const Prefault&) = delete;
+  Prefault& operator=(const Prefault&) = delete;
+  ~Prefault() { Finish(); }
+
+  void Start(void* start, std::size_t length) {
+    try {
+      thread_ = std::thread([start, length] { ::madvise(start, length, MADV_POPULATE_WRITE); });
+    } catch (const std::system_error&) {
+      // No thread to spare: the decoder faults the pages in itself.
+    }
+  }
+  void Finish() {
+    if (thread_.joinable()) thread_.join();
+  }
+
+ private:
+  std::thread thread_;
+};
+
+// A 32-bit image of width × height, or a null image when memory is short.
+QImage NewImage(int width, int height, Prefault& prefault) {
+  const std::size_t bytes = std::size_t(width) * std::size_t(height) * 4;
+  if (bytes < kOwnMappingFrom) return QImage(width, height, QImage::Format_RGB32);
+  const std::size_t length = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+  void* mapped = ::mmap(nullptr, length + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (mapped == MAP_FAILED) return QImage();
+  // Huge pages need a mapping that starts and ends on their boundaries.
+  auto* const raw = static_cast<unsigned char*>(mapped);
+  auto* const start =
+      reinterpret_cast<unsigned char*>((reinterpret_cast<std::uintptr_t>(raw) + kHugePage - 1) & ~(kHugePage - 1));
+  if (start != raw) ::munmap(raw, std::size_t(start - raw));
+  if (raw + length + kHugePage != start + length)
+    ::munmap(start + length, std::size_t(raw + length + kHugePage - (start + length)));
+  ::madvise(start, length, MADV_HUGEPAGE);
+  auto* mapping = new Mapping{start, length};
+  QImage image(start, width, height, qsizetype(width) * 4, QImage::Format_RGB32, Unmap, mapping);
+  if (image.isNull()) {
+    Unmap(mapping);
+    return image;
+  }
+  prefault.Start(start, bytes);
+  return image;
+}
 
 struct ErrorManager {
   jpeg_error_mgr base;
@@ -23,6 +99,8 @@ struct ErrorManager {
   // Kept here rather than in a local: a long jump may leave locals changed
   // since setjmp indeterminate, while this struct is only reached by pointer.
   QImage image;
+  // Declared after the image, so that it is finished before the image goes.
+  Prefault prefault;
 };
 
 [[noreturn]] void OnError(j_common_ptr info) {
@@ -36,6 +114,72 @@ void OnMessage(j_common_ptr info, int level) {
   // decoder padding a file that ended early.
   if (level < 0 && info->err->msg_code == JWRN_JPEG_EOF)
     reinterpret_cast<ErrorManager*>(info->err)->truncated = true;
+}
+
+// ---- reading the file -------------------------------------------------------
+//
+// The library's own stdio source reads 4 KiB at a time, and its Huffman
+// decoder takes its slow path whenever fewer than a few kilobytes are left in
+// the buffer: on a photo that is most of the time, and costs a tenth or more
+// of the decoding. This source reads large blocks and otherwise behaves as
+// the stdio source does: an empty file is an error, and a file that ends
+// early gets a warning and a made-up end marker.
+
+constexpr std::size_t kReadBlock = std::size_t{256} << 10;
+
+struct Source {
+  jpeg_source_mgr base;
+  std::FILE* file;
+  JOCTET* buffer;
+  bool startOfFile;
+};
+
+void InitSource(j_decompress_ptr info) { reinterpret_cast<Source*>(info->src)->startOfFile = true; }
+
+boolean FillInputBuffer(j_decompress_ptr info) {
+  auto* source = reinterpret_cast<Source*>(info->src);
+  std::size_t got = std::fread(source->buffer, 1, kReadBlock, source->file);
+  if (got == 0) {
+    if (source->startOfFile) ERREXIT(info, JERR_INPUT_EMPTY);
+    WARNMS(info, JWRN_JPEG_EOF);
+    source->buffer[0] = JOCTET(0xFF);
+    source->buffer[1] = JOCTET(JPEG_EOI);
+    got = 2;
+  }
+  source->base.next_input_byte = source->buffer;
+  source->base.bytes_in_buffer = got;
+  source->startOfFile = false;
+  return TRUE;
+}
+
+void SkipInputData(j_decompress_ptr info, long count) {
+  if (count <= 0) return;
+  jpeg_source_mgr* source = info->src;
+  while (count > long(source->bytes_in_buffer)) {
+    count -= long(source->bytes_in_buffer);
+    (*source->fill_input_buffer)(info);
+  }
+  source->next_input_byte += std::size_t(count);
+  source->bytes_in_buffer -= std::size_t(count);
+}
+
+void TermSource(j_decompress_ptr) {}
+
+void ReadFrom(j_decompress_ptr info, std::FILE* file) {
+  auto* source = static_cast<Source*>(
+      (*info->mem->alloc_small)(reinterpret_cast<j_common_ptr>(info), JPOOL_PERMANENT, sizeof(Source)));
+  source->buffer = static_cast<JOCTET*>(
+      (*info->mem->alloc_large)(reinterpret_cast<j_common_ptr>(info), JPOOL_PERMANENT, kReadBlock));
+  source->file = file;
+  source->startOfFile = true;
+  source->base.init_source = InitSource;
+  source->base.fill_input_buffer = FillInputBuffer;
+  source->base.skip_input_data = SkipInputData;
+  source->base.resync_to_restart = jpeg_resync_to_restart;
+  source->base.term_source = TermSource;
+  source->base.bytes_in_buffer = 0;
+  source->base.next_input_byte = nullptr;
+  info->src = &source->base;
 }
 
 std::uint16_t Read16(const JOCTET* p, bool bigEndian) {
@@ -103,7 +247,7 @@ QImage Decode(std::FILE* file) {
     throw DecodeError(std::string("JPEG のデータが壊れています（") + errors.message + "）。");
   }
   jpeg_create_decompress(&info);
-  jpeg_stdio_src(&info, file);
+  ReadFrom(&info, file);
   jpeg_save_markers(&info, JPEG_APP0 + 1, 0xFFFF);
   jpeg_read_header(&info, TRUE);
   if (!FitsDecodeLimit(info.image_width, info.image_height)) {
@@ -115,7 +259,7 @@ QImage Decode(std::FILE* file) {
   info.out_color_space = JCS_EXT_BGRX;
   if (info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK) info.out_color_space = JCS_CMYK;
   jpeg_start_decompress(&info);
-  errors.image = QImage(int(info.output_width), int(info.output_height), QImage::Format_RGB32);
+  errors.image = NewImage(int(info.output_width), int(info.output_height), errors.prefault);
   QImage& image = errors.image;
   if (image.isNull()) {
     jpeg_destroy_decompress(&info);
@@ -138,6 +282,7 @@ QImage Decode(std::FILE* file) {
       }
     }
   }
+  errors.prefault.Finish();
   const bool truncated = errors.truncated;
   jpeg_finish_decompress(&info);
   jpeg_destroy_decompress(&info);

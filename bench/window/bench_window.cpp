@@ -1,0 +1,358 @@
+// The real main window on the offscreen platform, driven as a user drives
+// it, each step timed side by side with the program people would otherwise
+// use for the same work:
+//
+//   pick     a click on a 24-megapixel JPEG in the picture list (File1_Click:
+//            the preview painted, the source box ready), against
+//            `djpeg -bmp -outfile /dev/null` decoding the same file once
+//   road     pick, "Icon Conv =>", a name, "Icon File Save" as .ico, against
+//            ImageMagick's `convert in.jpg -sample 29x29! out.ico`
+//   convert  "Icon Conv =>" alone, from sources of many sizes, against the pick
+//   folders  opening a folder of 100,000 files (10,000 pictures) and one of
+//            10,000 subfolders, and filling the picture list alone, against
+//            `ls -f` on the same folder
+//
+// A paired benchmark runs ours and the reference one after the other in each
+// round (the order alternating) and reports the medians and the median of
+// the per-round ratios. `--memory` instead prints the process's peak memory
+// while the 24-megapixel picture is picked, above its idle size.
+//
+//   build/bench/window/bench_window                      everything
+//   build/bench/window/bench_window --benchmark_filter=pick
+//   build/bench/window/bench_window --memory
+//   TARVEL_BENCH_ROUNDS=21 build/bench/window/bench_window --summary=out.json
+#include <unistd.h>
+
+#include <QApplication>
+#include <QImage>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "../common/paired.h"
+#include "fixtures.h"
+#include "mainwin/tarvel.h"
+#include "platform/app.h"
+#include "platform/error.h"
+#include "platform/picture.h"
+
+namespace {
+
+using bench::Figure;
+using bench::Figures;
+using bench::Median;
+using bench::Paired;
+using bench::RunProcess;
+using bench::Time;
+
+// The main window, opened on a folder as a user would open it.
+struct Window {
+  mainwin::tarvel w;
+  std::vector<std::string> errors;
+
+  Window() {
+    platform::SetErrorReporter([this](const platform::Error& e) { errors.push_back(e.Message()); });
+    w.Show();
+    Settle();
+  }
+  static void Settle() {
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+  }
+  void Open(const std::string& folder) {
+    w.Dir1.SetPath(folder);
+    Settle();
+    Check();
+  }
+  void Check() {
+    if (!errors.empty()) {
+      const std::string first = errors.front();
+      errors.clear();
+      throw std::runtime_error("the window reported: " + first);
+    }
+  }
+  // A click on a row of the picture list: File1_Click, then the events it
+  // leaves (the preview and the source box painted).
+  void Pick(int row) {
+    w.File1.SetListIndex(row);
+    QCoreApplication::processEvents();
+    Check();
+    if (w.Picture1.ScaleWidth() != float(bench::kPhotoWidth) || w.Image1.Shown().IsEmpty())
+      throw std::runtime_error("the pick did not show the picture");
+  }
+};
+
+Window& TheWindow() {
+  static Window* window = new Window;
+  return *window;
+}
+
+std::string Photo(char which) { return bench::PhotoFolder() + "/photo-" + which + ".jpg"; }
+
+void BM_Pick(benchmark::State& state) {
+  Window& win = TheWindow();
+  win.Open(bench::PhotoFolder());
+  int row = 0;
+  Paired(
+      state, "pick", "djpeg",
+      [&] {
+        row = 1 - row;
+        return Time([&] { win.Pick(row); });
+      },
+      [&] { return RunProcess({"/usr/bin/djpeg", "-bmp", "-outfile", "/dev/null", Photo('a')}); });
+}
+
+// LoadPicture alone, for the breakdown of the pick.
+void BM_Decode(benchmark::State& state) {
+  const std::string path = Photo('a');
+  Paired(
+      state, "decode", "djpeg",
+      [&] {
+        platform::detail::ForgetLoadedPicture();
+        platform::Picture picture;
+        const double t = Time([&] { picture = platform::LoadPicture(path); });
+        platform::detail::ForgetLoadedPicture();
+        return t;
+      },
+      [&] { return RunProcess({"/usr/bin/djpeg", "-bmp", "-outfile", "/dev/null", path}); });
+}
+
+void BM_Road(benchmark::State& state) {
+  Window& win = TheWindow();
+  win.Open(bench::PhotoFolder());
+  const std::string icon = bench::PhotoFolder() + "/road.ico";
+  const std::string theirs = bench::EmptyFolder() + "/road.ico";
+  int row = 0;
+  Paired(
+      state, "road", "convert -sample",
+      [&] {
+        ::unlink(icon.c_str());
+        row = 1 - row;
+        const double t = Time([&] {
+          win.Pick(row);
+          win.w.Command1.Press();
+          QCoreApplication::processEvents();
+          win.w.Text1.SetText("road.ico");
+          win.w.Command3.Press();
+          QCoreApplication::processEvents();
+        });
+        win.Check();
+        if (::access(icon.c_str(), F_OK) != 0) throw std::runtime_error("the icon was not saved");
+        return t;
+      },
+      [&] {
+        ::unlink(theirs.c_str());
+        return RunProcess({"/usr/bin/convert", Photo('a'), "-sample", "29x29!", theirs});
+      });
+  ::unlink(icon.c_str());
+}
+
+// "Icon Conv =>" onto the canvas from a source of the given size (0 × 0: the
+// picked 24-megapixel photo), with the canvas repainted.
+void BM_Convert(benchmark::State& state) {
+  Window& win = TheWindow();
+  const int width = int(state.range(0)), height = int(state.range(1));
+  if (width == 0) {
+    win.Open(bench::PhotoFolder());
+    win.w.File1.SetListIndex(-1);
+    win.Pick(0);
+  } else {
+    QImage source(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) source.setPixel(x, y, qRgb(x * 7, y * 13, (x ^ y) * 3));
+    win.w.Picture1.SetPicture(platform::Picture(source));
+    win.w.State().ImageName = "source";
+  }
+  QCoreApplication::processEvents();
+  std::vector<double> times;
+  for (auto _ : state) {
+    times.push_back(Time([&] {
+      win.w.Command1.Press();
+      QCoreApplication::processEvents();
+    }));
+  }
+  win.Check();
+  Figure& f = Figures()[width ? "convert/" + std::to_string(width) + "x" + std::to_string(height) : "convert/24MP picked"];
+  f.ours = Median(times) * 1e3;
+  f.rounds = int(times.size());
+  f.referenceName = "pick";
+}
+
+// What is timed on a big folder.
+enum class FolderStep {
+  PictureList,  // File1.SetPath: the picture list filled
+  FolderList,   // Dir1.Refresh: the folder list filled
+  Open,         // Dir1.SetPath from another folder: Dir1_Change and all three lists
+};
+
+void BM_Folder(benchmark::State& state, const std::string& name, std::string (*fixture)(), FolderStep step) {
+  Window& win = TheWindow();
+  const std::string folder = fixture();
+  if (step == FolderStep::FolderList) win.Open(folder);
+  Paired(
+      state, name, "ls -f",
+      [&] {
+        // The folder list raises Change only when its folder changes.
+        if (step == FolderStep::Open) win.Open(bench::EmptyFolder());
+        const double t = Time([&] {
+          switch (step) {
+            case FolderStep::PictureList: win.w.File1.SetPath(folder); break;
+            case FolderStep::FolderList: win.w.Dir1.Refresh(); break;
+            case FolderStep::Open: win.w.Dir1.SetPath(folder); break;
+          }
+          QCoreApplication::processEvents();
+        });
+        win.Check();
+        return t;
+      },
+      [&] { return RunProcess({"/bin/ls", "-f", folder}); });
+  win.Open(bench::EmptyFolder());
+}
+
+// ---- peak memory ------------------------------------------------------------
+
+long StatusKiB(const char* field) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  const std::size_t n = std::strlen(field);
+  while (std::getline(status, line))
+    if (line.compare(0, n, field) == 0 && line.size() > n && line[n] == ':') return std::atol(line.c_str() + n + 1);
+  return -1;
+}
+
+void ResetPeak() {
+  std::ofstream clear("/proc/self/clear_refs");
+  clear << "5";
+}
+
+int MeasureMemory() {
+  Window& win = TheWindow();
+  win.Open(bench::PhotoFolder());
+  Window::Settle();
+  const long idle = StatusKiB("VmRSS");
+  ResetPeak();
+  const long resetPeak = StatusKiB("VmHWM");
+  win.Pick(0);
+  Window::Settle();
+  const long peak = StatusKiB("VmHWM"), after = StatusKiB("VmRSS");
+  // Picking the other copy while the first is shown.
+  ResetPeak();
+  win.Pick(1);
+  Window::Settle();
+  const long repick = StatusKiB("VmHWM");
+  const double copy = double(bench::kPhotoWidth) * bench::kPhotoHeight * 4 / 1024;  // KiB
+  std::printf(
+      "{\n  \"idle_kib\": %ld,\n  \"peak_reset_kib\": %ld,\n  \"peak_kib\": %ld,\n  \"after_kib\": %ld,\n"
+      "  \"repick_peak_kib\": %ld,\n  \"copy_kib\": %.0f,\n  \"peak_above_idle_in_copies\": %.3f,\n"
+      "  \"kept_above_idle_in_copies\": %.3f,\n  \"repick_peak_above_idle_in_copies\": %.3f\n}\n",
+      idle, resetPeak, peak, after, repick, copy, (peak - idle) / copy, (after - idle) / copy, (repick - idle) / copy);
+  return resetPeak > idle * 11 / 10 ? 1 : 0;  // the peak did not reset: the figures mean nothing
+}
+
+// ---- the pixels ---------------------------------------------------------------
+
+// The picked photo's pixels against djpeg's decoding of the same file (both
+// the library's accurate integer transform with smooth chroma upsampling, so
+// they should agree exactly), and a photo cut in half is still refused.
+int CheckPixels() {
+  const std::string bmp = bench::Root() + "/check.bmp";
+  RunProcess({"/usr/bin/djpeg", "-bmp", "-outfile", bmp, Photo('a')});
+  const QImage theirs = QImage(QString::fromStdString(bmp)).convertToFormat(QImage::Format_RGB32);
+  ::unlink(bmp.c_str());
+  const QImage ours = platform::LoadPicture(Photo('a')).Image();
+  platform::detail::ForgetLoadedPicture();
+  long differing = 0;
+  int worst = 0;
+  if (ours.size() != theirs.size()) {
+    std::printf("{\"same_size\": false}\n");
+    return 1;
+  }
+  for (int y = 0; y < ours.height(); ++y) {
+    const auto* a = reinterpret_cast<const QRgb*>(ours.constScanLine(y));
+    const auto* b = reinterpret_cast<const QRgb*>(theirs.constScanLine(y));
+    for (int x = 0; x < ours.width(); ++x) {
+      if ((a[x] & 0xFFFFFF) == (b[x] & 0xFFFFFF)) continue;
+      ++differing;
+      worst = std::max({worst, std::abs(qRed(a[x]) - qRed(b[x])), std::abs(qGreen(a[x]) - qGreen(b[x])),
+                        std::abs(qBlue(a[x]) - qBlue(b[x]))});
+    }
+  }
+  // The same photo cut short, through the same large-picture path.
+  const std::string cut = bench::Root() + "/cut.jpg";
+  {
+    std::ifstream in(Photo('a'), std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::ofstream(cut, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size() / 2));
+  }
+  std::string cutError;
+  try {
+    platform::LoadPicture(cut);
+  } catch (const platform::Error& e) {
+    cutError = e.Cause();
+  }
+  ::unlink(cut.c_str());
+  const bool refused = cutError.find("途中で切れて") != std::string::npos;
+  std::printf("{\n  \"pixels\": %lld,\n  \"differing_pixels\": %ld,\n  \"largest_difference\": %d,\n"
+              "  \"cut_file_refused\": %s\n}\n",
+              static_cast<long long>(ours.width()) * ours.height(), differing, worst, refused ? "true" : "false");
+  return differing == 0 && refused ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  qputenv("QT_LOGGING_RULES", "qt.qpa.*=false");
+  const std::string summary = bench::TakeSummaryArgument(argc, argv);
+  const bool memory = argc > 1 && std::strcmp(argv[1], "--memory") == 0;
+  const bool check = argc > 1 && std::strcmp(argv[1], "--check") == 0;
+  // The fixtures first, so that making them is never timed; the working
+  // folder at start is an empty one.
+  bench::PhotoFolder();
+  if (!memory && !check) {
+    bench::ManyFilesFolder();
+    bench::ManyFoldersFolder();
+  }
+  if (::chdir(bench::EmptyFolder().c_str()) != 0) return 2;
+
+  QApplication app(argc, argv);
+  platform::InitToolkit();
+  if (memory) return MeasureMemory();
+  if (check) return CheckPixels();
+
+  benchmark::Initialize(&argc, argv);
+  const int rounds = bench::Rounds(11);
+  auto paired = [&](const char* name, auto run) {
+    benchmark::RegisterBenchmark(name, run)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(rounds);
+  };
+  paired("pick/24MP", BM_Pick);
+  paired("decode/24MP", BM_Decode);
+  paired("road/24MP", BM_Road);
+  for (auto [w, h] : {std::pair{0, 0}, {1, 1}, {29, 29}, {30, 30}, {640, 480}, {40000, 3}, {3, 40000}, {4000, 4000}})
+    benchmark::RegisterBenchmark("convert", BM_Convert)->Args({w, h})->Unit(benchmark::kMicrosecond)->MinTime(0.2);
+  paired("picture list/100000 files", [](benchmark::State& s) {
+    BM_Folder(s, "picture list/100000 files", bench::ManyFilesFolder, FolderStep::PictureList);
+  });
+  paired("folder list/10000 folders", [](benchmark::State& s) {
+    BM_Folder(s, "folder list/10000 folders", bench::ManyFoldersFolder, FolderStep::FolderList);
+  });
+  paired("open folder/100000 files", [](benchmark::State& s) {
+    BM_Folder(s, "open folder/100000 files", bench::ManyFilesFolder, FolderStep::Open);
+  });
+  paired("open folder/10000 folders", [](benchmark::State& s) {
+    BM_Folder(s, "open folder/10000 folders", bench::ManyFoldersFolder, FolderStep::Open);
+  });
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  // The conversions against the pick.
+  const auto pick = Figures().find("pick");
+  for (auto& [name, f] : Figures())
+    if (f.referenceName == "pick" && pick != Figures().end()) {
+      f.reference = pick->second.ours;
+      f.ratio = f.ours / f.reference;
+    }
+  bench::PrintFigures();
+  if (!summary.empty()) bench::WriteFigures(summary);
+  return 0;
+}

@@ -1,0 +1,30 @@
+#pragma once
+// The files the benchmarks work on, made once under $TMPDIR/tarvel-bench (or
+// /tmp/tarvel-bench) and kept: each folder is complete once its hidden
+// marker exists, so an interrupted run starts that folder over.
+
+#include <string>
+
+namespace bench {
+
+// The folder that holds every fixture.
+std::string Root();
+
+// A folder holding two copies of a camera-like 24-megapixel JPEG (6000 ×
+// 4000, quality 90, 4:2:0), "photo-a.jpg" and "photo-b.jpg", with nothing
+// else: the picture list shows exactly those two rows.
+std::string PhotoFolder();
+inline constexpr int kPhotoWidth = 6000, kPhotoHeight = 4000;
+
+// A folder of 100,000 files, 10,000 of them pictures by their names.
+std::string ManyFilesFolder();
+// A folder of 10,000 subfolders.
+std::string ManyFoldersFolder();
+// An empty folder: the working folder for start-up and the save target.
+std::string EmptyFolder();
+
+// Writes a JPEG of width × height with photo-like content (smooth shading,
+// texture and sensor-like noise) at the given quality, 4:2:0 subsampled.
+void WritePhoto(const std::string& path, int width, int height, int quality);
+
+}  // namespace bench
