@@ -93,16 +93,6 @@ class LineEdit : public QLineEdit {
   explicit LineEdit(TextBox* owner, QWidget* parent) : QLineEdit(parent), owner_(owner) {}
 
  protected:
-  bool event(QEvent* event) override {
-    // The box would keep Ctrl+C (copy) and Ctrl+A (select all) for itself;
-    // a menu shortcut of its window on the same keys wins, as it always has.
-    if (event->type() == QEvent::ShortcutOverride && IsMenuShortcut(static_cast<QKeyEvent*>(event))) {
-      event->ignore();
-      return true;
-    }
-    return QLineEdit::event(event);
-  }
-
   void keyPressEvent(QKeyEvent* event) override {
     int code = CharacterCode(event);
     if (code == 0 || !owner_->KeyPress) {
@@ -137,15 +127,6 @@ class LineEdit : public QLineEdit {
   }
 
   // Whether the keys are the shortcut of an enabled menu item of the window.
-  bool IsMenuShortcut(const QKeyEvent* event) const {
-    const QKeySequence keys(QKeyCombination(event->modifiers() & ~Qt::KeypadModifier, Qt::Key(event->key())));
-    for (const QAction* action : window()->findChildren<QAction*>())
-      if (action->isEnabled() && !action->shortcut().isEmpty() &&
-          action->shortcut().matches(keys) == QKeySequence::ExactMatch)
-        return true;
-    return false;
-  }
-
   TextBox* owner_;
 };
 

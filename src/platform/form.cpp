@@ -156,16 +156,25 @@ bool Form::Enabled() const { return window_ && window_->isEnabled(); }
 
 void Form::SetEnabled(bool enabled) {
   if (!window_) return;
-  window_->setEnabled(enabled);
   // Menu shortcuts belong to the actions, which a disabled window does not
-  // switch off by itself. Each item's own setting comes back with the window.
-  for (auto& [name, item] : menu_) {
-    QAction* action = item->Action();
-    if (!enabled) {
-      action->setProperty("enabledBeforeForm", action->isEnabled());
+  // switch off by itself. Each item's own setting is kept before the window
+  // changes (disabling it changes its menus' actions too) and comes back
+  // after.
+  if (!enabled) {
+    for (auto& [name, item] : menu_) {
+      QAction* action = item->Action();
+      if (!action->property("enabledBeforeForm").isValid())
+        action->setProperty("enabledBeforeForm", action->isEnabled());
       action->setEnabled(false);
-    } else if (action->property("enabledBeforeForm").isValid()) {
-      action->setEnabled(action->property("enabledBeforeForm").toBool());
+    }
+  }
+  window_->setEnabled(enabled);
+  if (enabled) {
+    for (auto& [name, item] : menu_) {
+      QAction* action = item->Action();
+      const QVariant before = action->property("enabledBeforeForm");
+      if (!before.isValid()) continue;
+      action->setEnabled(before.toBool());
       action->setProperty("enabledBeforeForm", QVariant());
     }
   }

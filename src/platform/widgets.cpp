@@ -1,6 +1,9 @@
 #include "platform/widgets.h"
 
+#include <QAction>
+#include <QCoreApplication>
 #include <QFont>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QWidget>
 
@@ -8,7 +11,35 @@ namespace platform::detail {
 
 QColor ToQColor(Colour colour) { return QColor(colour & 0xFF, colour >> 8 & 0xFF, colour >> 16 & 0xFF); }
 
+namespace {
+
+// The lists would keep Ctrl+A (select all) and the text box Ctrl+C (copy)
+// for themselves; a menu shortcut of their window on the same keys wins, as
+// it always has.
+class MenuShortcutsFirst : public QObject {
+ public:
+  using QObject::QObject;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::ShortcutOverride) return false;
+    auto* key = static_cast<QKeyEvent*>(event);
+    const QKeySequence keys(QKeyCombination(key->modifiers() & ~Qt::KeypadModifier, Qt::Key(key->key())));
+    for (const QAction* action : static_cast<QWidget*>(watched)->window()->findChildren<QAction*>())
+      if (action->isEnabled() && !action->shortcut().isEmpty() &&
+          action->shortcut().matches(keys) == QKeySequence::ExactMatch) {
+        event->ignore();
+        return true;
+      }
+    return false;
+  }
+};
+
+}  // namespace
+
 void ApplyDesc(QWidget* widget, const ControlDesc& desc) {
+  static MenuShortcutsFirst* const menuFirst = new MenuShortcutsFirst(QCoreApplication::instance());
+  widget->installEventFilter(menuFirst);
   widget->setObjectName(desc.index >= 0 ? QStringLiteral("%1(%2)").arg(desc.name).arg(desc.index)
                                         : QString::fromUtf8(desc.name));
   widget->setGeometry(desc.left / kTwipsPerPixel, desc.top / kTwipsPerPixel, desc.width / kTwipsPerPixel,

@@ -3,8 +3,8 @@
 // checks what the window promises: the name box and the save button are
 // enabled together, and only after a conversion since the last pick, save or
 // clear; no file changes except by a save of an accepted name, and a save
-// writes exactly the canvas; and over the run the resident memory does not
-// grow. TARVEL_SEED and TARVEL_EVENTS choose another run; a failure names
+// writes exactly the canvas; while the version box is shown the main window
+// takes no input; and over the run the resident memory does not grow. TARVEL_SEED and TARVEL_EVENTS choose another run; a failure names
 // its seed and event.
 #include <QAbstractItemView>
 #include <QBuffer>
@@ -19,8 +19,11 @@
 #include <random>
 
 #include "common/testing.h"
+#include "help/baj.h"
+#include "help/help.h"
 #include "mainwin/tarvel.h"
 #include "platform/app.h"
+#include "platform/helpviewer.h"
 #include "platform/strings.h"
 
 namespace {
@@ -111,6 +114,15 @@ class TestLongUse : public QObject {
     QTest::keyClick(w.Dir1.Widget(), Qt::Key_Return);
   }
 
+  // A shortcut typed into the main window, as after clicking it to bring it
+  // to the front (the help viewer may be in front).
+  void Shortcut(mainwin::tarvel& w, Qt::Key key) {
+    QWidget* window = w.Form().Window();
+    window->activateWindow();
+    (void)QTest::qWaitForWindowActive(window, 200);
+    QTest::keyClick(window, key, Qt::ControlModifier);
+  }
+
   // The folders a user may wander into: the sandbox and below.
   std::vector<std::string> Reachable(mainwin::tarvel& w) {
     std::vector<std::string> inside;
@@ -131,20 +143,27 @@ class TestLongUse : public QObject {
 
   void longUse() {
     QVERIFY(QDir::setCurrent(root + "/good"));
+    platform::App::SetPath(TARVEL_BINARY_DIR);  // where the help file is
     mainwin::tarvel w;
+    help::Handlers helpHandlers(w);
     w.Show();
+    auto boxShown = [&] { return helpHandlers.VersionBox() && helpHandlers.VersionBox()->Form().Loaded(); };
     testing::ErrorRecorder errors;
     bool pending = false;  // a converted icon waits to be saved
     long earlyResident = 0;
     int saves = 0;
     const char* const names[] = {"a.ico", "sun.ico", "  spaced.ico", ".ICO", "x", "toolong12345.ico", ".ico", "",
                                  "   ", "abcdefgh.ico", "../out.ico", "..", "photo.jpg", "写真.ico", "b.ico"};
-    const char* const kinds[] = {"pick", "key", "convert", "type", "enter", "save", "clear", "folder", "drive"};
-    const int weights[] = {20, 12, 18, 12, 8, 14, 6, 8, 2};
+    const char* const kinds[] = {"pick",  "key",   "convert",  "type",         "enter",       "save",
+                                 "clear", "folder", "drive",   "help contents", "help on help", "version box",
+                                 "version box shown"};
+    const int weights[] = {20, 12, 18, 12, 8, 14, 6, 8, 2, 2, 2, 2, 0};
     std::discrete_distribution<int> pickKind(std::begin(weights), std::end(weights));
 
     for (int event = 0; event < events; ++event) {
-      const int kind = pickKind(rng);
+      // While the version box is shown the user can only close it, or try
+      // the main window in vain.
+      const int kind = boxShown() ? 12 : pickKind(rng);
       const QString where = QStringLiteral("seed %1, event %2 (%3)").arg(seed).arg(event).arg(kinds[kind]);
       const auto before = Snapshot(root);
       const QImage canvas = w.Picture3.Image().Image().convertToFormat(QImage::Format_RGB32);
@@ -225,6 +244,25 @@ class TestLongUse : public QObject {
             path += "/" + part.toStdString();
             OpenFolder(w, path);
           }
+          break;
+        }
+        case 9:  // the Help menu: Contents, then Keyword search, by their shortcuts
+        case 10:
+          Shortcut(w, kind == 9 ? Qt::Key_C : Qt::Key_S);
+          break;
+        case 11:
+          Shortcut(w, Qt::Key_A);
+          QVERIFY2(boxShown() && !w.Form().Enabled(), qPrintable(where));
+          break;
+        case 12: {
+          help::baj& box = *helpHandlers.VersionBox();
+          switch (Random(4)) {
+            case 0: QTest::mouseClick(box.Command1.Widget(), Qt::LeftButton); break;
+            case 1: box.Form().Window()->close(); break;
+            case 2: QTest::mouseClick(w.Command1.Widget(), Qt::LeftButton); break;
+            default: Shortcut(w, Random(2) ? Qt::Key_C : Qt::Key_A); break;
+          }
+          QVERIFY2(boxShown() != w.Form().Enabled(), qPrintable(where));
           break;
         }
       }
