@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <set>
+#include <string>
 #include <thread>
 
 #include "../common/paired.h"
@@ -123,34 +124,34 @@ Startup Start(Screen& screen, const char* program) {
 }
 
 Screen* screen = nullptr;
-std::vector<double> mappedOurs, mappedMinimal;
 
-void BM_Startup(benchmark::State& state) {
-  mappedOurs.clear();
-  mappedMinimal.clear();
+// Ours against a reference program, to the first paint; the time to the
+// window being mapped is kept beside it.
+void BM_Startup(benchmark::State& state, const std::string& name, const char* reference,
+                const std::string& referenceName) {
+  std::vector<double> mappedOurs, mappedTheirs;
   bench::Paired(
-      state, "start-up to first painted window", "minimal Qt window",
-      [] {
+      state, name + " to first painted window", referenceName,
+      [&] {
         const Startup s = Start(*screen, TARVEL_PROGRAM);
         mappedOurs.push_back(s.mapped);
         return s.painted;
       },
-      [] {
-        const Startup s = Start(*screen, MINIMAL_PROGRAM);
-        mappedMinimal.push_back(s.mapped);
+      [&] {
+        const Startup s = Start(*screen, reference);
+        mappedTheirs.push_back(s.mapped);
         return s.painted;
       });
-  // The warm-up round is the first of each.
-  if (mappedOurs.size() > 1) {
-    std::vector<double> ratios;
-    for (std::size_t i = 1; i < mappedOurs.size(); ++i) ratios.push_back(mappedOurs[i] / mappedMinimal[i]);
-    bench::Figure& f = bench::Figures()["start-up to window mapped"];
-    f.ours = bench::Median({mappedOurs.begin() + 1, mappedOurs.end()}) * 1e3;
-    f.reference = bench::Median({mappedMinimal.begin() + 1, mappedMinimal.end()}) * 1e3;
-    f.ratio = bench::Median(ratios);
-    f.referenceName = "minimal Qt window";
-    f.rounds = int(ratios.size());
-  }
+  // The first of each is the warm-up round.
+  if (mappedOurs.size() < 2 || mappedOurs.size() != mappedTheirs.size()) return;
+  std::vector<double> ratios;
+  for (std::size_t i = 1; i < mappedOurs.size(); ++i) ratios.push_back(mappedOurs[i] / mappedTheirs[i]);
+  bench::Figure& f = bench::Figures()[name + " to window mapped"];
+  f.ours = bench::Median({mappedOurs.begin() + 1, mappedOurs.end()}) * 1e3;
+  f.reference = bench::Median({mappedTheirs.begin() + 1, mappedTheirs.end()}) * 1e3;
+  f.ratio = bench::Median(ratios);
+  f.referenceName = referenceName;
+  f.rounds = int(ratios.size());
 }
 
 }  // namespace
@@ -168,10 +169,17 @@ int main(int argc, char** argv) {
   if (::chdir(bench::EmptyFolder().c_str()) != 0) return 2;
   ::setenv("QT_QPA_PLATFORM", "xcb", 1);
   ::setenv("QT_LOGGING_RULES", "qt.qpa.*=false", 1);
-  benchmark::RegisterBenchmark("startup", BM_Startup)
+  const int rounds = bench::Rounds(15);
+  benchmark::RegisterBenchmark("start-up/empty window", BM_Startup, std::string("start-up"), MINIMAL_PROGRAM,
+                               std::string("minimal Qt window"))
       ->Unit(benchmark::kMillisecond)
       ->UseManualTime()
-      ->Iterations(bench::Rounds(15));
+      ->Iterations(rounds);
+  benchmark::RegisterBenchmark("start-up/window with text", BM_Startup, std::string("start-up (text)"),
+                               MINIMAL_TEXT_PROGRAM, std::string("minimal Qt window with text"))
+      ->Unit(benchmark::kMillisecond)
+      ->UseManualTime()
+      ->Iterations(rounds);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   bench::PrintFigures();

@@ -15,11 +15,13 @@
 // A paired benchmark runs ours and the reference one after the other in each
 // round (the order alternating) and reports the medians and the median of
 // the per-round ratios. `--memory` instead prints the process's peak memory
-// while the 24-megapixel picture is picked, above its idle size.
+// while the 24-megapixel picture is picked, above its idle size, and
+// `--check` compares the picked pixels with djpeg's.
 //
 //   build/bench/window/bench_window                      everything
 //   build/bench/window/bench_window --benchmark_filter=pick
 //   build/bench/window/bench_window --memory
+//   build/bench/window/bench_window --memory=portrait    the same, turned upright
 //   TARVEL_BENCH_ROUNDS=21 build/bench/window/bench_window --summary=out.json
 #include <unistd.h>
 
@@ -74,11 +76,11 @@ struct Window {
   }
   // A click on a row of the picture list: File1_Click, then the events it
   // leaves (the preview and the source box painted).
-  void Pick(int row) {
+  void Pick(int row, int width = bench::kPhotoWidth) {
     w.File1.SetListIndex(row);
     QCoreApplication::processEvents();
     Check();
-    if (w.Picture1.ScaleWidth() != float(bench::kPhotoWidth) || w.Image1.Shown().IsEmpty())
+    if (w.Picture1.ScaleWidth() != float(width) || w.Image1.Shown().IsEmpty())
       throw std::runtime_error("the pick did not show the picture");
   }
 };
@@ -101,6 +103,23 @@ void BM_Pick(benchmark::State& state) {
         return Time([&] { win.Pick(row); });
       },
       [&] { return RunProcess({"/usr/bin/djpeg", "-bmp", "-outfile", "/dev/null", Photo('a')}); });
+}
+
+// A portrait photo, turned upright by its EXIF orientation.
+void BM_PickPortrait(benchmark::State& state) {
+  Window& win = TheWindow();
+  win.Open(bench::PortraitFolder());
+  int row = 0;
+  Paired(
+      state, "pick portrait", "djpeg",
+      [&] {
+        row = 1 - row;
+        return Time([&] { win.Pick(row, bench::kPhotoHeight); });
+      },
+      [&] {
+        return RunProcess(
+            {"/usr/bin/djpeg", "-bmp", "-outfile", "/dev/null", bench::PortraitFolder() + "/portrait-a.jpg"});
+      });
 }
 
 // LoadPicture alone, for the breakdown of the pick.
@@ -226,19 +245,21 @@ void ResetPeak() {
   clear << "5";
 }
 
-int MeasureMemory() {
+// From the idle window showing the folder, the pick of the first photo, then
+// of the second while the first is shown.
+int MeasureMemory(bool portrait) {
   Window& win = TheWindow();
-  win.Open(bench::PhotoFolder());
+  win.Open(portrait ? bench::PortraitFolder() : bench::PhotoFolder());
+  const int width = portrait ? bench::kPhotoHeight : bench::kPhotoWidth;
   Window::Settle();
   const long idle = StatusKiB("VmRSS");
   ResetPeak();
   const long resetPeak = StatusKiB("VmHWM");
-  win.Pick(0);
+  win.Pick(0, width);
   Window::Settle();
   const long peak = StatusKiB("VmHWM"), after = StatusKiB("VmRSS");
-  // Picking the other copy while the first is shown.
   ResetPeak();
-  win.Pick(1);
+  win.Pick(1, width);
   Window::Settle();
   const long repick = StatusKiB("VmHWM");
   const double copy = double(bench::kPhotoWidth) * bench::kPhotoHeight * 4 / 1024;  // KiB
@@ -305,11 +326,13 @@ int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   qputenv("QT_LOGGING_RULES", "qt.qpa.*=false");
   const std::string summary = bench::TakeSummaryArgument(argc, argv);
-  const bool memory = argc > 1 && std::strcmp(argv[1], "--memory") == 0;
+  const bool memory = argc > 1 && std::strncmp(argv[1], "--memory", 8) == 0;
+  const bool portrait = memory && std::strcmp(argv[1], "--memory=portrait") == 0;
   const bool check = argc > 1 && std::strcmp(argv[1], "--check") == 0;
   // The fixtures first, so that making them is never timed; the working
   // folder at start is an empty one.
   bench::PhotoFolder();
+  bench::PortraitFolder();
   if (!memory && !check) {
     bench::ManyFilesFolder();
     bench::ManyFoldersFolder();
@@ -318,7 +341,7 @@ int main(int argc, char** argv) {
 
   QApplication app(argc, argv);
   platform::InitToolkit();
-  if (memory) return MeasureMemory();
+  if (memory) return MeasureMemory(portrait);
   if (check) return CheckPixels();
 
   benchmark::Initialize(&argc, argv);
@@ -327,6 +350,7 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark(name, run)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(rounds);
   };
   paired("pick/24MP", BM_Pick);
+  paired("pick/24MP portrait", BM_PickPortrait);
   paired("decode/24MP", BM_Decode);
   paired("road/24MP", BM_Road);
   for (auto [w, h] : {std::pair{0, 0}, {1, 1}, {29, 29}, {30, 30}, {640, 480}, {40000, 3}, {3, 40000}, {4000, 4000}})

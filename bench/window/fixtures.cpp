@@ -13,7 +13,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <stdexcept>
 #include <vector>
 
@@ -118,6 +120,25 @@ std::string PhotoFolder() {
   return Fixture("photo-24mp", [](const std::string& folder) {
     WritePhoto(folder + "/photo-a.jpg", kPhotoWidth, kPhotoHeight, 90);
     Copy(folder + "/photo-a.jpg", folder + "/photo-b.jpg");
+  });
+}
+
+std::string PortraitFolder() {
+  return Fixture("portrait-24mp", [](const std::string& folder) {
+    std::ifstream in(PhotoFolder() + "/photo-a.jpg", std::ios::binary);
+    const std::string photo((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // An APP1 segment holding only the orientation tag, right after the
+    // start marker.
+    std::string tiff("II*\0\x08\0\0\0\x01\0\x12\x01\x03\0\x01\0\0\0\x06\0\0\0\0\0\0\0", 26);
+    const std::string segment = std::string("Exif\0\0", 6) + tiff;
+    const std::size_t length = segment.size() + 2;
+    const std::string marker = std::string("\xFF\xE1") + char(length >> 8) + char(length & 0xFF);
+    const std::string rotated = photo.substr(0, 2) + marker + segment + photo.substr(2);
+    for (const char* name : {"/portrait-a.jpg", "/portrait-b.jpg"}) {
+      std::ofstream out(folder + name, std::ios::binary);
+      out.write(rotated.data(), std::streamsize(rotated.size()));
+      if (!out) throw std::runtime_error("cannot write " + folder + name);
+    }
   });
 }
 

@@ -16,6 +16,11 @@ std::string Root();
 std::string PhotoFolder();
 inline constexpr int kPhotoWidth = 6000, kPhotoHeight = 4000;
 
+// The same photo as a phone stores a portrait: the pixels as the sensor
+// read them and an EXIF orientation of 6 (turn a quarter right to show), in
+// "portrait-a.jpg" and "portrait-b.jpg". Upright it is 4000 × 6000.
+std::string PortraitFolder();
+
 // A folder of 100,000 files, 10,000 of them pictures by their names.
 std::string ManyFilesFolder();
 // A folder of 10,000 subfolders.

@@ -8,7 +8,7 @@
 
 #include <sys/mman.h>
 
-#include <QTransform>
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <thread>
@@ -221,16 +221,61 @@ int ExifOrientation(const jpeg_saved_marker_ptr markers) {
   return 1;
 }
 
-QImage Upright(const QImage& image, int orientation) {
-  switch (orientation) {
-    case 2: return image.mirrored(true, false);
-    case 3: return image.transformed(QTransform().rotate(180));
-    case 4: return image.mirrored(false, true);
-    case 5: return image.transformed(QTransform().rotate(90)).mirrored(true, false);
-    case 6: return image.transformed(QTransform().rotate(90));
-    case 7: return image.transformed(QTransform().rotate(-90)).mirrored(true, false);
-    case 8: return image.transformed(QTransform().rotate(-90));
-    default: return image;
+// Adobe writes inverted CMYK: four bytes C, M, Y, K become B, G, R, X.
+void FromInvertedCmyk(std::uint8_t* px, qsizetype count) {
+  for (qsizetype i = 0; i < count; ++i, px += 4) {
+    const int c = px[0], m = px[1], yy = px[2], k = px[3];
+    px[2] = std::uint8_t(c * k / 255);
+    px[1] = std::uint8_t(m * k / 255);
+    px[0] = std::uint8_t(yy * k / 255);
+    px[3] = 0xFF;
+  }
+}
+
+// ---- turning the picture upright as it is decoded ------------------------------
+//
+// A picture with an EXIF orientation other than 1 is read in bands of rows,
+// and each band is put straight into its place in the upright picture: no
+// second picture-sized copy is made to be turned afterwards. For a quarter
+// turn a stored column becomes an upright row, so each upright row gets a
+// band's height of neighbouring pixels at a time; the taller the band, the
+// fewer scattered writes (16 rows cost half again as much as 64).
+
+// At most 64 rows (a quarter turn then writes 256 neighbouring bytes to each
+// upright row per band) and at most 2 MiB, however wide the picture.
+constexpr int kBandRows = 64;
+constexpr qsizetype kBandBytes = qsizetype{2} << 20;
+
+// Puts `rows` stored rows from `y0` on (`band`, 32-bit pixels, `stride`
+// bytes apart) of a stored picture of `width` × `height` into `upright`.
+void PlaceBand(QImage& upright, const std::uint8_t* band, qsizetype stride, int rows, int y0, int width, int height,
+               int orientation) {
+  std::uint8_t* const bits = upright.bits();
+  const qsizetype line = upright.bytesPerLine();
+  auto storedRow = [&](int r) { return reinterpret_cast<const std::uint32_t*>(band + r * stride); };
+  auto uprightRow = [&](int y) { return reinterpret_cast<std::uint32_t*>(bits + y * line); };
+  if (orientation <= 4) {
+    // 2 mirrored, 3 upside down, 4 upside down and mirrored back.
+    for (int r = 0; r < rows; ++r) {
+      const int y = y0 + r;
+      const std::uint32_t* from = storedRow(r);
+      std::uint32_t* to = uprightRow(orientation == 2 ? y : height - 1 - y);
+      if (orientation == 4)
+        std::memcpy(to, from, std::size_t(width) * 4);
+      else
+        std::reverse_copy(from, from + width, to);
+    }
+    return;
+  }
+  // A quarter turn: stored column x is upright row x (5, 6) or width-1-x
+  // (7, 8); stored row y is upright column y (5, 8) or height-1-y (6, 7).
+  const bool columnFollowsRow = orientation == 5 || orientation == 8;
+  for (int x = 0; x < width; ++x) {
+    std::uint32_t* to = uprightRow(orientation <= 6 ? x : width - 1 - x);
+    for (int r = 0; r < rows; ++r) {
+      const int y = y0 + r;
+      to[columnFollowsRow ? y : height - 1 - y] = storedRow(r)[x];
+    }
   }
 }
 
@@ -259,27 +304,37 @@ QImage Decode(std::FILE* file) {
   info.out_color_space = JCS_EXT_BGRX;
   if (info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK) info.out_color_space = JCS_CMYK;
   jpeg_start_decompress(&info);
-  errors.image = NewImage(int(info.output_width), int(info.output_height), errors.prefault);
+  const int width = int(info.output_width), height = int(info.output_height);
+  const bool quarterTurn = orientation >= 5;
+  errors.image = NewImage(quarterTurn ? height : width, quarterTurn ? width : height, errors.prefault);
   QImage& image = errors.image;
   if (image.isNull()) {
     jpeg_destroy_decompress(&info);
     throw DecodeError("メモリが足りません。");
   }
-  while (info.output_scanline < info.output_height) {
-    JSAMPROW row = image.scanLine(int(info.output_scanline));
-    jpeg_read_scanlines(&info, &row, 1);
-  }
-  if (info.out_color_space == JCS_CMYK) {
-    // Adobe writes inverted CMYK; the pixels are four bytes C, M, Y, K.
-    for (int y = 0; y < image.height(); ++y) {
-      auto* px = reinterpret_cast<std::uint8_t*>(image.scanLine(y));
-      for (int x = 0; x < image.width(); ++x, px += 4) {
-        const int c = px[0], m = px[1], yy = px[2], k = px[3];
-        px[2] = std::uint8_t(c * k / 255);
-        px[1] = std::uint8_t(m * k / 255);
-        px[0] = std::uint8_t(yy * k / 255);
-        px[3] = 0xFF;
+  const bool cmyk = info.out_color_space == JCS_CMYK;
+  if (orientation == 1) {
+    while (info.output_scanline < info.output_height) {
+      JSAMPROW row = image.scanLine(int(info.output_scanline));
+      jpeg_read_scanlines(&info, &row, 1);
+      if (cmyk) FromInvertedCmyk(row, width);
+    }
+  } else {
+    // The band lives in the library's pool, which goes with the decoder
+    // whichever way this ends.
+    const qsizetype stride = qsizetype(width) * 4;
+    const int bandRows = int(std::clamp<qsizetype>(kBandBytes / stride, 1, kBandRows));
+    auto* band = static_cast<std::uint8_t*>((*info.mem->alloc_large)(reinterpret_cast<j_common_ptr>(&info),
+                                                                      JPOOL_IMAGE, std::size_t(stride) * bandRows));
+    while (info.output_scanline < info.output_height) {
+      const int y0 = int(info.output_scanline);
+      const int rows = std::min(bandRows, height - y0);
+      while (int(info.output_scanline) < y0 + rows) {
+        JSAMPROW row = band + (qsizetype(info.output_scanline) - y0) * stride;
+        jpeg_read_scanlines(&info, &row, 1);
       }
+      if (cmyk) FromInvertedCmyk(band, qsizetype(rows) * width);
+      PlaceBand(image, band, stride, rows, y0, width, height, orientation);
     }
   }
   errors.prefault.Finish();
@@ -287,7 +342,7 @@ QImage Decode(std::FILE* file) {
   jpeg_finish_decompress(&info);
   jpeg_destroy_decompress(&info);
   if (truncated || errors.truncated) throw DecodeError("JPEG ファイルが途中で切れています。");
-  return Upright(std::move(errors.image), orientation);
+  return std::move(errors.image);
 }
 
 }  // namespace platform::jpeg
