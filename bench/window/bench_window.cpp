@@ -262,12 +262,29 @@ int MeasureMemory(bool portrait) {
   win.Pick(1, width);
   Window::Settle();
   const long repick = StatusKiB("VmHWM");
+  // Converted and saved: the boxes are cleared; then the next pick.
+  const std::string icon = (portrait ? bench::PortraitFolder() : bench::PhotoFolder()) + "/memory.ico";
+  ::unlink(icon.c_str());
+  win.w.Command1.Press();
+  win.w.Text1.SetText("memory.ico");
+  win.w.Command3.Press();
+  Window::Settle();
+  win.Check();
+  ::unlink(icon.c_str());
+  const long saved = StatusKiB("VmRSS");
+  ResetPeak();
+  win.Pick(0, width);
+  Window::Settle();
+  const long afterSave = StatusKiB("VmHWM");
   const double copy = double(bench::kPhotoWidth) * bench::kPhotoHeight * 4 / 1024;  // KiB
   std::printf(
       "{\n  \"idle_kib\": %ld,\n  \"peak_reset_kib\": %ld,\n  \"peak_kib\": %ld,\n  \"after_kib\": %ld,\n"
       "  \"repick_peak_kib\": %ld,\n  \"copy_kib\": %.0f,\n  \"peak_above_idle_in_copies\": %.3f,\n"
-      "  \"kept_above_idle_in_copies\": %.3f,\n  \"repick_peak_above_idle_in_copies\": %.3f\n}\n",
-      idle, resetPeak, peak, after, repick, copy, (peak - idle) / copy, (after - idle) / copy, (repick - idle) / copy);
+      "  \"kept_above_idle_in_copies\": %.3f,\n  \"repick_peak_above_idle_in_copies\": %.3f,\n"
+      "  \"saved_kib\": %ld,\n  \"kept_after_save_above_idle_in_copies\": %.3f,\n"
+      "  \"pick_after_save_peak_kib\": %ld,\n  \"pick_after_save_above_idle_in_copies\": %.3f\n}\n",
+      idle, resetPeak, peak, after, repick, copy, (peak - idle) / copy, (after - idle) / copy, (repick - idle) / copy,
+      saved, (saved - idle) / copy, afterSave, (afterSave - idle) / copy);
   return resetPeak > idle * 11 / 10 ? 1 : 0;  // the peak did not reset: the figures mean nothing
 }
 

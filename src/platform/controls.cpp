@@ -162,8 +162,14 @@ class PictureBox::View : public QWidget {
     detail::PaintBorder(painter, rect(), b == 2 ? Border::Sunken : b == 1 ? Border::Single : Border::None);
     const QRect inside = rect().adjusted(b, b, -b, -b);
     painter.setClipRect(inside & event->rect());
-    painter.fillRect(inside, detail::ToQColor(owner_->surface_->BackColor()));
-    painter.drawImage(inside.topLeft(), owner_->surface_->Pixels());
+    const Surface& surface = *owner_->surface_;
+    painter.fillRect(inside, detail::ToQColor(surface.BackColor()));
+    Colour blank;
+    if (!surface.IsBlank(&blank))
+      painter.drawImage(inside.topLeft(), surface.Pixels());
+    else if (blank != surface.BackColor())
+      painter.fillRect(QRect(inside.topLeft(), QSize(surface.PixelWidth(), surface.PixelHeight())),
+                       detail::ToQColor(blank));
   }
   void mousePressEvent(QMouseEvent* event) override {
     if (focusPolicy() != Qt::NoFocus) setFocus(Qt::MouseFocusReason);

@@ -50,6 +50,10 @@ class Surface {
 
   // Platform use: the pixels themselves.
   const QImage& Pixels() const;
+  // Platform use: whether the whole area is one colour that has not been
+  // drawn on since it was cleared (nothing is allocated for it then), and
+  // which colour. A box paints such an area by filling it.
+  bool IsBlank(Colour* colour = nullptr) const;
 
  private:
   struct Impl;
