@@ -8,6 +8,7 @@
 //   road     pick, "Icon Conv =>", a name, "Icon File Save" as .ico, against
 //            ImageMagick's `convert in.jpg -sample 29x29! out.ico`
 //   convert  "Icon Conv =>" alone, from sources of many sizes, against the pick
+//   repaint  the whole window painted with the photo picked and with nothing
 //   folders  opening a folder of 100,000 files (10,000 pictures) and one of
 //            10,000 subfolders, and filling the picture list alone, against
 //            `ls -f` on the same folder
@@ -27,6 +28,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QWidget>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -229,6 +231,31 @@ void BM_Folder(benchmark::State& state, const std::string& name, std::string (*f
   win.Open(bench::EmptyFolder());
 }
 
+// The whole window painted with the 24-megapixel photo picked: the
+// preview paints its own small copy and the source box only the part of the
+// photo it shows, so this costs what it costs with any picture.
+void BM_Repaint(benchmark::State& state) {
+  Window& win = TheWindow();
+  if (state.range(0)) {
+    win.Open(bench::PhotoFolder());
+    win.w.File1.SetListIndex(-1);
+    win.Pick(0);
+  } else {
+    win.w.Picture1.SetPicture(platform::LoadPicture());
+    win.w.Image1.SetPicture(platform::LoadPicture());
+  }
+  QCoreApplication::processEvents();
+  std::vector<double> times;
+  // Rendered whole into a pixmap, every control painted, whatever the
+  // platform thinks is exposed.
+  for (auto _ : state) times.push_back(Time([&] { benchmark::DoNotOptimize(win.w.Form().Window()->grab()); }));
+  win.Check();
+  Figure& f = Figures()[state.range(0) ? "repaint/24MP picked" : "repaint/nothing picked"];
+  f.ours = Median(times) * 1e3;
+  f.rounds = int(times.size());
+  f.referenceName = "pick";
+}
+
 // ---- peak memory ------------------------------------------------------------
 
 long StatusKiB(const char* field) {
@@ -372,6 +399,8 @@ int main(int argc, char** argv) {
   paired("road/24MP", BM_Road);
   for (auto [w, h] : {std::pair{0, 0}, {1, 1}, {29, 29}, {30, 30}, {640, 480}, {40000, 3}, {3, 40000}, {4000, 4000}})
     benchmark::RegisterBenchmark("convert", BM_Convert)->Args({w, h})->Unit(benchmark::kMicrosecond)->MinTime(0.2);
+  for (int picked : {0, 1})
+    benchmark::RegisterBenchmark("repaint", BM_Repaint)->Arg(picked)->Unit(benchmark::kMicrosecond)->MinTime(0.2);
   paired("picture list/100000 files", [](benchmark::State& s) {
     BM_Folder(s, "picture list/100000 files", bench::ManyFilesFolder, FolderStep::PictureList);
   });
