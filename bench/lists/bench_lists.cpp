@@ -20,73 +20,16 @@
 #include <stdexcept>
 #include <string>
 
+#include "fixtures.h"
 #include "platform/app.h"
 #include "platform/form.h"
 #include "platform/lists.h"
 
 namespace {
 
-std::string FixtureRoot() {
-  const char* tmp = std::getenv("TMPDIR");
-  return std::string(tmp && *tmp ? tmp : "/tmp") + "/tarvel-bench-lists";
-}
-
-void MakeFolder(const std::string& path) {
-  if (::mkdir(path.c_str(), 0755) != 0 && errno != EEXIST) throw std::runtime_error("cannot make " + path);
-}
-
-void Touch(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  if (fd < 0) throw std::runtime_error("cannot make " + path);
-  ::close(fd);
-}
-
-// Makes a fixture folder once: `fill` writes its entries, and a hidden marker
-// written last says the folder is complete, so an interrupted run starts over.
-std::string Fixture(const std::string& name, const std::function<void(const std::string&)>& fill) {
-  const std::string folder = FixtureRoot() + "/" + name;
-  const std::string marker = folder + "/.complete";
-  if (::access(marker.c_str(), F_OK) == 0) return folder;
-  MakeFolder(FixtureRoot());
-  MakeFolder(folder);
-  std::fprintf(stderr, "making %s ...\n", folder.c_str());
-  fill(folder);
-  Touch(marker);
-  return folder;
-}
-
-std::string Numbered(const char* format, int n) {
-  char name[64];
-  std::snprintf(name, sizeof name, format, n);
-  return name;
-}
-
-// Camera names in several cases and all four picture kinds.
-const char* const kPictureFormats[] = {"IMG_%05d.JPG", "img_%05d.jpg", "scan%05d.bmp", "Anim%05d.gif",
-                                       "clip%05d.wmf"};
-
-std::string AllPictures() {
-  return Fixture("pictures-20000", [](const std::string& folder) {
-    for (int i = 0; i < 20000; ++i) Touch(folder + "/" + Numbered(kPictureFormats[i % 5], i));
-  });
-}
-
-std::string MostlyOthers() {
-  return Fixture("files-100000", [](const std::string& folder) {
-    const char* const others[] = {"DSC%05d.RAW", "notes%05d.txt", "IMG_%05d.xmp", "data%05d.bin", "page%05d.html",
-                                  "log%05d", "%05d.jpeg", "song%05d.mp3", "IMG_%05d.JPG.bak"};
-    for (int i = 0; i < 100000; ++i) {
-      const char* format = i % 10 == 0 ? kPictureFormats[(i / 10) % 5] : others[i % 10 - 1];
-      Touch(folder + "/" + Numbered(format, i));
-    }
-  });
-}
-
-std::string ManyFolders() {
-  return Fixture("folders-10000", [](const std::string& folder) {
-    for (int i = 0; i < 10000; ++i) MakeFolder(folder + "/" + Numbered(i % 2 ? "Album %05d" : "album-%05d", i));
-  });
-}
+std::string AllPictures() { return bench::AllPicturesFolder(); }
+std::string MostlyOthers() { return bench::ManyFilesFolder(); }
+std::string ManyFolders() { return bench::ManyFoldersFolder(); }
 
 // What `ls -f` does: read every name, in the order the file system gives them.
 void Readdir(benchmark::State& state, const std::string& folder) {

@@ -20,8 +20,8 @@
 #include <string>
 #include <thread>
 
-#include "../common/paired.h"
-#include "../window/fixtures.h"
+#include "paired.h"
+#include "fixtures.h"
 
 namespace {
 

@@ -35,7 +35,7 @@
 #include <string>
 #include <vector>
 
-#include "../common/paired.h"
+#include "paired.h"
 #include "fixtures.h"
 #include "mainwin/tarvel.h"
 #include "platform/app.h"

@@ -3,12 +3,22 @@
 // /tmp/tarvel-bench) and kept: each folder is complete once its hidden
 // marker exists, so an interrupted run starts that folder over.
 
+#include <functional>
 #include <string>
 
 namespace bench {
 
 // The folder that holds every fixture.
 std::string Root();
+
+// Makes the fixture folder `name` under Root() once: `fill` writes its
+// entries, then a hidden marker says the folder is complete. Returns its path.
+std::string Fixture(const std::string& name, const std::function<void(const std::string&)>& fill);
+// An empty file, and a folder (which may exist already).
+void Touch(const std::string& path);
+void MakeFolder(const std::string& path);
+// printf(format, n), for numbered names.
+std::string Numbered(const char* format, int n);
 
 // A folder holding two copies of a camera-like 24-megapixel JPEG (6000 ×
 // 4000, quality 90, 4:2:0), "photo-a.jpg" and "photo-b.jpg", with nothing
@@ -21,6 +31,8 @@ inline constexpr int kPhotoWidth = 6000, kPhotoHeight = 4000;
 // "portrait-a.jpg" and "portrait-b.jpg". Upright it is 4000 × 6000.
 std::string PortraitFolder();
 
+// A folder of 20,000 pictures by their names, of all four kinds.
+std::string AllPicturesFolder();
 // A folder of 100,000 files, 10,000 of them pictures by their names.
 std::string ManyFilesFolder();
 // A folder of 10,000 subfolders.

@@ -21,8 +21,6 @@
 
 namespace bench {
 
-namespace {
-
 void MakeFolder(const std::string& path) {
   if (::mkdir(path.c_str(), 0755) != 0 && errno != EEXIST) throw std::runtime_error("cannot make " + path);
 }
@@ -50,6 +48,8 @@ std::string Numbered(const char* format, int n) {
   std::snprintf(name, sizeof name, format, n);
   return name;
 }
+
+namespace {
 
 void Copy(const std::string& from, const std::string& to) {
   std::FILE* in = std::fopen(from.c_str(), "rb");
@@ -139,6 +139,13 @@ std::string PortraitFolder() {
       out.write(rotated.data(), std::streamsize(rotated.size()));
       if (!out) throw std::runtime_error("cannot write " + folder + name);
     }
+  });
+}
+
+std::string AllPicturesFolder() {
+  return Fixture("pictures-20000", [](const std::string& folder) {
+    const char* const pictures[] = {"IMG_%05d.JPG", "img_%05d.jpg", "scan%05d.bmp", "Anim%05d.gif", "clip%05d.wmf"};
+    for (int i = 0; i < 20000; ++i) Touch(folder + "/" + Numbered(pictures[i % 5], i));
   });
 }
 
