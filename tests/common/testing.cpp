@@ -1,5 +1,6 @@
 #include "testing.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -236,5 +237,18 @@ std::vector<std::int32_t> ExpectedCanvas(const QImage& source, int size) {
   }
   return canvas;
 }
+
+}  // namespace testing
+
+namespace testing {
+
+ScratchFolder::ScratchFolder() : previous_(QDir::currentPath()) {
+  if (!dir_.isValid()) throw std::runtime_error("cannot make a temporary folder");
+  path_ = QDir(dir_.path()).canonicalPath();
+  ::chmod(path_.toLocal8Bit().constData(), 0755);
+  if (!QDir::setCurrent(path_)) throw std::runtime_error("cannot enter " + path_.toStdString());
+}
+
+ScratchFolder::~ScratchFolder() { QDir::setCurrent(previous_); }
 
 }  // namespace testing

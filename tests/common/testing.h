@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QImage>
 #include <QString>
+#include <QTemporaryDir>
 #include <string>
 #include <vector>
 
@@ -89,5 +90,26 @@ namespace testing {
 // lands on the canvas pixel nearest its scaled position. -2 where nothing
 // lands. Colours 0x00BBGGRR.
 std::vector<std::int32_t> ExpectedCanvas(const QImage& source, int size = 29);
+
+}  // namespace testing
+
+namespace testing {
+
+// A temporary folder that is the process's working folder while it lives:
+// its path is canonical and an ordinary user may enter it (for tests that
+// drop root's powers); the previous working folder comes back afterwards.
+class ScratchFolder {
+ public:
+  ScratchFolder();
+  ~ScratchFolder();
+  ScratchFolder(const ScratchFolder&) = delete;
+  ScratchFolder& operator=(const ScratchFolder&) = delete;
+  const QString& Path() const { return path_; }
+
+ private:
+  QTemporaryDir dir_;
+  QString path_;
+  QString previous_;
+};
 
 }  // namespace testing

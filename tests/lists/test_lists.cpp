@@ -111,31 +111,23 @@ std::vector<std::string> Ancestry(const std::string& path) {
 class TestLists : public QObject {
   Q_OBJECT
 
-  std::unique_ptr<QTemporaryDir> dir;
+  std::unique_ptr<testing::ScratchFolder> scratch;
   QString root;  // the temporary folder, the working folder of each test
-  QString startFolder;
 
   std::string Sub(const QString& name) const { return (root + "/" + name).toStdString(); }
   QByteArray Bytes(const QString& name) const { return (root + "/" + name).toLocal8Bit(); }
 
  private slots:
-  void initTestCase() {
-    platform::InitToolkit();
-    startFolder = QDir::currentPath();
-  }
+  void initTestCase() { platform::InitToolkit(); }
 
   void init() {
-    dir = std::make_unique<QTemporaryDir>();
-    QVERIFY(dir->isValid());
-    root = QDir(dir->path()).canonicalPath();
-    ::chmod(root.toLocal8Bit().constData(), 0755);  // traversable once root's powers are dropped
-    QVERIFY(QDir::setCurrent(root));
+    scratch = std::make_unique<testing::ScratchFolder>();
+    root = scratch->Path();
   }
 
   void cleanup() {
     platform::detail::SetMountTable("");
-    QDir::setCurrent(startFolder);
-    dir.reset();
+    scratch.reset();
   }
 
   // ---- the file list: what it shows ----------------------------------------

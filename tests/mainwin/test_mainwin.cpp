@@ -97,24 +97,18 @@ constexpr QRgb kWhite = 0xFFFFFF;
 class TestMainWindow : public QObject {
   Q_OBJECT
 
-  std::unique_ptr<QTemporaryDir> dir;
+  std::unique_ptr<testing::ScratchFolder> scratch;
   QString root;  // the temporary folder, the working folder of each test
-  QString startFolder;
   QImage photo;
 
   std::string Sub(const char* name) const { return (root + "/" + name).toStdString(); }
 
  private slots:
-  void initTestCase() {
-    platform::InitToolkit();
-    startFolder = QDir::currentPath();
-  }
+  void initTestCase() { platform::InitToolkit(); }
 
   void init() {
-    dir = std::make_unique<QTemporaryDir>();
-    QVERIFY(dir->isValid());
-    root = QDir(dir->path()).canonicalPath();
-    ::chmod(root.toLocal8Bit().constData(), 0755);
+    scratch = std::make_unique<testing::ScratchFolder>();
+    root = scratch->Path();
     // A photo-like picture, a bitmap, a transparent GIF, a folder of them.
     photo = testing::Pattern(640, 480);
     testing::WriteImage(root + "/photo.bmp", photo, "bmp");
@@ -125,12 +119,10 @@ class TestMainWindow : public QObject {
     testing::WriteBytes(root + "/notes.txt", "not a picture");
     QDir(root).mkdir("sub");
     testing::WriteImage(root + "/sub/inner.bmp", testing::Pattern(58, 58), "bmp");
-    QVERIFY(QDir::setCurrent(root));
   }
 
   void cleanup() {
-    QDir::setCurrent(startFolder);
-    dir.reset();
+    scratch.reset();
   }
 
   // ---- the road of a typical use -------------------------------------------
