@@ -27,7 +27,7 @@ const platform::FormDesc& BajForm() {
       .clientLeft = 2970,
       .clientTop = 3180,
       .backColor = 0xC0C0C0,
-      .icon = ":/tarvel.png",
+      .icon = ":/tarvel.xpm",
       .controls =
           {
               {.kind = Kind::Button, .name = "Command1", .text = "OK",

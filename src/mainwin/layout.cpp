@@ -26,7 +26,7 @@ const platform::FormDesc& TarvelForm() {
       .clientLeft = 3150,
       .clientTop = 2310,
       .backColor = 0xC0C0C0,
-      .icon = ":/tarvel.png",
+      .icon = ":/tarvel.xpm",
       .controls =
           {
               {.kind = Kind::Button, .name = "Command4", .text = "Image Clear",

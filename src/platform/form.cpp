@@ -3,6 +3,8 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QFile>
+#include <QPixmap>
 #include <QIcon>
 #include <QMenu>
 #include <QMenuBar>
@@ -43,6 +45,29 @@ QString IconPath(const char* icon) {
   return QString::fromStdString(App::Path()) + (App::Path().ends_with('/') ? "" : "/") + name;
 }
 
+// The window's icon. An XPM picture is read by Qt's own XPM reader, which
+// unlike loading through the image plugins costs the start-up nothing.
+QIcon WindowIcon(const char* icon) {
+  const QString path = IconPath(icon);
+  if (!path.endsWith(QLatin1String(".xpm"))) return QIcon(path);
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return QIcon();
+  // The picture's lines are the C strings of the file.
+  std::vector<QByteArray> lines;
+  const QByteArray text = file.readAll();
+  for (qsizetype at = text.indexOf('"'); at >= 0; at = text.indexOf('"', at)) {
+    const qsizetype end = text.indexOf('"', at + 1);
+    if (end < 0) break;
+    lines.push_back(text.mid(at + 1, end - at - 1));
+    at = end + 1;
+  }
+  std::vector<const char*> data;
+  for (const QByteArray& line : lines) data.push_back(line.constData());
+  data.push_back(nullptr);
+  const QImage image(data.data());
+  return image.isNull() ? QIcon() : QIcon(QPixmap::fromImage(image));
+}
+
 }  // namespace
 
 Form::Form(const FormDesc& desc) : name_(desc.name) { Build(desc); }
@@ -56,7 +81,7 @@ void Form::Build(const FormDesc& desc) {
   window_ = new Window_(this);
   window_->setObjectName(QString::fromUtf8(desc.name));
   window_->setWindowTitle(QString::fromUtf8(desc.caption));
-  if (*desc.icon) window_->setWindowIcon(QIcon(IconPath(desc.icon)));
+  if (*desc.icon) window_->setWindowIcon(WindowIcon(desc.icon));
 
   auto* layout = new QVBoxLayout(window_);
   layout->setContentsMargins(0, 0, 0, 0);
