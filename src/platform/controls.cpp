@@ -80,9 +80,6 @@ Label::Label(QWidget* parent, const ControlDesc& desc)
 }
 
 std::string Label::Caption() const { return static_cast<QLabel*>(Widget())->text().toStdString(); }
-void Label::SetCaption(const std::string& text) {
-  static_cast<QLabel*>(Widget())->setText(QString::fromStdString(text));
-}
 
 // ---- TextBox ---------------------------------------------------------------
 

@@ -62,7 +62,6 @@ class Label : public Control {
  public:
   explicit Label(QWidget* parent, const ControlDesc& desc);
   std::string Caption() const;
-  void SetCaption(const std::string& text);
 };
 
 class TextBox : public Control {

@@ -51,9 +51,6 @@ Picture LoadPicture(const std::string& path);
 void SavePicture(const Picture& picture, const std::string& path);
 
 namespace detail {
-// The bytes SavePicture writes, for a name ending in ".ico" or not.
-std::string EncodeBitmap(const QImage& image);
-std::string EncodeIcon(const QImage& image);
 // A file name fit to show in a message: absolute, the bytes decoded as UTF-8.
 std::string DisplayName(const std::string& path);
 // Forgets the picture kept for repeated loads within one event.

@@ -117,9 +117,23 @@ void ReplaceFile(const std::string& path, const std::string& bytes) {
   }
 }
 
-}  // namespace
-
-namespace detail {
+// The rows of a 32-bit image from the bottom up, each pixel as blue, green,
+// red and, when `alpha` is set, an opaque alpha byte; each row padded with
+// zeros to `rowBytes`.
+void PutRowsBottomUp(std::string& out, const QImage& image, bool alpha, std::uint32_t rowBytes) {
+  const int w = image.width();
+  const std::uint32_t used = std::uint32_t(w) * (alpha ? 4 : 3);
+  for (int y = image.height() - 1; y >= 0; --y) {
+    const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+    for (int x = 0; x < w; ++x) {
+      out.push_back(char(qBlue(line[x])));
+      out.push_back(char(qGreen(line[x])));
+      out.push_back(char(qRed(line[x])));
+      if (alpha) out.push_back(char(0xFF));
+    }
+    out.append(rowBytes - used, '\0');
+  }
+}
 
 std::string EncodeBitmap(const QImage& source) {
   const QImage image = source.convertToFormat(QImage::Format_RGB32);
@@ -133,15 +147,7 @@ std::string EncodeBitmap(const QImage& source) {
   Put32(out, 0);
   Put32(out, 54);
   PutInfoHeader(out, w, h, 24, pixels);
-  for (int y = h - 1; y >= 0; --y) {
-    const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-    for (int x = 0; x < w; ++x) {
-      out.push_back(char(qBlue(line[x])));
-      out.push_back(char(qGreen(line[x])));
-      out.push_back(char(qRed(line[x])));
-    }
-    out.append(row - std::uint32_t(w) * 3, '\0');
-  }
+  PutRowsBottomUp(out, image, false, row);
   return out;
 }
 
@@ -167,27 +173,19 @@ std::string EncodeIcon(const QImage& source) {
   Put32(out, 22);  // the image follows the one directory entry
   // The bitmap header's height counts the colour rows and the mask rows.
   PutInfoHeader(out, w, 2 * h, 32, colourBytes + maskBytes);
-  for (int y = h - 1; y >= 0; --y) {
-    const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-    for (int x = 0; x < w; ++x) {
-      out.push_back(char(qBlue(line[x])));
-      out.push_back(char(qGreen(line[x])));
-      out.push_back(char(qRed(line[x])));
-      out.push_back(char(0xFF));
-    }
-  }
+  PutRowsBottomUp(out, image, true, std::uint32_t(w) * 4);
   out.append(maskBytes, '\0');  // every pixel opaque
   return out;
 }
 
-}  // namespace detail
+}  // namespace
 
 void SavePicture(const Picture& picture, const std::string& path) {
   if (picture.IsEmpty()) throw Error(kSaving, detail::DisplayName(path), "保存する画像がありません。");
   const bool icon = EndsWithIco(path);
   if (icon && (picture.Width() > 256 || picture.Height() > 256))
     throw Error(kSaving, detail::DisplayName(path), "アイコンは 256 × 256 ピクセルまでです。");
-  ReplaceFile(path, icon ? detail::EncodeIcon(picture.Image()) : detail::EncodeBitmap(picture.Image()));
+  ReplaceFile(path, icon ? EncodeIcon(picture.Image()) : EncodeBitmap(picture.Image()));
 }
 
 }  // namespace platform

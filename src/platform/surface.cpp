@@ -97,27 +97,7 @@ void Surface::Draw(const Picture& picture, bool takeSize) {
   painter.drawImage(0, 0, image);
 }
 
-void Surface::Resize(int width, int height) {
-  Impl& d = *impl_;
-  width = std::max(width, 0);
-  height = std::max(height, 0);
-  if (width == d.width && height == d.height) return;
-  if (d.blank && d.blankColour == d.background) {
-    d.width = width;
-    d.height = height;
-    return;
-  }
-  QImage resized(width, height, QImage::Format_RGB32);
-  resized.fill(ToRgb(d.background));
-  QPainter(&resized).drawImage(0, 0, d.Materialise());
-  d.pixels = resized;
-  d.width = width;
-  d.height = height;
-}
-
 Colour Surface::BackColor() const { return impl_->background; }
-
-void Surface::SetBackColor(Colour colour) { impl_->background = colour; }
 
 Picture Surface::Image() const {
   if (!impl_->blank) return Picture(impl_->pixels);

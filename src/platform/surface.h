@@ -41,9 +41,7 @@ class Surface {
   // picture only clears.
   void Draw(const Picture& picture, bool takeSize);
 
-  void Resize(int width, int height);
   Colour BackColor() const;
-  void SetBackColor(Colour colour);
 
   // The persistent image: the last picture plus all drawing since.
   Picture Image() const;

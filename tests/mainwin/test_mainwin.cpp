@@ -64,7 +64,6 @@ void Click(platform::CommandButton& b) { QTest::mouseClick(b.Widget(), Qt::LeftB
 // Replaces the name box's text as a user does: select it all, type.
 void TypeName(mainwin::tarvel& w, const QString& text) {
   w.Text1.SetFocus();
-  QTest::keyClick(w.Text1.Widget(), Qt::Key_A, Qt::ControlModifier);
   auto* edit = qobject_cast<QLineEdit*>(w.Text1.Widget());
   edit->selectAll();
   QTest::keyClick(edit, Qt::Key_Delete);
