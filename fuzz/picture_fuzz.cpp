@@ -1,6 +1,6 @@
 // Feeds arbitrary bytes to the picture loader as a file, the way a picked
 // file reaches it: format recognition and every reader (bitmap, GIF, JPEG,
-// metafile). It must give a picture or throw platform::Error; never crash,
+// metafile). It must give a picture or throw core::Error; never crash,
 // hang, leak or allocate without bound.
 
 #include <unistd.h>
@@ -12,9 +12,10 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/app.h"
-#include "platform/error.h"
-#include "platform/picture.h"
+#include "forms/app.h"
+#include "core/error.h"
+#include "picture/load.h"
+#include "picture/picture.h"
 
 namespace {
 
@@ -31,7 +32,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   static char* argv[] = {name, nullptr};
   static QGuiApplication* app = new QGuiApplication(argc, argv);
   (void)app;
-  platform::InitToolkit();
+  forms::InitToolkit();
   qInstallMessageHandler(Silent);
   const char* folder = ::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
   path = std::string(folder) + "/tarvel-picture-fuzz-" + std::to_string(::getpid());
@@ -44,10 +45,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::fwrite(data, 1, size, f);
   std::fclose(f);
   try {
-    const platform::Picture picture = platform::LoadPicture(path);
+    const picture::Picture picture = picture::LoadPicture(path);
     (void)picture;
-  } catch (const platform::Error&) {
+  } catch (const core::Error&) {
   }
-  platform::detail::ForgetLoadedPicture();
+  picture::detail::ForgetLoadedPicture();
   return 0;
 }

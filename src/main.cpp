@@ -1,10 +1,8 @@
-#include "help/help.h"
+#include "forms/app.h"
 #include "mainwin/tarvel.h"
-#include "platform/app.h"
 
 int main(int argc, char** argv) {
-  platform::Application app(argc, argv);
+  forms::Application app(argc, argv);
   mainwin::tarvel main;
-  help::Handlers handlers(main);
   return app.Run(main.Form());
 }

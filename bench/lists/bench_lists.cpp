@@ -21,9 +21,11 @@
 #include <string>
 
 #include "fixtures.h"
-#include "platform/app.h"
-#include "platform/form.h"
-#include "platform/lists.h"
+#include "forms/app.h"
+#include "forms/form.h"
+#include "forms/drivelist.h"
+#include "forms/filelist.h"
+#include "forms/folderlist.h"
 
 namespace {
 
@@ -50,8 +52,8 @@ void Readdir(benchmark::State& state, const std::string& folder) {
   }
 }
 
-const platform::FormDesc& BenchForm() {
-  static const platform::FormDesc form{
+const forms::FormDesc& BenchForm() {
+  static const forms::FormDesc form{
       .name = "bench",
       .caption = "bench",
       .clientWidth = 6165,
@@ -61,9 +63,9 @@ const platform::FormDesc& BenchForm() {
       .backColor = 0xC0C0C0,
       .controls =
           {
-              {.kind = platform::Kind::FileList, .name = "File1", .left = 2760, .top = 480, .width = 3255,
+              {.kind = forms::Kind::FileList, .name = "File1", .left = 2760, .top = 480, .width = 3255,
                .height = 1710, .tabIndex = 1, .pattern = "*.bmp;*.wmf;*.gif;*.jpg"},
-              {.kind = platform::Kind::FolderList, .name = "Dir1", .left = 120, .top = 480, .width = 2535,
+              {.kind = forms::Kind::FolderList, .name = "Dir1", .left = 120, .top = 480, .width = 2535,
                .height = 1770, .tabIndex = 0},
           },
       .menu = {},
@@ -81,7 +83,7 @@ void SetPath(benchmark::State& state, List& list, const std::string& folder, int
   if (expected >= 0 && list.ListCount() != expected) state.SkipWithError("the list shows the wrong number of files");
 }
 
-void FolderSetPath(benchmark::State& state, platform::FolderList& list, const std::string& folder) {
+void FolderSetPath(benchmark::State& state, forms::FolderList& list, const std::string& folder) {
   for (auto _ : state) {
     list.SetPath(folder);
     QCoreApplication::processEvents();
@@ -120,14 +122,14 @@ class RatioReporter : public benchmark::ConsoleReporter {
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
-  platform::InitToolkit();
+  forms::InitToolkit();
   benchmark::Initialize(&argc, argv);
 
   const std::string pictures = AllPictures(), mixed = MostlyOthers(), folders = ManyFolders();
-  platform::Form form(BenchForm());
+  forms::Form form(BenchForm());
   form.Show();
-  platform::FileList& files = form.Files("File1");
-  platform::FolderList& dirs = form.Folders("Dir1");
+  forms::FileList& files = form.Files("File1");
+  forms::FolderList& dirs = form.Folders("Dir1");
 
   auto add = [](const char* name, auto run) {
     benchmark::RegisterBenchmark(name, run)->Unit(benchmark::kMillisecond)->Repetitions(5)->UseRealTime();

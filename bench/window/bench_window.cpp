@@ -38,9 +38,11 @@
 #include "paired.h"
 #include "fixtures.h"
 #include "mainwin/tarvel.h"
-#include "platform/app.h"
-#include "platform/error.h"
-#include "platform/picture.h"
+#include "forms/app.h"
+#include "core/error.h"
+#include "forms/dispatch.h"
+#include "picture/load.h"
+#include "picture/picture.h"
 
 namespace {
 
@@ -57,7 +59,7 @@ struct Window {
   std::vector<std::string> errors;
 
   Window() {
-    platform::SetErrorReporter([this](const platform::Error& e) { errors.push_back(e.Message()); });
+    forms::SetErrorReporter([this](const core::Error& e) { errors.push_back(e.Message()); });
     w.Show();
     Settle();
   }
@@ -130,10 +132,10 @@ void BM_Decode(benchmark::State& state) {
   Paired(
       state, "decode", "djpeg",
       [&] {
-        platform::detail::ForgetLoadedPicture();
-        platform::Picture picture;
-        const double t = Time([&] { picture = platform::LoadPicture(path); });
-        platform::detail::ForgetLoadedPicture();
+        picture::detail::ForgetLoadedPicture();
+        picture::Picture picture;
+        const double t = Time([&] { picture = picture::LoadPicture(path); });
+        picture::detail::ForgetLoadedPicture();
         return t;
       },
       [&] { return RunProcess({"/usr/bin/djpeg", "-bmp", "-outfile", "/dev/null", path}); });
@@ -182,7 +184,7 @@ void BM_Convert(benchmark::State& state) {
     QImage source(width, height, QImage::Format_RGB32);
     for (int y = 0; y < height; ++y)
       for (int x = 0; x < width; ++x) source.setPixel(x, y, qRgb(x * 7, y * 13, (x ^ y) * 3));
-    win.w.Picture1.SetPicture(platform::Picture(source));
+    win.w.Picture1.SetPicture(picture::Picture(source));
     win.w.State().ImageName = "source";
   }
   QCoreApplication::processEvents();
@@ -241,8 +243,8 @@ void BM_Repaint(benchmark::State& state) {
     win.w.File1.SetListIndex(-1);
     win.Pick(0);
   } else {
-    win.w.Picture1.SetPicture(platform::LoadPicture());
-    win.w.Image1.SetPicture(platform::LoadPicture());
+    win.w.Picture1.SetPicture(picture::LoadPicture());
+    win.w.Image1.SetPicture(picture::LoadPicture());
   }
   QCoreApplication::processEvents();
   std::vector<double> times;
@@ -325,8 +327,8 @@ int CheckPixels() {
   RunProcess({"/usr/bin/djpeg", "-bmp", "-outfile", bmp, Photo('a')});
   const QImage theirs = QImage(QString::fromStdString(bmp)).convertToFormat(QImage::Format_RGB32);
   ::unlink(bmp.c_str());
-  const QImage ours = platform::LoadPicture(Photo('a')).Image();
-  platform::detail::ForgetLoadedPicture();
+  const QImage ours = picture::LoadPicture(Photo('a')).Image();
+  picture::detail::ForgetLoadedPicture();
   long differing = 0;
   int worst = 0;
   if (ours.size() != theirs.size()) {
@@ -352,8 +354,8 @@ int CheckPixels() {
   }
   std::string cutError;
   try {
-    platform::LoadPicture(cut);
-  } catch (const platform::Error& e) {
+    picture::LoadPicture(cut);
+  } catch (const core::Error& e) {
     cutError = e.Cause();
   }
   ::unlink(cut.c_str());
@@ -384,7 +386,7 @@ int main(int argc, char** argv) {
   if (::chdir(bench::EmptyFolder().c_str()) != 0) return 2;
 
   QApplication app(argc, argv);
-  platform::InitToolkit();
+  forms::InitToolkit();
   if (memory) return MeasureMemory(portrait);
   if (check) return CheckPixels();
 

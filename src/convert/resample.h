@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/error.h"
+#include "core/error.h"
 #include "state/program_state.h"
 
 namespace convert {
@@ -13,16 +13,8 @@ namespace detail {
 inline float Divide(float numerator, float denominator) {
   const float quotient = numerator / denominator;
   if (denominator == 0.0f || quotient != quotient || quotient - quotient != 0.0f)
-    throw platform::Error("アイコンへの変換", "",
-                          "大きさが 0 の画像は変換できません（0 で割りました）。");
+    throw core::Error("アイコンへの変換", "", "大きさが 0 の画像は変換できません（0 で割りました）。");
   return quotient;
-}
-
-// A step so small that adding it no longer moves the position would loop
-// for ever.
-inline void CheckProgress(float position, float step) {
-  if (position + step == position)
-    throw platform::Error("アイコンへの変換", "", "画像の大きさの比が大きすぎて変換できません。");
 }
 
 }  // namespace detail
@@ -41,11 +33,9 @@ void Resample(state::ProgramState& s, const Source& source, Canvas& canvas) {
   const float xBound = source.ScaleWidth();
   const float xStep = detail::Divide(1.0f, s.ScaleX);
   for (s.SampleX = 0.0f; s.SampleX <= xBound; s.SampleX += xStep) {
-    detail::CheckProgress(s.SampleX, xStep);
     const float yBound = source.ScaleHeight();
     const float yStep = detail::Divide(1.0f, s.ScaleY);
     for (s.SampleY = 0.0f; s.SampleY <= yBound; s.SampleY += yStep) {
-      detail::CheckProgress(s.SampleY, yStep);
       s.SampleColor = source.Point(s.SampleX, s.SampleY);
       if (s.SampleColor != -1) {
         const float x = s.SampleX * s.ScaleX;

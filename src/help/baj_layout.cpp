@@ -4,22 +4,22 @@
 
 namespace help {
 
-using platform::Border;
-using platform::FontDesc;
-using platform::Kind;
-using platform::kWindowColour;
+using forms::Border;
+using forms::FontDesc;
+using forms::Kind;
+using forms::kWindowColour;
 
 namespace {
 const FontDesc kTimes975{"Times New Roman", 9.75};
 const FontDesc kTimes12Bold{"Times New Roman", 12, true};
 const FontDesc kTimes1425Bold{"Times New Roman", 14.25, true};
 const FontDesc kMincho1425Bold{"ＭＳ 明朝", 14.25, true, true};
-constexpr platform::Colour kBlue = 0xFF0000;
-constexpr platform::Colour kRed = 0x0000FF;
+constexpr picture::Colour kBlue = 0xFF0000;
+constexpr picture::Colour kRed = 0x0000FF;
 }  // namespace
 
-const platform::FormDesc& BajForm() {
-  static const platform::FormDesc form{
+const forms::FormDesc& BajForm() {
+  static const forms::FormDesc form{
       .name = "baj",
       .caption = "ﾊﾞｰｼﾞｮﾝ情報",
       .clientWidth = 4005,

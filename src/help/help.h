@@ -1,38 +1,32 @@
 #pragma once
+// The help commands: the program asks for help as it always did, with a
+// window, a help file, a command and a number.
 
-#include <memory>
+#include <functional>
+#include <string>
 
-namespace mainwin {
-class tarvel;
+#include "forms/helpviewer.h"
+
+namespace forms {
+class Form;
 }
 
 namespace help {
 
-class baj;
+using forms::HELP_CONTENTS;
+using forms::HELP_HELPONHELP;
+using forms::HELP_QUIT;
 
-// The main window's Help menu and its End button: their handlers, and the
-// version box while it is shown. Lives as long as the main window's run.
-class Handlers {
- public:
-  // Connects the menu items "mokuji", "kiwado" and "bajon" and the button
-  // Command2 of `main`.
-  explicit Handlers(mainwin::tarvel& main);
-  ~Handlers();
-  Handlers(const Handlers&) = delete;
-  Handlers& operator=(const Handlers&) = delete;
+// Carries out one help command for `window` through the current viewer (the
+// real one, forms::ShowHelp, unless a test has put its own in its place).
+// Returns the viewer's answer; throws core::Error as the viewer does.
+int WinHelp(forms::Form& window, const std::string& helpFile, int command, long data);
 
-  void mokuji_Click();
-  void kiwado_Click();
-  void Command2_Click();
-  void bajon_Click();
-
-  // The version box shown last (loaded or since unloaded), or null before
-  // the first showing.
-  baj* VersionBox() const { return baj_.get(); }
-
- private:
-  mainwin::tarvel& main_;
-  std::unique_ptr<baj> baj_;
-};
+// What WinHelp does. Tests install their own to see the calls (and may pass
+// them on to forms::ShowHelp). An empty function restores the real viewer.
+// Returns the previous one.
+using HelpViewer =
+    std::function<int(forms::Form& window, const std::string& helpFile, int command, long data)>;
+HelpViewer SetHelpViewer(HelpViewer viewer);
 
 }  // namespace help

@@ -4,10 +4,10 @@
 
 namespace mainwin {
 
-using platform::Border;
-using platform::ControlDesc;
-using platform::FontDesc;
-using platform::Kind;
+using forms::Border;
+using forms::ControlDesc;
+using forms::FontDesc;
+using forms::Kind;
 
 namespace {
 const FontDesc kTimes9{"Times New Roman", 9};
@@ -17,8 +17,8 @@ const FontDesc kMincho975{"ＭＳ 明朝", 9.75, false, true};
 const FontDesc kMincho12{"ＭＳ 明朝", 12, false, true};
 }  // namespace
 
-const platform::FormDesc& TarvelForm() {
-  static const platform::FormDesc form{
+const forms::FormDesc& TarvelForm() {
+  static const forms::FormDesc form{
       .name = "tarvel",
       .caption = "Tarvel Ver 2",
       .clientWidth = 6165,
@@ -53,10 +53,10 @@ const platform::FormDesc& TarvelForm() {
               {.kind = Kind::PictureBox, .name = "Picture1",
                .left = 2760, .top = 2280, .width = 135, .height = 255, .tabIndex = 2, .visible = false,
                .autoSize = true, .border = Border::Single, .flat = true,
-               .backColor = platform::kWindowColour, .foreColor = platform::kWindowTextColour},
+               .backColor = forms::kWindowColour, .foreColor = forms::kWindowTextColour},
               {.kind = Kind::Button, .name = "Command1", .text = "Icon Conv =>",
                .left = 120, .top = 4680, .width = 1815, .height = 255, .tabIndex = 1, .font = kMincho975,
-               .flat = true, .backColor = platform::kWindowColour},
+               .flat = true, .backColor = forms::kWindowColour},
               // The icon canvas: 33 pixels square with a two-pixel sunken
               // edge, so 29 × 29 pixels are drawable.
               {.kind = Kind::PictureBox, .name = "Picture3",

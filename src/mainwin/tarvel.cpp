@@ -1,13 +1,20 @@
 #include "mainwin/tarvel.h"
 
-#include "convert/convert.h"
-#include "platform/app.h"
-#include "platform/save.h"
-#include "platform/strings.h"
+#include "convert/resample.h"
+#include "core/strings.h"
+#include "files/volumes.h"
+#include "forms/app.h"
+#include "forms/dialogs.h"
+#include "help/baj.h"
+#include "help/help.h"
+#include "picture/load.h"
+#include "picture/save.h"
 
 namespace mainwin {
 
-using platform::LoadPicture;
+using forms::App;
+using help::WinHelp;
+using picture::LoadPicture;
 
 tarvel::tarvel()
     : form_(TarvelForm()),
@@ -33,16 +40,29 @@ tarvel::tarvel()
   File1.Click = [this] { File1_Click(); };
   File1.KeyDown = [this](int code, int shift) { File1_KeyDown(code, shift); };
   Text1.KeyPress = [this](int& key) { Text1_KeyPress(key); };
-  platform::detail::SetMainWidget(form_.Window());
+  Command2.Click = [this] { Command2_Click(); };
+  form_.Menu("mokuji").Click = [this] { mokuji_Click(); };
+  form_.Menu("kiwado").Click = [this] { kiwado_Click(); };
+  form_.Menu("bajon").Click = [this] { bajon_Click(); };
+  forms::detail::SetMainWidget(form_.Window());
 }
 
+tarvel::~tarvel() = default;
+
 void tarvel::Form_Load() {
-  s_.AppFolder = state::FolderString(platform::App::Path());
+  s_.AppFolder = state::FolderString(App::Path());
   Text1.SetEnabled(false);
   Command3.SetEnabled(false);
 }
 
-void tarvel::Command1_Click() { convert::Command1_Click(s_, Text1, Command3, Picture1, Picture3); }
+// "Icon Conv =>"
+void tarvel::Command1_Click() {
+  if (s_.ImageName.empty()) return;
+  Text1.SetEnabled(true);
+  Command3.SetEnabled(true);
+  convert::Resample(s_, Picture1, Picture3);
+  Text1.SetFocus();
+}
 
 void tarvel::Drive1_Change() { Dir1.SetPath(Drive1.Drive()); }
 
@@ -72,12 +92,12 @@ void tarvel::File1_KeyDown(int /*KeyCode*/, int /*Shift*/) {
 
 void tarvel::Text1_KeyPress(int& KeyAscii) {
   if (KeyAscii != 13) return;
-  const std::string T = platform::Trim(Text1.Text());
+  const std::string T = core::Trim(Text1.Text());
   if (T.empty()) return;
   if (T == ".ico") return;
-  if (platform::Len(T) < 5) {
+  if (core::Len(T) < 5) {
     Text1.SetText(".ico");
-  } else if (platform::Len(T) > 12) {
+  } else if (core::Len(T) > 12) {
     Text1.SetText(".ico");
   } else {
     Command3.SetFocus();
@@ -85,15 +105,15 @@ void tarvel::Text1_KeyPress(int& KeyAscii) {
 }
 
 void tarvel::Command3_Click() {
-  const std::string T = platform::Trim(Text1.Text());
+  const std::string T = core::Trim(Text1.Text());
   if (T.empty() || T == ".ico") return;
   s_.IconName = Text1.Text();
   // The save refuses a name that is not a plain file name and asks before
   // replacing a file; either stops the handler here, as a failed save does.
-  platform::RequirePlainFileName(s_.IconName);
-  platform::ConfirmReplace(s_.ImageFolder + s_.IconName);
-  platform::SavePicture(Picture3.Image(), s_.ImageFolder + s_.IconName);
-  File2.SetPath(platform::VolumeRoot(Dir1.Path()));
+  picture::RequirePlainFileName(s_.IconName);
+  forms::ConfirmReplace(s_.ImageFolder + s_.IconName);
+  picture::SavePicture(Picture3.Image(), s_.ImageFolder + s_.IconName);
+  File2.SetPath(files::VolumeRoot(Dir1.Path()));
   File2.SetPath(Dir1.Path());
   Text1.SetText(".ico");
   Picture1.SetPicture(LoadPicture());
@@ -111,6 +131,28 @@ void tarvel::Command4_Click() {
   Image1.SetPicture(LoadPicture());
   Text1.SetEnabled(false);
   Command3.SetEnabled(false);
+}
+
+// End
+void tarvel::Command2_Click() {
+  WinHelp(form_, App::HelpFile(), help::HELP_QUIT, 0);
+  App::End();
+}
+
+// 目次(&C)
+void tarvel::mokuji_Click() {
+  App::SetHelpFile(s_.AppFolder + "tarvel.hlp");
+  WinHelp(form_, App::HelpFile(), help::HELP_CONTENTS, 0);
+}
+
+// ｷｰﾜｰﾄﾞ検索(&S): the help file is whatever Contents last set, empty before.
+void tarvel::kiwado_Click() { WinHelp(form_, App::HelpFile(), help::HELP_HELPONHELP, 0); }
+
+// ﾊﾞｰｼﾞｮﾝ情報(&A): shown without a modal flag or an owner; returns at once.
+// The box unloads when it closes, so each showing loads a new one.
+void tarvel::bajon_Click() {
+  if (!baj_ || !baj_->Form().Loaded()) baj_ = std::make_unique<help::baj>(form_);
+  baj_->Show();
 }
 
 }  // namespace mainwin

@@ -1,20 +1,32 @@
 #pragma once
 
-#include "platform/form.h"
+#include <memory>
+
+#include "forms/drivelist.h"
+#include "forms/filelist.h"
+#include "forms/folderlist.h"
+#include "forms/form.h"
 #include "state/program_state.h"
+
+namespace help {
+class baj;
+}
 
 namespace mainwin {
 
 // The main window's stored description.
-const platform::FormDesc& TarvelForm();
+const forms::FormDesc& TarvelForm();
 
 // The main window `tarvel`: its controls, the program state and the
 // handlers of its events.
 class tarvel {
  public:
   tarvel();
+  ~tarvel();
+  tarvel(const tarvel&) = delete;
+  tarvel& operator=(const tarvel&) = delete;
 
-  platform::Form& Form() { return form_; }
+  forms::Form& Form() { return form_; }
   state::ProgramState& State() { return s_; }
   void Show() { form_.Show(); }
 
@@ -27,25 +39,34 @@ class tarvel {
   void Text1_KeyPress(int& KeyAscii);
   void Command3_Click();
   void Command4_Click();
+  void Command2_Click();
+  void mokuji_Click();
+  void kiwado_Click();
+  void bajon_Click();
+
+  // The version box shown last (loaded or since unloaded), or null before
+  // the first showing.
+  help::baj* VersionBox() const { return baj_.get(); }
 
  private:
   state::ProgramState s_;
-  platform::Form form_;
+  forms::Form form_;
+  std::unique_ptr<help::baj> baj_;
 
  public:
   // The controls, named as the window's description names them.
-  platform::TextBox& Text1;
-  platform::CommandButton& Command1;
-  platform::CommandButton& Command2;
-  platform::CommandButton& Command3;
-  platform::CommandButton& Command4;
-  platform::PictureBox& Picture1;
-  platform::PictureBox& Picture3;
-  platform::ImageBox& Image1;
-  platform::DriveList& Drive1;
-  platform::FolderList& Dir1;
-  platform::FileList& File1;
-  platform::FileList& File2;
+  forms::TextBox& Text1;
+  forms::CommandButton& Command1;
+  forms::CommandButton& Command2;
+  forms::CommandButton& Command3;
+  forms::CommandButton& Command4;
+  forms::PictureBox& Picture1;
+  forms::PictureBox& Picture3;
+  forms::ImageBox& Image1;
+  forms::DriveList& Drive1;
+  forms::FolderList& Dir1;
+  forms::FileList& File1;
+  forms::FileList& File2;
 };
 
 }  // namespace mainwin

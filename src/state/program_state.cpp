@@ -1,11 +1,11 @@
 #include "state/program_state.h"
 
-#include "platform/strings.h"
+#include "core/strings.h"
 
 namespace state {
 
 std::string FolderString(const std::string& path) {
-  return platform::Right(path, 1) != "/" ? path + "/" : path;
+  return core::Right(path, 1) != "/" ? path + "/" : path;
 }
 
 }  // namespace state

@@ -51,10 +51,10 @@ QImage Pattern(int width, int height) {
 }
 
 ErrorRecorder::ErrorRecorder() {
-  previous_ = platform::SetErrorReporter([this](const platform::Error& e) { errors_.push_back(e); });
+  previous_ = forms::SetErrorReporter([this](const core::Error& e) { errors_.push_back(e); });
 }
 
-ErrorRecorder::~ErrorRecorder() { platform::SetErrorReporter(previous_); }
+ErrorRecorder::~ErrorRecorder() { forms::SetErrorReporter(previous_); }
 
 Unprivileged::Unprivileged() {
   if (::geteuid() == 0) {

@@ -10,7 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/error.h"
+#include "core/error.h"
+#include "forms/dispatch.h"
 
 namespace testing {
 
@@ -31,12 +32,12 @@ class ErrorRecorder {
  public:
   ErrorRecorder();
   ~ErrorRecorder();
-  const std::vector<platform::Error>& Errors() const { return errors_; }
+  const std::vector<core::Error>& Errors() const { return errors_; }
   void Clear() { errors_.clear(); }
 
  private:
-  std::vector<platform::Error> errors_;
-  platform::ErrorReporter previous_;
+  std::vector<core::Error> errors_;
+  forms::ErrorReporter previous_;
 };
 
 // While alive, the process acts with an ordinary user's rights (when it runs

@@ -5,21 +5,20 @@
 #include <cmath>
 
 #include "common/testing.h"
-#include "convert/convert.h"
 #include "convert/resample.h"
 #include "mainwin/tarvel.h"
-#include "platform/app.h"
-#include "platform/form.h"
+#include "forms/app.h"
+#include "forms/form.h"
 
-using platform::Colour;
-using platform::Picture;
-using platform::Surface;
+using picture::Colour;
+using picture::Picture;
+using picture::Surface;
 
 namespace {
 
 constexpr int kCanvas = 29;
 
-void Click(platform::CommandButton& button) {
+void Click(forms::CommandButton& button) {
   QTest::mouseClick(button.Widget(), Qt::LeftButton);
 }
 
@@ -29,7 +28,7 @@ class TestConvert : public QObject {
   Q_OBJECT
 
  private slots:
-  void initTestCase() { platform::InitToolkit(); }
+  void initTestCase() { forms::InitToolkit(); }
 
   void canvasTakesTheSelectedSourcePixels_data() {
     QTest::addColumn<int>("width");
@@ -106,7 +105,7 @@ class TestConvert : public QObject {
       }
   }
 
-  void zeroSizeReportsErrorAfterEnablingAndDrawsNothing_data() {
+  void zeroSizeReportsErrorAndDrawsNothing_data() {
     QTest::addColumn<int>("sourceWidth");  // pixels, border included
     QTest::addColumn<int>("sourceHeight");
     QTest::addColumn<int>("canvasWidth");
@@ -116,43 +115,35 @@ class TestConvert : public QObject {
     QTest::newRow("canvas of zero width") << 10 << 10 << 4 << 33;
     QTest::newRow("canvas of zero height") << 10 << 10 << 33 << 4;
   }
-  void zeroSizeReportsErrorAfterEnablingAndDrawsNothing() {
+  void zeroSizeReportsErrorAndDrawsNothing() {
     QFETCH(int, sourceWidth);
     QFETCH(int, sourceHeight);
     QFETCH(int, canvasWidth);
     QFETCH(int, canvasHeight);
-    using platform::Kind;
-    const platform::FormDesc desc{
+    using forms::Kind;
+    const forms::FormDesc desc{
         .name = "zero", .caption = "zero", .clientWidth = 3000, .clientHeight = 3000,
         .clientLeft = 0, .clientTop = 0, .backColor = 0xC0C0C0,
         .controls = {
-            {.kind = Kind::TextBox, .name = "Text1", .text = ".ico", .width = 1500, .height = 300},
-            {.kind = Kind::Button, .name = "Command3", .text = "Save", .top = 400, .width = 1500, .height = 300},
             {.kind = Kind::PictureBox, .name = "Picture1", .top = 800, .width = sourceWidth * 15,
-             .height = sourceHeight * 15, .border = platform::Border::Single},
+             .height = sourceHeight * 15, .border = forms::Border::Single},
             {.kind = Kind::PictureBox, .name = "Picture3", .top = 1500, .width = canvasWidth * 15,
-             .height = canvasHeight * 15, .border = platform::Border::Sunken},
+             .height = canvasHeight * 15, .border = forms::Border::Sunken},
         },
         .menu = {}};
-    platform::Form form(desc);
+    forms::Form form(desc);
     form.Show();
-    auto& text1 = form.Text("Text1");
-    auto& command3 = form.Button("Command3");
     auto& picture3 = form.Picture("Picture3");
-    text1.SetEnabled(false);
-    command3.SetEnabled(false);
     picture3.SetPicture(Picture(testing::Pattern(29, 29)));
     const QImage before = picture3.Image().Image();
     state::ProgramState s;
     s.ImageName = "picked.bmp";
 
     testing::ErrorRecorder errors;
-    platform::Raise([&] { convert::Command1_Click(s, text1, command3, form.Picture("Picture1"), picture3); });
+    forms::Raise([&] { convert::Resample(s, form.Picture("Picture1"), picture3); });
 
     QCOMPARE(errors.Errors().size(), std::size_t(1));
     QCOMPARE(QString::fromStdString(errors.Errors()[0].Operation()), QStringLiteral("アイコンへの変換"));
-    QVERIFY(text1.Enabled());
-    QVERIFY(command3.Enabled());
     QCOMPARE(picture3.Image().Image(), before);
   }
 

@@ -29,14 +29,14 @@
 #include "help/baj.h"
 #include "help/help.h"
 #include "mainwin/tarvel.h"
-#include "platform/app.h"
-#include "platform/helpviewer.h"
+#include "forms/app.h"
+#include "forms/helpviewer.h"
 
-using platform::App;
+using forms::App;
 
 namespace {
 
-QString Describe(const platform::Form& window, const std::string& file, int command, long data) {
+QString Describe(const forms::Form& window, const std::string& file, int command, long data) {
   return QStringLiteral("%1|%2|%3|%4")
       .arg(QString::fromStdString(window.Name()), QString::fromStdString(file))
       .arg(command)
@@ -48,24 +48,23 @@ QString Describe(const platform::Form& window, const std::string& file, int comm
 class HelpRecorder {
  public:
   explicit HelpRecorder(bool forward = false) {
-    previous_ = platform::SetHelpViewer(
-        [this, forward](platform::Form& window, const std::string& file, int command, long data) {
+    previous_ = help::SetHelpViewer(
+        [this, forward](forms::Form& window, const std::string& file, int command, long data) {
           calls.append(Describe(window, file, command, data));
-          return forward ? platform::ShowHelp(window, file, command, data) : 1;
+          return forward ? forms::ShowHelp(window, file, command, data) : 1;
         });
   }
-  ~HelpRecorder() { platform::SetHelpViewer(previous_); }
+  ~HelpRecorder() { help::SetHelpViewer(previous_); }
   QStringList calls;
 
  private:
-  platform::HelpViewer previous_;
+  help::HelpViewer previous_;
 };
 
-// The main window with the help handlers connected, shown (so its Form_Load
+// The main window, shown (so its Form_Load
 // has set AppFolder from the program's folder).
 struct Program {
   mainwin::tarvel main;
-  help::Handlers handlers{main};
   Program() { main.Show(); }
   QAction* Menu(const char* name) { return main.Form().Menu(name).Action(); }
 };
@@ -77,7 +76,7 @@ void CopyHelpFile(const QString& folder) {
   QVERIFY(QFile::copy(SourceFile("tarvel.hlp"), folder + "/tarvel.hlp"));
 }
 
-bool ViewerOpen() { return platform::detail::HelpWindow() && platform::detail::HelpWindow()->isVisible(); }
+bool ViewerOpen() { return forms::detail::HelpWindow() && forms::detail::HelpWindow()->isVisible(); }
 
 // Sends the window system's close request, as the title bar's close button does.
 void CloseByWindowSystem(QWidget* window) {
@@ -101,13 +100,12 @@ void ClickLink(QTextBrowser* browser, const QString& text) {
 int RunChild(int argc, char** argv) {
   const std::string scenario = argv[2];
   App::SetPath(argv[3]);
-  platform::Application app(argc, argv);
+  forms::Application app(argc, argv);
   mainwin::tarvel main;
-  help::Handlers handlers(main);
-  platform::SetHelpViewer([](platform::Form& window, const std::string& file, int command, long data) {
+  help::SetHelpViewer([](forms::Form& window, const std::string& file, int command, long data) {
     std::printf("%s\n", qPrintable(Describe(window, file, command, data)));
     std::fflush(stdout);
-    return platform::ShowHelp(window, file, command, data);
+    return forms::ShowHelp(window, file, command, data);
   });
   QTimer::singleShot(0, [&] {
     if (scenario == "contents-end") {
@@ -123,7 +121,7 @@ int RunChild(int argc, char** argv) {
       main.Form().Menu("mokuji").Action()->trigger();
       main.Form().Menu("bajon").Action()->trigger();
       std::printf("viewer %s, box %s\n", ViewerOpen() ? "open" : "closed",
-                  handlers.VersionBox() && handlers.VersionBox()->Form().Loaded() ? "shown" : "not shown");
+                  main.VersionBox() && main.VersionBox()->Form().Loaded() ? "shown" : "not shown");
       CloseByWindowSystem(main.Form().Window());
     }
   });
@@ -165,7 +163,7 @@ class TestHelp : public QObject {
   }
 
   void cleanup() {
-    if (QWidget* viewer = platform::detail::HelpWindow()) viewer->close();
+    if (QWidget* viewer = forms::detail::HelpWindow()) viewer->close();
     App::SetPath("");
     App::SetHelpFile("");
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -245,22 +243,22 @@ class TestHelp : public QObject {
     HelpRecorder viewer(true);
     p.Menu("kiwado")->trigger();  // before Contents: no help file yet, the viewer's page all the same
     QVERIFY(ViewerOpen());
-    QTextBrowser* browser = platform::detail::HelpBrowser();
+    QTextBrowser* browser = forms::detail::HelpBrowser();
     QCOMPARE(browser->documentTitle(), QStringLiteral("ヘルプの使い方"));
-    const QPointer<QWidget> window = platform::detail::HelpWindow();  // goes when it closes
+    const QPointer<QWidget> window = forms::detail::HelpWindow();  // goes when it closes
     QCOMPARE(window->windowTitle(), QStringLiteral("Tarvel ヘルプ"));
 
     p.Menu("mokuji")->trigger();
-    QCOMPARE(platform::detail::HelpWindow(), window.data());  // one viewer for the program
-    browser = platform::detail::HelpBrowser();
+    QCOMPARE(forms::detail::HelpWindow(), window.data());  // one viewer for the program
+    browser = forms::detail::HelpBrowser();
     QCOMPARE(browser->documentTitle(), QStringLiteral("Tarvel ヘルプ"));
     QVERIFY(browser->toPlainText().contains(QStringLiteral("このプログラムについて")));
     QCOMPARE(browser->source(), QUrl::fromLocalFile(Folder() + "/tarvel.hlp"));
 
-    platform::WinHelp(p.main.Form(), App::HelpFile(), platform::HELP_QUIT, 0);
+    help::WinHelp(p.main.Form(), App::HelpFile(), help::HELP_QUIT, 0);
     QVERIFY(!ViewerOpen());
     QVERIFY(!window || !window->isVisible());
-    platform::WinHelp(p.main.Form(), App::HelpFile(), platform::HELP_QUIT, 0);  // closed already: nothing
+    help::WinHelp(p.main.Form(), App::HelpFile(), help::HELP_QUIT, 0);  // closed already: nothing
   }
 
   void escapeClosesViewer() {
@@ -268,12 +266,12 @@ class TestHelp : public QObject {
     Program p;
     HelpRecorder viewer(true);
     p.Menu("mokuji")->trigger();
-    const QPointer<QWidget> window = platform::detail::HelpWindow();  // goes when it closes
+    const QPointer<QWidget> window = forms::detail::HelpWindow();  // goes when it closes
     QVERIFY(window && window->isVisible());
     QVERIFY(QTest::qWaitForWindowActive(window));
     QTest::keyClick(window->windowHandle(), Qt::Key_Escape);
     QVERIFY(!window || !window->isVisible());
-    QVERIFY(!platform::detail::HelpWindow());
+    QVERIFY(!forms::detail::HelpWindow());
     QVERIFY(QTest::qWaitForWindowActive(p.main.Form().Window()));  // the keyboard is back with the program
   }
 
@@ -309,8 +307,8 @@ class TestHelp : public QObject {
     Program p;
     HelpRecorder viewer(true);
     p.Menu("mokuji")->trigger();
-    QTextBrowser* browser = platform::detail::HelpBrowser();
-    QVERIFY(QTest::qWaitForWindowExposed(platform::detail::HelpWindow()));
+    QTextBrowser* browser = forms::detail::HelpBrowser();
+    QVERIFY(QTest::qWaitForWindowExposed(forms::detail::HelpWindow()));
     ClickLink(browser, link);
     QCOMPARE(browser->documentTitle(), QStringLiteral("Fixture"));
     QCOMPARE(browser->source().adjusted(QUrl::RemoveFragment), QUrl::fromLocalFile(Folder() + "/tarvel.hlp"));
@@ -327,7 +325,7 @@ class TestHelp : public QObject {
     Program p;
     HelpRecorder viewer(true);
     p.Menu("mokuji")->trigger();
-    QTextBrowser* browser = platform::detail::HelpBrowser();
+    QTextBrowser* browser = forms::detail::HelpBrowser();
     QVERIFY(browser->toPlainText().contains("text"));
     const QVariant loaded = browser->document()->resource(QTextDocument::ImageResource, QUrl("pic.png"));
     QVERIFY(loaded.value<QImage>().isNull());
@@ -359,7 +357,7 @@ class TestHelp : public QObject {
       p.Menu("mokuji")->trigger();
     }
     QCOMPARE(errors.Errors().size(), std::size_t(1));
-    const platform::Error& e = errors.Errors().front();
+    const core::Error& e = errors.Errors().front();
     QCOMPARE(QString::fromStdString(e.File()), file);
     QVERIFY2(QString::fromStdString(e.Cause()).contains(cause), e.Cause().c_str());
     QVERIFY(QString::fromStdString(e.Message()).startsWith(QStringLiteral("ヘルプの表示に失敗しました。")));
@@ -373,7 +371,7 @@ class TestHelp : public QObject {
     Program p;
     for (int showing = 0; showing < 2; ++showing) {  // its Form_Load runs on every showing
       p.Menu("bajon")->trigger();
-      help::baj* box = p.handlers.VersionBox();
+      help::baj* box = p.main.VersionBox();
       QVERIFY(box && box->Form().Loaded());
       QVERIFY(box->Form().Window()->isVisible());
       QCOMPARE(QString::fromStdString(box->Form().Caption()), QStringLiteral("ﾊﾞｰｼﾞｮﾝ情報"));
@@ -392,7 +390,7 @@ class TestHelp : public QObject {
   void closingVersionBoxEnablesMainWindow() {
     Program p;
     p.Menu("bajon")->trigger();
-    help::baj* box = p.handlers.VersionBox();
+    help::baj* box = p.main.VersionBox();
     QVERIFY(!p.main.Form().Enabled());
     CloseByWindowSystem(box->Form().Window());
     QVERIFY(!box->Form().Loaded());
@@ -439,14 +437,14 @@ class TestHelp : public QObject {
     Program p;
     HelpRecorder viewer;
     p.Menu("bajon")->trigger();
-    help::baj* box = p.handlers.VersionBox();
+    help::baj* box = p.main.VersionBox();
     p.main.Form().Window()->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(p.main.Form().Window()));
     QSignalSpy triggered(p.Menu(qPrintable(item)), &QAction::triggered);
     QTest::keyClick(p.main.Form().Window()->windowHandle(), Qt::Key(key), Qt::ControlModifier);
     QCOMPARE(triggered.size(), 0);
     QVERIFY(viewer.calls.isEmpty());
-    QCOMPARE(p.handlers.VersionBox(), box);
+    QCOMPARE(p.main.VersionBox(), box);
     QVERIFY(box->Form().Loaded());
     QVERIFY(!p.main.Form().Enabled());
   }
@@ -455,7 +453,7 @@ class TestHelp : public QObject {
 int main(int argc, char** argv) {
   if (argc >= 4 && std::strcmp(argv[1], "--child") == 0) return RunChild(argc, argv);
   QApplication app(argc, argv);
-  platform::InitToolkit();
+  forms::InitToolkit();
   QApplication::setQuitOnLastWindowClosed(false);  // as the program's Application has it
   TestHelp test;
   return QTest::qExec(&test, argc, argv);

@@ -15,18 +15,23 @@
 #include <memory>
 
 #include "common/testing.h"
-#include "platform/app.h"
-#include "platform/error.h"
-#include "platform/form.h"
-#include "platform/lists.h"
-#include "platform/picture.h"
+#include "forms/app.h"
+#include "core/error.h"
+#include "files/pattern.h"
+#include "files/volumes.h"
+#include "forms/form.h"
+#include "forms/drivelist.h"
+#include "forms/filelist.h"
+#include "forms/folderlist.h"
+#include "picture/load.h"
+#include "picture/picture.h"
 
-using platform::Kind;
+using forms::Kind;
 
 namespace {
 
-const platform::FormDesc& ListsForm() {
-  static const platform::FormDesc form{
+const forms::FormDesc& ListsForm() {
+  static const forms::FormDesc form{
       .name = "lists",
       .caption = "lists",
       .clientWidth = 6165,
@@ -50,10 +55,10 @@ const platform::FormDesc& ListsForm() {
 
 // The form with its three lists, opened on the working folder.
 struct Window {
-  platform::Form form{ListsForm()};
-  platform::DriveList& drives = form.Drives("Drive1");
-  platform::FolderList& folders = form.Folders("Dir1");
-  platform::FileList& files = form.Files("File1");
+  forms::Form form{ListsForm()};
+  forms::DriveList& drives = form.Drives("Drive1");
+  forms::FolderList& folders = form.Folders("Dir1");
+  forms::FileList& files = form.Files("File1");
 
   Window() {
     form.Show();
@@ -61,20 +66,20 @@ struct Window {
   }
 };
 
-QAbstractItemView* View(platform::Control& list) { return qobject_cast<QAbstractItemView*>(list.Widget()); }
+QAbstractItemView* View(forms::Control& list) { return qobject_cast<QAbstractItemView*>(list.Widget()); }
 
-QStringList Names(const platform::FileList& list) {
+QStringList Names(const forms::FileList& list) {
   QStringList names;
   for (int i = 0; i < list.ListCount(); ++i) names << QString::fromStdString(list.List(i));
   return names;
 }
 
-QRect RowRect(platform::Control& list, int row) {
+QRect RowRect(forms::Control& list, int row) {
   QAbstractItemView* view = View(list);
   return view->visualRect(view->model()->index(row, 0));
 }
 
-void ClickRow(platform::Control& list, int row, Qt::KeyboardModifiers modifiers = {}) {
+void ClickRow(forms::Control& list, int row, Qt::KeyboardModifiers modifiers = {}) {
   QTest::mouseClick(View(list)->viewport(), Qt::LeftButton, modifiers, RowRect(list, row).center());
 }
 
@@ -118,7 +123,7 @@ class TestLists : public QObject {
   QByteArray Bytes(const QString& name) const { return (root + "/" + name).toLocal8Bit(); }
 
  private slots:
-  void initTestCase() { platform::InitToolkit(); }
+  void initTestCase() { forms::InitToolkit(); }
 
   void init() {
     scratch = std::make_unique<testing::ScratchFolder>();
@@ -126,7 +131,7 @@ class TestLists : public QObject {
   }
 
   void cleanup() {
-    platform::detail::SetMountTable("");
+    files::detail::SetMountTable("");
     scratch.reset();
   }
 
@@ -273,7 +278,7 @@ class TestLists : public QObject {
     QCOMPARE(shown, QString("caf") + QChar(QChar::ReplacementCharacter) + ".bmp");
     w.files.SetListIndex(0);
     QCOMPARE(QByteArray::fromStdString(w.files.FileName()), name);
-    const platform::Picture picture = platform::LoadPicture(w.folders.Path() + "/" + w.files.FileName());
+    const picture::Picture picture = picture::LoadPicture(w.folders.Path() + "/" + w.files.FileName());
     QCOMPARE(picture.Width(), 12);
 
     // A folder so named is listed too and opens by its bytes.
@@ -370,7 +375,7 @@ class TestLists : public QObject {
         try {
           set();
           QFAIL("a folder that cannot be read was read");
-        } catch (const platform::Error& e) {
+        } catch (const core::Error& e) {
           QCOMPARE(e.File(), Sub("locked"));
           QVERIFY(QString::fromStdString(e.Cause()).contains("権限"));
           QVERIFY(QString::fromStdString(e.Message()).contains("フォルダーの読み込み"));
@@ -417,12 +422,12 @@ class TestLists : public QObject {
     w.files.SetPath(Sub("gone"));
     const std::vector<std::string> entries = w.folders.Entries();
     QVERIFY(QDir(root + "/gone").removeRecursively());
-    QVERIFY_THROWS_EXCEPTION(platform::Error, w.folders.Refresh());
-    QVERIFY_THROWS_EXCEPTION(platform::Error, w.files.SetPath(Sub("gone")));
+    QVERIFY_THROWS_EXCEPTION(core::Error, w.folders.Refresh());
+    QVERIFY_THROWS_EXCEPTION(core::Error, w.files.SetPath(Sub("gone")));
     try {
       w.folders.SetPath(Sub("gone"));
       QFAIL("a removed folder was read");
-    } catch (const platform::Error& e) {
+    } catch (const core::Error& e) {
       QVERIFY(QString::fromStdString(e.Cause()).contains("見つかりません"));
     }
     QCOMPARE(w.folders.Path(), Sub("gone"));
@@ -433,7 +438,7 @@ class TestLists : public QObject {
     QCOMPARE(w.folders.Path(), root.toStdString());
     // A file is no folder.
     Touch(Bytes("plain.jpg"));
-    QVERIFY_THROWS_EXCEPTION(platform::Error, w.folders.SetPath(Sub("plain.jpg")));
+    QVERIFY_THROWS_EXCEPTION(core::Error, w.folders.SetPath(Sub("plain.jpg")));
   }
 
   // ---- the drive list ------------------------------------------------------
@@ -452,7 +457,7 @@ class TestLists : public QObject {
     QVERIFY(holds(drive));
     for (const std::string& v : volumes)
       if (holds(v)) QVERIFY2(v.size() <= drive.size(), v.c_str());
-    QCOMPARE(platform::VolumeRoot(cwd), drive);
+    QCOMPARE(files::VolumeRoot(cwd), drive);
     QCOMPARE(qobject_cast<QComboBox*>(w.drives.Widget())->currentText(), QString::fromStdString(drive));
   }
 
@@ -475,13 +480,13 @@ class TestLists : public QObject {
             << "37 28 254:0 /etc/hosts " << r << "/hosts rw - ext4 /dev/vda rw\n"
             << "38 28 8:49 / " << r << "/unplugged rw - ext4 /dev/sdd1 rw\n";
     }
-    platform::detail::SetMountTable(Sub("mountinfo"));
+    files::detail::SetMountTable(Sub("mountinfo"));
     QVERIFY(QDir::setCurrent(root + "/usb"));
     Window w;
     QCOMPARE(w.drives.Volumes(), (std::vector<std::string>{"/", r + "/my disk", r + "/net", r + "/usb"}));
     QCOMPARE(w.drives.Drive(), r + "/usb");
-    QCOMPARE(platform::VolumeRoot(r + "/my disk/photos"), r + "/my disk");
-    QCOMPARE(platform::VolumeRoot(r + "/usbstick"), std::string("/"));  // a name that only begins alike
+    QCOMPARE(files::VolumeRoot(r + "/my disk/photos"), r + "/my disk");
+    QCOMPARE(files::VolumeRoot(r + "/usbstick"), std::string("/"));  // a name that only begins alike
   }
 
   void failedDriveChangeGoesBack() {
@@ -493,7 +498,7 @@ class TestLists : public QObject {
             << "30 28 11:0 / " << r << "/cdrom ro - iso9660 /dev/sr0 ro\n"
             << "31 28 8:17 / " << r << "/usb rw - vfat /dev/sdb1 rw\n";
     }
-    platform::detail::SetMountTable(Sub("mountinfo"));
+    files::detail::SetMountTable(Sub("mountinfo"));
     QVERIFY(QDir::setCurrent(root + "/usb"));
     ::chmod(Bytes("cdrom").constData(), 0);  // a drive that is not ready
     Window w;

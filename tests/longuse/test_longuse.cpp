@@ -22,9 +22,9 @@
 #include "help/baj.h"
 #include "help/help.h"
 #include "mainwin/tarvel.h"
-#include "platform/app.h"
-#include "platform/helpviewer.h"
-#include "platform/strings.h"
+#include "forms/app.h"
+#include "forms/helpviewer.h"
+#include "core/strings.h"
 
 namespace {
 
@@ -97,9 +97,9 @@ class TestLongUse : public QObject {
     testing::WriteImage(bad + "/fine.jpg", testing::Pattern(33, 33), "jpg");
   }
 
-  QAbstractItemView* View(platform::Control& c) { return qobject_cast<QAbstractItemView*>(c.Widget()); }
+  QAbstractItemView* View(forms::Control& c) { return qobject_cast<QAbstractItemView*>(c.Widget()); }
 
-  void ClickRow(platform::Control& list, int row) {
+  void ClickRow(forms::Control& list, int row) {
     QAbstractItemView* view = View(list);
     view->scrollTo(view->model()->index(row, 0));
     const QRect rect = view->visualRect(view->model()->index(row, 0));
@@ -133,7 +133,7 @@ class TestLongUse : public QObject {
 
  private slots:
   void initTestCase() {
-    platform::InitToolkit();
+    forms::InitToolkit();
     if (qEnvironmentVariableIsSet("TARVEL_SEED")) seed = qEnvironmentVariable("TARVEL_SEED").toUInt();
     if (qEnvironmentVariableIsSet("TARVEL_EVENTS")) events = qEnvironmentVariableIntValue("TARVEL_EVENTS");
     rng.seed(seed);
@@ -143,11 +143,10 @@ class TestLongUse : public QObject {
 
   void longUse() {
     QVERIFY(QDir::setCurrent(root + "/good"));
-    platform::App::SetPath(TARVEL_BINARY_DIR);  // where the help file is
+    forms::App::SetPath(TARVEL_BINARY_DIR);  // where the help file is
     mainwin::tarvel w;
-    help::Handlers helpHandlers(w);
     w.Show();
-    auto boxShown = [&] { return helpHandlers.VersionBox() && helpHandlers.VersionBox()->Form().Loaded(); };
+    auto boxShown = [&] { return w.VersionBox() && w.VersionBox()->Form().Loaded(); };
     testing::ErrorRecorder errors;
     bool pending = false;  // a converted icon waits to be saved
     long earlyResident = 0;
@@ -206,7 +205,7 @@ class TestLongUse : public QObject {
           }
           break;
         case 5: {  // "Icon File Save"
-          const std::string text = w.Text1.Text(), trimmed = platform::Trim(text);
+          const std::string text = w.Text1.Text(), trimmed = core::Trim(text);
           const bool accepted = pending && !trimmed.empty() && trimmed != ".ico" && text.find('/') == std::string::npos &&
                                 text != "." && text != "..";
           const QString target = QDir(QDir::currentPath()).filePath(
@@ -238,7 +237,7 @@ class TestLongUse : public QObject {
           break;
         }
         case 8: {  // the drive list, then back down into the sandbox
-          platform::Raise(w.Drive1.Change);
+          forms::Raise(w.Drive1.Change);
           std::string path;
           for (const QString& part : (root + "/good").split('/', Qt::SkipEmptyParts)) {
             path += "/" + part.toStdString();
@@ -255,7 +254,7 @@ class TestLongUse : public QObject {
           QVERIFY2(boxShown() && !w.Form().Enabled(), qPrintable(where));
           break;
         case 12: {
-          help::baj& box = *helpHandlers.VersionBox();
+          help::baj& box = *w.VersionBox();
           switch (Random(4)) {
             case 0: QTest::mouseClick(box.Command1.Widget(), Qt::LeftButton); break;
             case 1: box.Form().Window()->close(); break;

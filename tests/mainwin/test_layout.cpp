@@ -11,7 +11,7 @@
 
 #include "common/testing.h"
 #include "mainwin/tarvel.h"
-#include "platform/app.h"
+#include "forms/app.h"
 
 namespace {
 
@@ -70,7 +70,7 @@ class TestLayout : public QObject {
 
  private slots:
   void initTestCase() {
-    platform::InitToolkit();
+    forms::InitToolkit();
     w = std::make_unique<mainwin::tarvel>();
     w->Show();
   }

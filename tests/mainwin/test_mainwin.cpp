@@ -15,29 +15,29 @@
 
 #include "common/testing.h"
 #include "mainwin/tarvel.h"
-#include "platform/app.h"
-#include "platform/picture.h"
+#include "forms/app.h"
+#include "picture/picture.h"
 
-using platform::Colour;
+using picture::Colour;
 
 namespace {
 
-QAbstractItemView* View(platform::Control& list) { return qobject_cast<QAbstractItemView*>(list.Widget()); }
+QAbstractItemView* View(forms::Control& list) { return qobject_cast<QAbstractItemView*>(list.Widget()); }
 
-int RowOf(platform::FileList& list, const std::string& name) {
+int RowOf(forms::FileList& list, const std::string& name) {
   for (int i = 0; i < list.ListCount(); ++i)
     if (list.List(i) == name) return i;
   return -1;
 }
 
-std::vector<std::string> Names(platform::FileList& list) {
+std::vector<std::string> Names(forms::FileList& list) {
   std::vector<std::string> names;
   for (int i = 0; i < list.ListCount(); ++i) names.push_back(list.List(i));
   return names;
 }
 
 // Clicks a row of a list with the mouse.
-void ClickRow(platform::Control& list, int row) {
+void ClickRow(forms::Control& list, int row) {
   QAbstractItemView* view = View(list);
   const QRect rect = view->visualRect(view->model()->index(row, 0));
   QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, rect.center());
@@ -59,7 +59,7 @@ void OpenFolder(mainwin::tarvel& w, const std::string& path) {
   QTest::keyClick(w.Dir1.Widget(), Qt::Key_Return);
 }
 
-void Click(platform::CommandButton& b) { QTest::mouseClick(b.Widget(), Qt::LeftButton); }
+void Click(forms::CommandButton& b) { QTest::mouseClick(b.Widget(), Qt::LeftButton); }
 
 // Replaces the name box's text as a user does: select it all, type.
 void TypeName(mainwin::tarvel& w, const QString& text) {
@@ -103,7 +103,7 @@ class TestMainWindow : public QObject {
   std::string Sub(const char* name) const { return (root + "/" + name).toStdString(); }
 
  private slots:
-  void initTestCase() { platform::InitToolkit(); }
+  void initTestCase() { forms::InitToolkit(); }
 
   void init() {
     scratch = std::make_unique<testing::ScratchFolder>();
@@ -135,7 +135,7 @@ class TestMainWindow : public QObject {
 
     // 1. A drive is picked (this machine has one volume, so its change event
     // is raised as the list raises it), then folders are opened down to ours.
-    platform::Raise(w.Drive1.Change);
+    forms::Raise(w.Drive1.Change);
     QCOMPARE(w.Dir1.Path(), w.Drive1.Drive());
     QCOMPARE(w.State().ImageFolder, state::FolderString(w.Drive1.Drive()));
     std::string path;

@@ -5,12 +5,12 @@
 #include <QTest>
 #include <cmath>
 
-#include "platform/metafile.h"
+#include "picture/metafile/metafile.h"
 #include "wmf_writer.h"
 
-using platform::metafile::MalformedError;
-using platform::metafile::Recognise;
-using platform::metafile::Render;
+using picture::metafile::MalformedError;
+using picture::metafile::Recognise;
+using picture::metafile::Render;
 using test::WmfWriter;
 
 namespace {

@@ -11,16 +11,18 @@
 #include <QtTest>
 
 #include "common/testing.h"
-#include "platform/app.h"
-#include "platform/error.h"
-#include "platform/picture.h"
-#include "platform/surface.h"
+#include "forms/app.h"
+#include "core/error.h"
+#include "picture/load.h"
+#include "picture/picture.h"
+#include "picture/save.h"
+#include "picture/surface.h"
 
-using platform::Colour;
-using platform::LoadPicture;
-using platform::Picture;
-using platform::SavePicture;
-using platform::Surface;
+using picture::Colour;
+using picture::LoadPicture;
+using picture::Picture;
+using picture::SavePicture;
+using picture::Surface;
 
 namespace {
 
@@ -51,7 +53,7 @@ class TestPictures : public QObject {
 
  private slots:
   void initTestCase() {
-    platform::InitToolkit();
+    forms::InitToolkit();
     QVERIFY(dir.isValid());
     QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
                                           QFileDevice::ReadOther | QFileDevice::ExeOther |
@@ -191,7 +193,7 @@ class TestPictures : public QObject {
     try {
       LoadPicture(dir.filePath(name).toStdString());
       QFAIL("no error");
-    } catch (const platform::Error& e) {
+    } catch (const core::Error& e) {
       QCOMPARE(QString::fromStdString(e.Operation()), QStringLiteral("画像の読み込み"));
       QVERIFY(QString::fromStdString(e.File()).endsWith(name));
       QVERIFY2(QString::fromStdString(e.Cause()).contains(cause), e.Cause().c_str());
@@ -210,14 +212,14 @@ class TestPictures : public QObject {
     try {
       LoadPicture(path.toStdString());
       QFAIL("no error");
-    } catch (const platform::Error& e) {
+    } catch (const core::Error& e) {
       QVERIFY2(QString::fromStdString(e.Cause()).contains("大きすぎ"), e.Cause().c_str());
     }
     QFile::remove(path);
   }
 
   void folderPathIsRefused() {
-    QVERIFY_THROWS_EXCEPTION(platform::Error, LoadPicture(dir.path().toStdString()));
+    QVERIFY_THROWS_EXCEPTION(core::Error, LoadPicture(dir.path().toStdString()));
   }
 
   // ---- pixel rules ----------------------------------------------------------
@@ -370,9 +372,9 @@ class TestPictures : public QObject {
     Surface canvas(29, 29, 0xC0C0C0);
     {
       testing::Unprivileged asUser;
-      QVERIFY_THROWS_EXCEPTION(platform::Error, SavePicture(canvas.Image(), target.toStdString()));
+      QVERIFY_THROWS_EXCEPTION(core::Error, SavePicture(canvas.Image(), target.toStdString()));
       if (readOnlyFolder)
-        QVERIFY_THROWS_EXCEPTION(platform::Error, SavePicture(canvas.Image(), (folder + "/new.bmp").toStdString()));
+        QVERIFY_THROWS_EXCEPTION(core::Error, SavePicture(canvas.Image(), (folder + "/new.bmp").toStdString()));
     }
     QCOMPARE(testing::ReadBytes(target), QByteArray("the old icon"));
     const std::vector<std::string> names = testing::FolderNames(folder);

@@ -3,14 +3,14 @@
 
 #include "common/testing.h"
 #include "mainwin/tarvel.h"
-#include "platform/app.h"
+#include "forms/app.h"
 #include "state/program_state.h"
 
 class TestState : public QObject {
   Q_OBJECT
 
  private slots:
-  void initTestCase() { platform::InitToolkit(); }
+  void initTestCase() { forms::InitToolkit(); }
 
   void folderString_data() {
     QTest::addColumn<QString>("path");
@@ -37,11 +37,11 @@ class TestState : public QObject {
   void startUp() {
     QFETCH(QString, programFolder);
     QFETCH(QString, appFolder);
-    platform::App::SetPath(programFolder.toStdString());
+    forms::App::SetPath(programFolder.toStdString());
     mainwin::tarvel w;
     QVERIFY(w.State().AppFolder.empty());
     w.Show();
-    platform::App::SetPath("");
+    forms::App::SetPath("");
     QCOMPARE(QString::fromStdString(w.State().AppFolder), appFolder);
     QVERIFY(!w.Text1.Enabled());
     QVERIFY(!w.Command3.Enabled());
@@ -51,7 +51,7 @@ class TestState : public QObject {
   }
 
   void appPathIsTheProgramsFolder() {
-    const std::string path = platform::App::Path();
+    const std::string path = forms::App::Path();
     QCOMPARE(QString::fromStdString(path), QCoreApplication::applicationDirPath());
     QVERIFY(path == "/" || path.back() != '/');
   }

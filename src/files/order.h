@@ -1,0 +1,17 @@
+#pragma once
+// The order in which the lists show names.
+
+#include <string>
+#include <vector>
+
+namespace files {
+
+// An ASCII letter in lower case; every other byte as it is.
+inline char FoldAscii(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
+
+// Sorts names as the lists show them: by their case-folded text, then by
+// their bytes so that the order is total. Names in ASCII fold letter by
+// letter; the others go through Unicode's case folding.
+void SortNames(std::vector<std::string>& names);
+
+}  // namespace files

@@ -1,0 +1,144 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "picture/picture.h"
+#include "picture/surface.h"
+
+class QAction;
+class QWidget;
+
+namespace forms {
+
+// The picture layer's types, which the controls take and give.
+using picture::Colour;
+using picture::Picture;
+using picture::Surface;
+
+struct ControlDesc;
+class Form;
+
+// What every control has. Positions and sizes are in twips (15 to a pixel).
+class Control {
+ public:
+  virtual ~Control();
+  Control(const Control&) = delete;
+  Control& operator=(const Control&) = delete;
+
+  const std::string& Name() const { return name_; }
+  // The index within a control array, or -1 for a control that is not in one.
+  int Index() const { return index_; }
+  int TabIndex() const { return tabIndex_; }
+
+  // The control's own setting, whether or not its window is enabled.
+  bool Enabled() const;
+  void SetEnabled(bool enabled);
+  bool Visible() const;
+  void SetVisible(bool visible);
+  // Gives the control the keyboard focus (it takes it when its window is
+  // active; until then the window remembers it).
+  void SetFocus();
+  bool HasFocus() const;
+
+  // The Qt widget, for the forms runtime and for tests.
+  QWidget* Widget() const { return widget_; }
+
+ protected:
+  Control(QWidget* widget, const ControlDesc& desc);
+
+ private:
+  QWidget* widget_;
+  std::string name_;
+  int index_;
+  int tabIndex_;
+};
+
+class CommandButton : public Control {
+ public:
+  explicit CommandButton(QWidget* parent, const ControlDesc& desc);
+  std::function<void()> Click;
+  // Presses the button as a click would (raises Click when enabled).
+  void Press();
+};
+
+class Label : public Control {
+ public:
+  explicit Label(QWidget* parent, const ControlDesc& desc);
+  std::string Caption() const;
+};
+
+class TextBox : public Control {
+ public:
+  explicit TextBox(QWidget* parent, const ControlDesc& desc);
+  std::string Text() const;
+  void SetText(const std::string& text);
+  int MaxLength() const;
+  // A character typed into the box, before the box takes it. The handler may
+  // change the code; 0 drops the character. Enter is 13, Backspace 8.
+  std::function<void(int& keyAscii)> KeyPress;
+};
+
+// A box that holds a persistent image of whole pixels (see Surface).
+class PictureBox : public Control {
+ public:
+  explicit PictureBox(QWidget* parent, const ControlDesc& desc);
+  ~PictureBox() override;
+
+  // Clears the box to its background colour and draws the picture; a box
+  // that sizes itself to its picture takes the picture's natural size (the
+  // empty picture keeps the size as it is).
+  void SetPicture(const Picture& picture);
+  // The persistent image: the picture plus everything drawn since.
+  Picture Image() const;
+
+  float ScaleWidth() const;
+  float ScaleHeight() const;
+  // See Surface::Point and Surface::PSet.
+  Colour Point(float x, float y) const;
+  void PSet(float x, float y, Colour colour);
+
+  Colour BackColor() const;
+
+ private:
+  class View;
+  std::unique_ptr<Surface> surface_;
+  View* view_;
+  bool autoSize_;
+  int border_;
+};
+
+// Shows a picture stretched to fill the box. It keeps a copy scaled to the
+// box and paints that; the full picture is not kept.
+class ImageBox : public Control {
+ public:
+  explicit ImageBox(QWidget* parent, const ControlDesc& desc);
+  void SetPicture(const Picture& picture);
+  // The copy the box paints (empty when no picture), for tests.
+  Picture Shown() const;
+
+ private:
+  class View;
+  View* view_;
+};
+
+// An item of a form's menu.
+class MenuItem {
+ public:
+  MenuItem(std::string name, QAction* action);
+  const std::string& Name() const { return name_; }
+  bool Enabled() const;
+  void SetEnabled(bool enabled);
+  std::string Caption() const;
+  std::string Shortcut() const;
+  std::function<void()> Click;
+  // The QAction, for the forms runtime and for tests.
+  QAction* Action() const { return action_; }
+
+ private:
+  std::string name_;
+  QAction* action_;
+};
+
+}  // namespace forms

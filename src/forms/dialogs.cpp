@@ -1,0 +1,26 @@
+#include <sys/stat.h>
+
+#include <QMessageBox>
+#include <QPushButton>
+
+#include "core/error.h"
+#include "forms/app.h"
+#include "forms/dialogs.h"
+
+namespace forms {
+
+void ConfirmReplace(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return;
+  QMessageBox box(QMessageBox::Question, QString::fromStdString(App::Title()),
+                  QStringLiteral("%1 はすでにあります。\n置き換えますか？")
+                      .arg(QString::fromStdString(core::DisplayName(path))),
+                  QMessageBox::Yes | QMessageBox::No, detail::MainWidget());
+  box.button(QMessageBox::Yes)->setText(QStringLiteral("はい(&Y)"));
+  box.button(QMessageBox::No)->setText(QStringLiteral("いいえ(&N)"));
+  box.setDefaultButton(QMessageBox::No);
+  box.setEscapeButton(QMessageBox::No);
+  if (box.exec() != QMessageBox::Yes) throw core::Cancelled{};
+}
+
+}  // namespace forms

@@ -1,0 +1,26 @@
+#pragma once
+// The event dispatch: how a handler runs and how its error is reported.
+
+#include <functional>
+
+#include "core/error.h"
+
+namespace forms {
+
+// Runs one event handler. A core::Error (or running out of memory) leaves
+// the handler where it happened; at the outermost event it is reported and
+// the program goes on. core::Cancelled leaves it without a report. Events
+// raised while a handler runs (a property set that fires another event) run
+// inside it, so an error there stops both.
+void Raise(const std::function<void()>& handler);
+
+// Where reported errors go. The default shows a message box over the main
+// window; tests install their own to record what was reported. Returns the
+// previous reporter.
+using ErrorReporter = std::function<void(const core::Error&)>;
+ErrorReporter SetErrorReporter(ErrorReporter reporter);
+
+// Shows the message box for an error (the default reporter).
+void ShowErrorBox(const core::Error& error);
+
+}  // namespace forms

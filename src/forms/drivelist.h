@@ -1,0 +1,40 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "forms/controls.h"
+
+namespace forms {
+
+// The mounted volumes: the root first, then removable and other real file
+// systems (never the kernel's pseudo file systems). The current volume is the
+// one that holds the working folder.
+class DriveList : public Control {
+ public:
+  DriveList(QWidget* parent, const ControlDesc& desc);
+  ~DriveList() override;
+
+  // The chosen volume's root folder, a path FolderList::SetPath accepts.
+  std::string Drive() const;
+  // Chooses the volume that holds `path`; raises Change when the choice changes.
+  // When Change fails (the volume cannot be read), the list goes back to the
+  // volume chosen before, the one the folder list still shows; the same holds
+  // when the user picks a volume.
+  void SetDrive(const std::string& path);
+  // The roots of the volumes listed, in list order.
+  std::vector<std::string> Volumes() const;
+  // Reads the mounted volumes again, keeping the choice where it still exists.
+  // The list does this itself each time the user opens it.
+  void Refresh();
+
+  // The user chose another volume, or SetDrive changed it.
+  std::function<void()> Change;
+
+ private:
+  struct Impl;
+  Impl* impl_;
+};
+
+}  // namespace forms

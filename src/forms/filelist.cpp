@@ -1,0 +1,128 @@
+#include "forms/filelist.h"
+
+#include <sys/stat.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QStyle>
+#include <algorithm>
+#include <utility>
+
+#include "core/error.h"
+#include "files/folder.h"
+#include "files/order.h"
+#include "files/pattern.h"
+#include "forms/dispatch.h"
+#include "forms/form.h"
+#include "forms/listview.h"
+
+namespace forms {
+
+using detail::KeyCode;
+using detail::ListView;
+using detail::NameModel;
+using detail::ShiftState;
+using files::Normalise;
+
+struct FileList::Impl {
+  explicit Impl(ListView* v) : view(v), model(new NameModel(v, false)) {}
+  ListView* view;
+  NameModel* model;
+  std::string path;
+  std::string pattern;
+  int selected = -1;   // the selected row as Click last reported it
+  bool quiet = false;  // the list itself is changing the selection
+
+  std::vector<std::string> Read(const std::string& folder, const std::string& withPattern) const {
+    const std::vector<files::FilePattern> patterns = files::SplitPattern(withPattern);
+    std::vector<std::string> names = files::ReadFolder(
+        folder, S_IFREG, [&](std::string_view name) { return files::MatchesAny(patterns, name); });
+    files::SortNames(names);
+    return names;
+  }
+
+  void Show(std::vector<std::string> names) {
+    const bool wasQuiet = std::exchange(quiet, true);
+    model->Reset(std::move(names));
+    view->ClearCurrent();
+    selected = -1;
+    quiet = wasQuiet;
+  }
+
+  int SelectedRow() const {
+    const QModelIndexList rows = view->selectionModel()->selectedRows();
+    return rows.isEmpty() ? -1 : rows.front().row();
+  }
+};
+
+FileList::FileList(QWidget* parent, const ControlDesc& desc)
+    : Control(new ListView(parent), desc), impl_(new Impl(static_cast<ListView*>(Widget()))) {
+  impl_->pattern = *desc.pattern ? desc.pattern : "*.*";
+  impl_->view->setModel(impl_->model);
+  impl_->view->beforeKey = [this](QKeyEvent* event) {
+    if (KeyDown) {
+      const int code = KeyCode(event), shift = ShiftState(event);
+      Raise([&] { KeyDown(code, shift); });
+    }
+    return false;
+  };
+  // The selection moves with the current row, after it: a mouse press first
+  // makes the row current, then selects it.
+  QObject::connect(impl_->view->selectionModel(), &QItemSelectionModel::selectionChanged, [this] {
+    const int row = impl_->SelectedRow();
+    if (row == impl_->selected) return;
+    impl_->selected = row;
+    if (!impl_->quiet) Raise(Click);
+  });
+  try {
+    SetPath(".");
+  } catch (const core::Error&) {
+    impl_->path = Normalise(".");
+  }
+}
+
+FileList::~FileList() { delete impl_; }
+
+std::string FileList::Path() const { return impl_->path; }
+
+void FileList::SetPath(const std::string& path) {
+  const std::string folder = Normalise(path);
+  std::vector<std::string> names = impl_->Read(folder, impl_->pattern);
+  impl_->path = folder;
+  impl_->Show(std::move(names));
+}
+
+std::string FileList::Pattern() const { return impl_->pattern; }
+
+void FileList::SetPattern(const std::string& pattern) {
+  std::vector<std::string> names = impl_->Read(impl_->path, pattern);
+  impl_->pattern = pattern;
+  impl_->Show(std::move(names));
+}
+
+std::string FileList::FileName() const {
+  const int row = impl_->selected;
+  return row >= 0 ? impl_->model->Names()[std::size_t(row)] : std::string();
+}
+
+int FileList::ListCount() const { return int(impl_->model->Names().size()); }
+std::string FileList::List(int index) const { return impl_->model->Names().at(std::size_t(index)); }
+int FileList::ListIndex() const { return impl_->selected; }
+
+void FileList::SetListIndex(int index) {
+  if (index < -1 || index >= ListCount() || index == ListIndex()) return;
+  const bool wasQuiet = std::exchange(impl_->quiet, true);
+  if (index < 0) {
+    impl_->view->ClearCurrent();
+  } else {
+    const QModelIndex row = impl_->model->index(index);
+    impl_->view->setCurrentIndex(row);
+    impl_->view->scrollTo(row);
+  }
+  impl_->quiet = wasQuiet;
+  impl_->selected = impl_->SelectedRow();
+  Raise(Click);
+}
+
+}  // namespace forms

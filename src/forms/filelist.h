@@ -1,0 +1,50 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "forms/controls.h"
+
+namespace forms {
+
+// The regular files of a folder (symbolic links to files included) that match
+// a pattern ("*.bmp;*.gif": "*" any characters, "?" one, "*.*" every file,
+// letters matched without regard to case), sorted by name without regard to
+// case, dot files left out.
+class FileList : public Control {
+ public:
+  FileList(QWidget* parent, const ControlDesc& desc);
+  ~FileList() override;
+
+  std::string Path() const;
+  // Reads the folder (always, even when the path is unchanged); nothing is
+  // selected afterwards. A folder that cannot be read throws Error and the
+  // list keeps what it showed.
+  void SetPath(const std::string& path);
+  std::string Pattern() const;
+  void SetPattern(const std::string& pattern);
+
+  // The selected file's name without its folder, in the file system's bytes
+  // (a name that is not UTF-8 is shown with replacement characters but given
+  // here as it is), or empty when nothing is selected.
+  std::string FileName() const;
+  int ListCount() const;
+  std::string List(int index) const;
+  // The selected row, or -1. Setting it selects a row (raising Click).
+  int ListIndex() const;
+  void SetListIndex(int index);
+
+  // The user changed the selection (mouse or keys), or SetListIndex did.
+  std::function<void()> Click;
+  // A key was pressed in the list, before the list acts on it: an arrow key
+  // raises KeyDown while the old row is still selected, then Click.
+  // Windows key codes (Down is 40); shift is 1 Shift, 2 Ctrl, 4 Alt.
+  std::function<void(int keyCode, int shift)> KeyDown;
+
+ private:
+  struct Impl;
+  Impl* impl_;
+};
+
+}  // namespace forms

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "forms/controls.h"
+
+namespace forms {
+
+// The current folder's ancestors, the folder itself and its subfolders (dot
+// folders left out, sorted without regard to case; symbolic links to folders
+// count). A folder is opened by a double click or Enter, which sets Path.
+class FolderList : public Control {
+ public:
+  FolderList(QWidget* parent, const ControlDesc& desc);
+  ~FolderList() override;
+
+  // The current folder, without a trailing separator except for the root.
+  std::string Path() const;
+  // Opens a folder (made absolute against the working folder, "." and ".."
+  // taken out as written) and reads it, even when it is the one shown; raises
+  // Change when the path changed. A folder that does not exist or cannot be
+  // read throws Error and the list stays on the folder it showed.
+  void SetPath(const std::string& path);
+  // Reads the current folder again (its subfolders may have changed); never
+  // raises Change. Throws core::Error as SetPath does.
+  void Refresh();
+  // The folders shown, in list order (full paths), for tests.
+  std::vector<std::string> Entries() const;
+
+  std::function<void()> Change;
+
+ private:
+  struct Impl;
+  Impl* impl_;
+};
+
+}  // namespace forms

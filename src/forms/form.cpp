@@ -1,0 +1,246 @@
+#include "forms/form.h"
+
+#include "forms/drivelist.h"
+#include "forms/filelist.h"
+#include "forms/folderlist.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QFile>
+#include <QPixmap>
+#include <QIcon>
+#include <QMenu>
+#include <QMenuBar>
+#include <QVBoxLayout>
+#include <QWidget>
+#include <algorithm>
+#include <stdexcept>
+
+#include "forms/app.h"
+#include "core/error.h"
+#include "forms/dispatch.h"
+#include "forms/widgets.h"
+
+namespace forms {
+
+class Form::Window_ : public QWidget {
+ public:
+  explicit Window_(Form* form) : form_(form) {}
+  Form* form_;
+
+ protected:
+  void closeEvent(QCloseEvent* event) override {
+    event->accept();
+    if (form_->endsProgramOnClose) {
+      // The window system closed the main window: the run ends here, with
+      // no handler of the program's and whatever else is open.
+      QCoreApplication::exit(0);
+      return;
+    }
+    if (!form_->closing_) form_->Closed();
+  }
+};
+
+namespace {
+
+QString IconPath(const char* icon) {
+  const QString name = QString::fromUtf8(icon);
+  if (name.isEmpty() || name.startsWith(':') || name.startsWith('/')) return name;
+  return QString::fromStdString(App::Path()) + (App::Path().ends_with('/') ? "" : "/") + name;
+}
+
+// The window's icon. An XPM picture is read by Qt's own XPM reader, which
+// unlike loading through the image plugins costs the start-up nothing.
+QIcon WindowIcon(const char* icon) {
+  const QString path = IconPath(icon);
+  if (!path.endsWith(QLatin1String(".xpm"))) return QIcon(path);
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return QIcon();
+  // The picture's lines are the C strings of the file.
+  std::vector<QByteArray> lines;
+  const QByteArray text = file.readAll();
+  for (qsizetype at = text.indexOf('"'); at >= 0; at = text.indexOf('"', at)) {
+    const qsizetype end = text.indexOf('"', at + 1);
+    if (end < 0) break;
+    lines.push_back(text.mid(at + 1, end - at - 1));
+    at = end + 1;
+  }
+  std::vector<const char*> data;
+  for (const QByteArray& line : lines) data.push_back(line.constData());
+  data.push_back(nullptr);
+  const QImage image(data.data());
+  return image.isNull() ? QIcon() : QIcon(QPixmap::fromImage(image));
+}
+
+}  // namespace
+
+Form::Form(const FormDesc& desc) : name_(desc.name) { Build(desc); }
+
+Form::~Form() {
+  closing_ = true;
+  delete window_;
+}
+
+void Form::Build(const FormDesc& desc) {
+  window_ = new Window_(this);
+  window_->setObjectName(QString::fromUtf8(desc.name));
+  window_->setWindowTitle(QString::fromUtf8(desc.caption));
+  if (*desc.icon) window_->setWindowIcon(WindowIcon(desc.icon));
+
+  auto* layout = new QVBoxLayout(window_);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  layout->setSizeConstraint(QLayout::SetFixedSize);
+
+  client_ = new QWidget(window_);
+  client_->setObjectName(QStringLiteral("client"));
+  client_->setFixedSize(desc.clientWidth / detail::kTwipsPerPixel, desc.clientHeight / detail::kTwipsPerPixel);
+  QPalette palette = client_->palette();
+  palette.setColor(QPalette::Window, detail::ToQColor(desc.backColor));
+  client_->setPalette(palette);
+  client_->setAutoFillBackground(true);
+  layout->addWidget(client_);
+
+  for (const ControlDesc& c : desc.controls) {
+    std::unique_ptr<Control> control;
+    switch (c.kind) {
+      case Kind::Button: control = std::make_unique<CommandButton>(client_, c); break;
+      case Kind::TextBox: control = std::make_unique<TextBox>(client_, c); break;
+      case Kind::Label: control = std::make_unique<Label>(client_, c); break;
+      case Kind::PictureBox: control = std::make_unique<PictureBox>(client_, c); break;
+      case Kind::ImageBox: control = std::make_unique<ImageBox>(client_, c); break;
+      case Kind::DriveList: control = std::make_unique<DriveList>(client_, c); break;
+      case Kind::FolderList: control = std::make_unique<FolderList>(client_, c); break;
+      case Kind::FileList: control = std::make_unique<FileList>(client_, c); break;
+    }
+    order_.push_back(control.get());
+    controls_[{c.name, c.index}] = std::move(control);
+  }
+
+  // The keyboard visits the controls that take the focus in tab-index order.
+  std::vector<Control*> tabbed;
+  for (Control* c : order_)
+    if (c->TabIndex() >= 0 && c->Widget()->focusPolicy() != Qt::NoFocus) tabbed.push_back(c);
+  std::sort(tabbed.begin(), tabbed.end(), [](Control* a, Control* b) { return a->TabIndex() < b->TabIndex(); });
+  for (std::size_t i = 1; i < tabbed.size(); ++i)
+    QWidget::setTabOrder(tabbed[i - 1]->Widget(), tabbed[i]->Widget());
+  if (!tabbed.empty()) tabbed.front()->Widget()->setFocus(Qt::OtherFocusReason);
+
+  if (!desc.menu.empty()) {
+    auto* bar = new QMenuBar(window_);
+    layout->setMenuBar(bar);
+    QMenu* current = nullptr;
+    for (const MenuDesc& m : desc.menu) {
+      const QString caption = QString::fromUtf8(m.caption);
+      if (m.level == 0) {
+        current = bar->addMenu(caption);
+        current->setObjectName(QString::fromUtf8(m.name));
+        menu_[m.name] = std::make_unique<MenuItem>(m.name, current->menuAction());
+        continue;
+      }
+      QAction* action = caption == "-" ? current->addSeparator() : current->addAction(caption);
+      action->setObjectName(QString::fromUtf8(m.name));
+      if (*m.shortcut) action->setShortcut(QKeySequence(QString::fromUtf8(m.shortcut)));
+      menu_[m.name] = std::make_unique<MenuItem>(m.name, action);
+    }
+  }
+
+  // The stored position is the client area's, below the menu bar; the
+  // window system adds its frame around the whole.
+  const int barHeight = layout->menuBar() ? layout->menuBar()->sizeHint().height() : 0;
+  window_->setGeometry(desc.clientLeft / detail::kTwipsPerPixel, desc.clientTop / detail::kTwipsPerPixel - barHeight,
+                       client_->width(), client_->height() + barHeight);
+}
+
+void Form::Show() {
+  if (!window_) return;
+  if (!loaded_) {
+    loaded_ = true;
+    if (Load) Raise(Load);
+  }
+  window_->show();
+  window_->raise();
+  window_->activateWindow();
+}
+
+void Form::Unload() {
+  if (!window_ || closing_) return;
+  closing_ = true;
+  window_->hide();
+  Closed();
+}
+
+void Form::Closed() {
+  closing_ = true;
+  loaded_ = false;
+  if (window_) {
+    window_->hide();
+    window_->deleteLater();
+    window_ = nullptr;
+  }
+  if (Unloaded) Unloaded();
+}
+
+bool Form::Enabled() const { return window_ && window_->isEnabled(); }
+
+void Form::SetEnabled(bool enabled) {
+  if (!window_) return;
+  // Menu shortcuts belong to the actions, which a disabled window does not
+  // switch off by itself. Each item's own setting is kept before the window
+  // changes (disabling it changes its menus' actions too) and comes back
+  // after.
+  if (!enabled) {
+    for (auto& [name, item] : menu_) {
+      QAction* action = item->Action();
+      if (!action->property("enabledBeforeForm").isValid())
+        action->setProperty("enabledBeforeForm", action->isEnabled());
+      action->setEnabled(false);
+    }
+  }
+  window_->setEnabled(enabled);
+  if (enabled) {
+    for (auto& [name, item] : menu_) {
+      QAction* action = item->Action();
+      const QVariant before = action->property("enabledBeforeForm");
+      if (!before.isValid()) continue;
+      action->setEnabled(before.toBool());
+      action->setProperty("enabledBeforeForm", QVariant());
+    }
+  }
+}
+
+std::string Form::Caption() const { return window_ ? window_->windowTitle().toStdString() : std::string(); }
+
+Control& Form::Find(const std::string& name, int index) const {
+  auto found = controls_.find({name, index});
+  if (found == controls_.end()) throw std::logic_error("no control " + name + " on form " + name_);
+  return *found->second;
+}
+
+template <class T>
+static T& As(Control& control) {
+  auto* typed = dynamic_cast<T*>(&control);
+  if (!typed) throw std::logic_error("control " + control.Name() + " is of another kind");
+  return *typed;
+}
+
+CommandButton& Form::Button(const std::string& name) { return As<CommandButton>(Find(name, -1)); }
+TextBox& Form::Text(const std::string& name) { return As<TextBox>(Find(name, -1)); }
+Label& Form::LabelNamed(const std::string& name, int index) { return As<Label>(Find(name, index)); }
+PictureBox& Form::Picture(const std::string& name) { return As<PictureBox>(Find(name, -1)); }
+ImageBox& Form::Image(const std::string& name) { return As<ImageBox>(Find(name, -1)); }
+DriveList& Form::Drives(const std::string& name) { return As<DriveList>(Find(name, -1)); }
+FolderList& Form::Folders(const std::string& name) { return As<FolderList>(Find(name, -1)); }
+FileList& Form::Files(const std::string& name) { return As<FileList>(Find(name, -1)); }
+
+MenuItem& Form::Menu(const std::string& name) {
+  auto found = menu_.find(name);
+  if (found == menu_.end()) throw std::logic_error("no menu item " + name + " on form " + name_);
+  return *found->second;
+}
+
+QWidget* Form::Window() const { return window_; }
+QWidget* Form::Client() const { return client_; }
+
+}  // namespace forms

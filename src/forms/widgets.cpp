@@ -1,0 +1,109 @@
+#include "forms/widgets.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QFont>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QWidget>
+
+namespace forms::detail {
+
+QColor ToQColor(Colour colour) { return QColor(colour & 0xFF, colour >> 8 & 0xFF, colour >> 16 & 0xFF); }
+
+namespace {
+
+// The lists would keep Ctrl+A (select all) and the text box Ctrl+C (copy)
+// for themselves; a menu shortcut of their window on the same keys wins, as
+// it always has.
+class MenuShortcutsFirst : public QObject {
+ public:
+  using QObject::QObject;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::ShortcutOverride) return false;
+    auto* key = static_cast<QKeyEvent*>(event);
+    const QKeySequence keys(QKeyCombination(key->modifiers() & ~Qt::KeypadModifier, Qt::Key(key->key())));
+    for (const QAction* action : static_cast<QWidget*>(watched)->window()->findChildren<QAction*>())
+      if (action->isEnabled() && !action->shortcut().isEmpty() &&
+          action->shortcut().matches(keys) == QKeySequence::ExactMatch) {
+        event->ignore();
+        return true;
+      }
+    return false;
+  }
+};
+
+}  // namespace
+
+void ApplyDesc(QWidget* widget, const ControlDesc& desc) {
+  static MenuShortcutsFirst* const menuFirst = new MenuShortcutsFirst(QCoreApplication::instance());
+  widget->installEventFilter(menuFirst);
+  widget->setObjectName(desc.index >= 0 ? QStringLiteral("%1(%2)").arg(desc.name).arg(desc.index)
+                                        : QString::fromUtf8(desc.name));
+  widget->setGeometry(desc.left / kTwipsPerPixel, desc.top / kTwipsPerPixel, desc.width / kTwipsPerPixel,
+                      desc.height / kTwipsPerPixel);
+  if (desc.font.family) {
+    QFont font(QString::fromUtf8(desc.font.family));
+    font.setPointSizeF(desc.font.points);
+    font.setBold(desc.font.bold);
+    widget->setFont(font);
+  }
+  if (desc.backColor != kDefaultColour || desc.foreColor != kDefaultColour) {
+    QPalette palette = widget->palette();
+    if (desc.backColor != kDefaultColour) {
+      palette.setColor(QPalette::Window, ToQColor(desc.backColor));
+      palette.setColor(QPalette::Button, ToQColor(desc.backColor));
+      palette.setColor(QPalette::Base, ToQColor(desc.backColor));
+      widget->setAutoFillBackground(true);
+    }
+    if (desc.foreColor != kDefaultColour) {
+      palette.setColor(QPalette::WindowText, ToQColor(desc.foreColor));
+      palette.setColor(QPalette::ButtonText, ToQColor(desc.foreColor));
+      palette.setColor(QPalette::Text, ToQColor(desc.foreColor));
+    }
+    widget->setPalette(palette);
+  }
+  widget->setVisible(desc.visible);
+}
+
+void PaintBorder(QPainter& painter, const QRect& rect, Border border) {
+  const QRect r = rect.adjusted(0, 0, -1, -1);
+  switch (border) {
+    case Border::None: return;
+    case Border::Single:
+      painter.setPen(Qt::black);
+      painter.drawRect(r);
+      return;
+    case Border::Sunken: {
+      // The edge of a sunken box: shadow above and left, light below and right.
+      auto edge = [&](const QRect& e, QColor topLeft, QColor bottomRight) {
+        painter.setPen(topLeft);
+        painter.drawLine(e.topLeft(), e.topRight());
+        painter.drawLine(e.topLeft(), e.bottomLeft());
+        painter.setPen(bottomRight);
+        painter.drawLine(e.bottomLeft(), e.bottomRight());
+        painter.drawLine(e.topRight(), e.bottomRight());
+      };
+      edge(r, QColor(0x80, 0x80, 0x80), Qt::white);
+      edge(r.adjusted(1, 1, -1, -1), Qt::black, QColor(0xC0, 0xC0, 0xC0));
+      return;
+    }
+  }
+}
+
+QImage StretchTo(const QImage& image, QSize size) {
+  if (size.isEmpty() || image.isNull()) return QImage();
+  // Smooth scaling reads every source pixel; first thin a large picture by
+  // sampling down to a few times the box, which costs only the result.
+  QImage source = image;
+  const QSize near = size * 4;
+  if (source.width() > near.width() * 2 || source.height() > near.height() * 2)
+    source = source.scaled(std::min(near.width(), source.width()), std::min(near.height(), source.height()),
+                           Qt::IgnoreAspectRatio, Qt::FastTransformation);
+  return source.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+      .convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+}
+
+}  // namespace forms::detail

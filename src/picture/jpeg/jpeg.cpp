@@ -1,0 +1,350 @@
+#include "picture/jpeg/jpeg.h"
+
+// clang-format off
+#include <csetjmp>
+#include <jpeglib.h>
+#include <jerror.h>
+// clang-format on
+
+#include <sys/mman.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <thread>
+
+#include "core/limits.h"
+
+namespace picture::jpeg {
+
+using core::FitsDecodeLimit;
+
+namespace {
+
+// ---- the pixels of a large picture ------------------------------------------
+//
+// A photo decodes to tens or hundreds of megabytes. Left to malloc, every
+// 4 KiB page of it is faulted in one at a time as the decoder reaches it and
+// handed back one at a time when the picture goes; on a 24-megapixel photo
+// that is about a third of the decoding time. A large picture gets a mapping
+// of its own instead, in transparent huge pages where the kernel offers them,
+// and a helper thread faults it in ahead of the decoder, which fills it from
+// the top at a small fraction of that speed.
+
+constexpr std::size_t kHugePage = std::size_t{2} << 20;
+constexpr std::size_t kOwnMappingFrom = std::size_t{8} << 20;
+
+struct Mapping {
+  void* start;
+  std::size_t length;
+};
+
+void Unmap(void* info) {
+  auto* mapping = static_cast<Mapping*>(info);
+  ::munmap(mapping->start, mapping->length);
+  delete mapping;
+}
+
+// Faults pages in on a thread of its own; waits for it when it goes.
+class Prefault {
+ public:
+  Prefault() = default;
+  Prefault(const Prefault&) = delete;
+  Prefault& operator=(const Prefault&) = delete;
+  ~Prefault() { Finish(); }
+
+  void Start(void* start, std::size_t length) {
+    try {
+      thread_ = std::thread([start, length] { ::madvise(start, length, MADV_POPULATE_WRITE); });
+    } catch (const std::system_error&) {
+      // No thread to spare: the decoder faults the pages in itself.
+    }
+  }
+  void Finish() {
+    if (thread_.joinable()) thread_.join();
+  }
+
+ private:
+  std::thread thread_;
+};
+
+// A 32-bit image of width × height, or a null image when memory is short.
+QImage NewImage(int width, int height, Prefault& prefault) {
+  const std::size_t bytes = std::size_t(width) * std::size_t(height) * 4;
+  if (bytes < kOwnMappingFrom) return QImage(width, height, QImage::Format_RGB32);
+  const std::size_t length = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+  void* mapped = ::mmap(nullptr, length + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (mapped == MAP_FAILED) return QImage();
+  // Huge pages need a mapping that starts and ends on their boundaries.
+  auto* const raw = static_cast<unsigned char*>(mapped);
+  auto* const start =
+      reinterpret_cast<unsigned char*>((reinterpret_cast<std::uintptr_t>(raw) + kHugePage - 1) & ~(kHugePage - 1));
+  if (start != raw) ::munmap(raw, std::size_t(start - raw));
+  if (raw + length + kHugePage != start + length)
+    ::munmap(start + length, std::size_t(raw + length + kHugePage - (start + length)));
+  ::madvise(start, length, MADV_HUGEPAGE);
+  auto* mapping = new Mapping{start, length};
+  QImage image(start, width, height, qsizetype(width) * 4, QImage::Format_RGB32, Unmap, mapping);
+  if (image.isNull()) {
+    Unmap(mapping);
+    return image;
+  }
+  prefault.Start(start, bytes);
+  return image;
+}
+
+struct ErrorManager {
+  jpeg_error_mgr base;
+  std::jmp_buf jump;
+  char message[JMSG_LENGTH_MAX];
+  bool truncated = false;
+  // Kept here rather than in a local: a long jump may leave locals changed
+  // since setjmp indeterminate, while this struct is only reached by pointer.
+  QImage image;
+  // Declared after the image, so that it is finished before the image goes.
+  Prefault prefault;
+};
+
+[[noreturn]] void OnError(j_common_ptr info) {
+  auto* manager = reinterpret_cast<ErrorManager*>(info->err);
+  (*info->err->format_message)(info, manager->message);
+  std::longjmp(manager->jump, 1);
+}
+
+void OnMessage(j_common_ptr info, int level) {
+  // Level -1 is a warning about corrupt data; the one that matters is the
+  // decoder padding a file that ended early.
+  if (level < 0 && info->err->msg_code == JWRN_JPEG_EOF)
+    reinterpret_cast<ErrorManager*>(info->err)->truncated = true;
+}
+
+// ---- reading the file -------------------------------------------------------
+//
+// The library's own stdio source reads 4 KiB at a time, and its Huffman
+// decoder takes its slow path whenever fewer than a few kilobytes are left in
+// the buffer: on a photo that is most of the time, and costs a tenth or more
+// of the decoding. This source reads large blocks and otherwise behaves as
+// the stdio source does: an empty file is an error, and a file that ends
+// early gets a warning and a made-up end marker.
+
+constexpr std::size_t kReadBlock = std::size_t{256} << 10;
+
+struct Source {
+  jpeg_source_mgr base;
+  std::FILE* file;
+  JOCTET* buffer;
+  bool startOfFile;
+};
+
+void InitSource(j_decompress_ptr info) { reinterpret_cast<Source*>(info->src)->startOfFile = true; }
+
+boolean FillInputBuffer(j_decompress_ptr info) {
+  auto* source = reinterpret_cast<Source*>(info->src);
+  std::size_t got = std::fread(source->buffer, 1, kReadBlock, source->file);
+  if (got == 0) {
+    if (source->startOfFile) ERREXIT(info, JERR_INPUT_EMPTY);
+    WARNMS(info, JWRN_JPEG_EOF);
+    source->buffer[0] = JOCTET(0xFF);
+    source->buffer[1] = JOCTET(JPEG_EOI);
+    got = 2;
+  }
+  source->base.next_input_byte = source->buffer;
+  source->base.bytes_in_buffer = got;
+  source->startOfFile = false;
+  return TRUE;
+}
+
+void SkipInputData(j_decompress_ptr info, long count) {
+  if (count <= 0) return;
+  jpeg_source_mgr* source = info->src;
+  while (count > long(source->bytes_in_buffer)) {
+    count -= long(source->bytes_in_buffer);
+    (*source->fill_input_buffer)(info);
+  }
+  source->next_input_byte += std::size_t(count);
+  source->bytes_in_buffer -= std::size_t(count);
+}
+
+void TermSource(j_decompress_ptr) {}
+
+void ReadFrom(j_decompress_ptr info, std::FILE* file) {
+  auto* source = static_cast<Source*>(
+      (*info->mem->alloc_small)(reinterpret_cast<j_common_ptr>(info), JPOOL_PERMANENT, sizeof(Source)));
+  source->buffer = static_cast<JOCTET*>(
+      (*info->mem->alloc_large)(reinterpret_cast<j_common_ptr>(info), JPOOL_PERMANENT, kReadBlock));
+  source->file = file;
+  source->startOfFile = true;
+  source->base.init_source = InitSource;
+  source->base.fill_input_buffer = FillInputBuffer;
+  source->base.skip_input_data = SkipInputData;
+  source->base.resync_to_restart = jpeg_resync_to_restart;
+  source->base.term_source = TermSource;
+  source->base.bytes_in_buffer = 0;
+  source->base.next_input_byte = nullptr;
+  info->src = &source->base;
+}
+
+std::uint16_t Read16(const JOCTET* p, bool bigEndian) {
+  return bigEndian ? std::uint16_t(p[0] << 8 | p[1]) : std::uint16_t(p[1] << 8 | p[0]);
+}
+
+std::uint32_t Read32(const JOCTET* p, bool bigEndian) {
+  return bigEndian ? std::uint32_t(p[0]) << 24 | p[1] << 16 | p[2] << 8 | p[3]
+                   : std::uint32_t(p[3]) << 24 | p[2] << 16 | p[1] << 8 | p[0];
+}
+
+// The orientation tag (1 to 8) of the first IFD of an EXIF segment, or 1.
+int ExifOrientation(const jpeg_saved_marker_ptr markers) {
+  for (jpeg_saved_marker_ptr m = markers; m; m = m->next) {
+    if (m->marker != JPEG_APP0 + 1 || m->data_length < 14) continue;
+    const JOCTET* d = m->data;
+    if (std::memcmp(d, "Exif\0\0", 6) != 0) continue;
+    const JOCTET* tiff = d + 6;
+    const std::size_t size = m->data_length - 6;
+    bool big;
+    if (tiff[0] == 'M' && tiff[1] == 'M')
+      big = true;
+    else if (tiff[0] == 'I' && tiff[1] == 'I')
+      big = false;
+    else
+      continue;
+    const std::uint32_t ifd = Read32(tiff + 4, big);
+    if (ifd > size - 2 || ifd < 8) continue;
+    const std::uint16_t count = Read16(tiff + ifd, big);
+    for (std::uint32_t i = 0; i < count; ++i) {
+      const std::size_t entry = ifd + 2 + std::size_t{12} * i;
+      if (entry + 12 > size) break;
+      if (Read16(tiff + entry, big) == 0x0112) {
+        const int value = Read16(tiff + entry + 8, big);
+        return value >= 1 && value <= 8 ? value : 1;
+      }
+    }
+  }
+  return 1;
+}
+
+// Adobe writes inverted CMYK: four bytes C, M, Y, K become B, G, R, X.
+void FromInvertedCmyk(std::uint8_t* px, qsizetype count) {
+  for (qsizetype i = 0; i < count; ++i, px += 4) {
+    const int c = px[0], m = px[1], yy = px[2], k = px[3];
+    px[2] = std::uint8_t(c * k / 255);
+    px[1] = std::uint8_t(m * k / 255);
+    px[0] = std::uint8_t(yy * k / 255);
+    px[3] = 0xFF;
+  }
+}
+
+// ---- turning the picture upright as it is decoded ------------------------------
+//
+// A picture with an EXIF orientation other than 1 is read in bands of rows,
+// and each band is put straight into its place in the upright picture: no
+// second picture-sized copy is made to be turned afterwards. For a quarter
+// turn a stored column becomes an upright row, so each upright row gets a
+// band's height of neighbouring pixels at a time; the taller the band, the
+// fewer scattered writes (16 rows cost half again as much as 64).
+
+// At most 64 rows (a quarter turn then writes 256 neighbouring bytes to each
+// upright row per band) and at most 2 MiB, however wide the picture.
+constexpr int kBandRows = 64;
+constexpr qsizetype kBandBytes = qsizetype{2} << 20;
+
+// Puts `rows` stored rows from `y0` on (`band`, 32-bit pixels, `stride`
+// bytes apart) of a stored picture of `width` × `height` into `upright`.
+void PlaceBand(QImage& upright, const std::uint8_t* band, qsizetype stride, int rows, int y0, int width, int height,
+               int orientation) {
+  std::uint8_t* const bits = upright.bits();
+  const qsizetype line = upright.bytesPerLine();
+  auto storedRow = [&](int r) { return reinterpret_cast<const std::uint32_t*>(band + r * stride); };
+  auto uprightRow = [&](int y) { return reinterpret_cast<std::uint32_t*>(bits + y * line); };
+  if (orientation <= 4) {
+    // 2 mirrored, 3 upside down, 4 upside down and mirrored back.
+    for (int r = 0; r < rows; ++r) {
+      const int y = y0 + r;
+      const std::uint32_t* from = storedRow(r);
+      std::uint32_t* to = uprightRow(orientation == 2 ? y : height - 1 - y);
+      if (orientation == 4)
+        std::memcpy(to, from, std::size_t(width) * 4);
+      else
+        std::reverse_copy(from, from + width, to);
+    }
+    return;
+  }
+  // A quarter turn: stored column x is upright row x (5, 6) or width-1-x
+  // (7, 8); stored row y is upright column y (5, 8) or height-1-y (6, 7).
+  const bool columnFollowsRow = orientation == 5 || orientation == 8;
+  for (int x = 0; x < width; ++x) {
+    std::uint32_t* to = uprightRow(orientation <= 6 ? x : width - 1 - x);
+    for (int r = 0; r < rows; ++r) {
+      const int y = y0 + r;
+      to[columnFollowsRow ? y : height - 1 - y] = storedRow(r)[x];
+    }
+  }
+}
+
+}  // namespace
+
+QImage Decode(std::FILE* file) {
+  jpeg_decompress_struct info;
+  ErrorManager errors;
+  info.err = jpeg_std_error(&errors.base);
+  errors.base.error_exit = OnError;
+  errors.base.emit_message = OnMessage;
+  if (setjmp(errors.jump)) {
+    jpeg_destroy_decompress(&info);
+    throw DecodeError(std::string("JPEG のデータが壊れています（") + errors.message + "）。");
+  }
+  jpeg_create_decompress(&info);
+  ReadFrom(&info, file);
+  jpeg_save_markers(&info, JPEG_APP0 + 1, 0xFFFF);
+  jpeg_read_header(&info, TRUE);
+  if (!FitsDecodeLimit(info.image_width, info.image_height)) {
+    const std::string size = std::to_string(info.image_width) + " × " + std::to_string(info.image_height);
+    jpeg_destroy_decompress(&info);
+    throw DecodeError("画像が大きすぎます（" + size + " ピクセル）。");
+  }
+  const int orientation = ExifOrientation(info.marker_list);
+  info.out_color_space = JCS_EXT_BGRX;
+  if (info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK) info.out_color_space = JCS_CMYK;
+  jpeg_start_decompress(&info);
+  const int width = int(info.output_width), height = int(info.output_height);
+  const bool quarterTurn = orientation >= 5;
+  errors.image = NewImage(quarterTurn ? height : width, quarterTurn ? width : height, errors.prefault);
+  QImage& image = errors.image;
+  if (image.isNull()) {
+    jpeg_destroy_decompress(&info);
+    throw DecodeError("メモリが足りません。");
+  }
+  const bool cmyk = info.out_color_space == JCS_CMYK;
+  if (orientation == 1) {
+    while (info.output_scanline < info.output_height) {
+      JSAMPROW row = image.scanLine(int(info.output_scanline));
+      jpeg_read_scanlines(&info, &row, 1);
+      if (cmyk) FromInvertedCmyk(row, width);
+    }
+  } else {
+    // The band lives in the library's pool, which goes with the decoder
+    // whichever way this ends.
+    const qsizetype stride = qsizetype(width) * 4;
+    const int bandRows = int(std::clamp<qsizetype>(kBandBytes / stride, 1, kBandRows));
+    auto* band = static_cast<std::uint8_t*>((*info.mem->alloc_large)(reinterpret_cast<j_common_ptr>(&info),
+                                                                      JPOOL_IMAGE, std::size_t(stride) * bandRows));
+    while (info.output_scanline < info.output_height) {
+      const int y0 = int(info.output_scanline);
+      const int rows = std::min(bandRows, height - y0);
+      while (int(info.output_scanline) < y0 + rows) {
+        JSAMPROW row = band + (qsizetype(info.output_scanline) - y0) * stride;
+        jpeg_read_scanlines(&info, &row, 1);
+      }
+      if (cmyk) FromInvertedCmyk(band, qsizetype(rows) * width);
+      PlaceBand(image, band, stride, rows, y0, width, height, orientation);
+    }
+  }
+  errors.prefault.Finish();
+  const bool truncated = errors.truncated;
+  jpeg_finish_decompress(&info);
+  jpeg_destroy_decompress(&info);
+  if (truncated || errors.truncated) throw DecodeError("JPEG ファイルが途中で切れています。");
+  return std::move(errors.image);
+}
+
+}  // namespace picture::jpeg
