@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/metafile.h"
+#include "picture/metafile/metafile.h"
 
 namespace {
 
@@ -42,9 +42,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // check.
   try {
     const QImage image =
-        platform::metafile::Render(platform::metafile::Recognise(bytes) ? bytes : Framed(bytes));
+        picture::metafile::Render(picture::metafile::Recognise(bytes) ? bytes : Framed(bytes));
     (void)image;
-  } catch (const platform::metafile::MalformedError&) {
+  } catch (const picture::metafile::MalformedError&) {
   }
   return 0;
 }

@@ -18,7 +18,7 @@
 #include "platform/jpeg.h"
 #include "platform/limits.h"
 #if TARVEL_METAFILE
-#include "platform/metafile.h"
+#include "picture/metafile/metafile.h"
 #endif
 
 namespace platform {
@@ -50,7 +50,7 @@ Format Recognise(const QByteArray& head) {
   if (head.startsWith("GIF87a") || head.startsWith("GIF89a")) return Format::Gif;
   if (head.startsWith("\xFF\xD8\xFF")) return Format::Jpeg;
 #if TARVEL_METAFILE
-  if (metafile::Recognise(head)) return Format::Metafile;
+  if (::picture::metafile::Recognise(head)) return Format::Metafile;
 #endif
   return Format::Unknown;
 }
@@ -267,8 +267,8 @@ QImage Decode(int fd, const struct stat& st, const std::string& path) {
   {
 #if TARVEL_METAFILE
     try {
-      return metafile::Render(data);
-    } catch (const metafile::MalformedError& e) {
+      return ::picture::metafile::Render(data);
+    } catch (const ::picture::metafile::MalformedError& e) {
       throw Error(kLoading, detail::DisplayName(path), e.what());
     }
 #endif

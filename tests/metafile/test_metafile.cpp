@@ -5,12 +5,12 @@
 #include <QTest>
 #include <cmath>
 
-#include "platform/metafile.h"
+#include "picture/metafile/metafile.h"
 #include "wmf_writer.h"
 
-using platform::metafile::MalformedError;
-using platform::metafile::Recognise;
-using platform::metafile::Render;
+using picture::metafile::MalformedError;
+using picture::metafile::Recognise;
+using picture::metafile::Render;
 using test::WmfWriter;
 
 namespace {
@@ -161,8 +161,12 @@ class TestMetafile : public QObject {
     QTest::newRow("huge box") << WmfWriter().Placeable(-32768, 0, 32767, 100, 96).Bytes() << tooLarge;
     QTest::newRow("huge window") << WmfWriter().WindowExt(20000, 10).Bytes() << tooLarge;
     QTest::newRow("zero window") << WmfWriter().WindowExt(0, 10).Bytes() << badSize;
-    QTest::newRow("no window extent") << WmfWriter().WindowOrg(0, 0).Rectangle(0, 0, 5, 5).Bytes()
-                                      << QStringLiteral("メタファイルの大きさがわかりません");
+    const QString drawsNothing = QStringLiteral("メタファイルの大きさがわかりません（何も描かれていません）");
+    QTest::newRow("no window extent, draws nothing")
+        << WmfWriter().WindowOrg(0, 0).Pen(kSolid, 0, kRed).Select(0).MoveTo(5, 5).Bytes() << drawsNothing;
+    QTest::newRow("no window extent, drawing clipped away")
+        << WmfWriter().IntersectClip(0, 0, 0, 0).Rectangle(0, 0, 5, 5).Bytes() << drawsNothing;
+    QTest::newRow("no window extent, no records") << WmfWriter().Bytes() << drawsNothing;
   }
   void refusesMalformed() {
     QFETCH(QByteArray, file);
