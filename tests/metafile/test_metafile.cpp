@@ -64,6 +64,38 @@ QRect InkBox(const QImage& image) {
   return box;
 }
 
+// Records of a drawing of 200 × 100 units of `u`, from `origin`: shapes, a line,
+// a bitmap and text, all sized in those units.
+QByteArray Drawing(QPoint origin, int u) {
+  const auto x = [&](int v) { return origin.x() + v * u; };
+  const auto y = [&](int v) { return origin.y() + v * u; };
+  const QByteArray dib = WmfWriter::Dib({{kRed, kGreen}, {kBlue, kWhite}});
+  return WmfWriter()
+      .Pen(kSolid, 0, kBlue)
+      .Brush(kSolid, kRed)
+      .Select(0)
+      .Select(1)
+      .Rectangle(x(10), y(10), x(60), y(40))
+      .Ellipse(x(70), y(10), x(120), y(60))
+      .MoveTo(x(5), y(90))
+      .LineTo(x(190), y(70))
+      .StretchDib(dib, 2, 2, x(130), y(10), 40 * u, 40 * u)
+      .Font(-15 * u, "Liberation Sans")
+      .Select(2)
+      .BkMode(1)
+      .TextOut(x(10), y(50), "Hg")
+      .Records();
+}
+
+// The font the renderer picks for a metafile font of `pixels` in Liberation Sans.
+QFont PlainFont(int pixels) {
+  QFont font;
+  font.setFamilies({QStringLiteral("Liberation Sans")});
+  font.setStyleStrategy(QFont::NoAntialias);
+  font.setPixelSize(pixels);
+  return font;
+}
+
 QImage RenderOrFail(const QByteArray& data) {
   try {
     return Render(data);
@@ -161,8 +193,31 @@ class TestMetafile : public QObject {
     QTest::newRow("huge box") << WmfWriter().Placeable(-32768, 0, 32767, 100, 96).Bytes() << tooLarge;
     QTest::newRow("huge window") << WmfWriter().WindowExt(20000, 10).Bytes() << tooLarge;
     QTest::newRow("zero window") << WmfWriter().WindowExt(0, 10).Bytes() << badSize;
-    QTest::newRow("no window extent") << WmfWriter().WindowOrg(0, 0).Rectangle(0, 0, 5, 5).Bytes()
-                                      << QStringLiteral("メタファイルの大きさがわかりません");
+    const QString drawsNothing = QStringLiteral("メタファイルの大きさがわかりません（何も描かれていません）");
+    QTest::newRow("no window extent, draws nothing")
+        << WmfWriter().WindowOrg(0, 0).Pen(kSolid, 0, kRed).Select(0).MoveTo(5, 5).Bytes() << drawsNothing;
+    QTest::newRow("no window extent, drawing clipped away")
+        << WmfWriter().IntersectClip(0, 0, 0, 0).Rectangle(0, 0, 5, 5).Bytes() << drawsNothing;
+    QTest::newRow("no window extent, no records") << WmfWriter().Bytes() << drawsNothing;
+    // Claims that would cost more than they show are refused before anything is allocated.
+    const QByteArray bomb = WmfWriter::RawDib(8192, 8192, 8, 1, {}, {kRed}, QByteArray("\x00\x01", 2));
+    QTest::newRow("bitmap claiming 64 megapixels")
+        << Canvas().StretchDib(bomb, 8192, 8192, 0, 0, 100, 100).Bytes() << tooLarge;
+    QTest::newRow("blit bitmap claiming 64 megapixels")
+        << Canvas().DibBitBlt(bomb, 10, 10, 0, 0).Bytes() << tooLarge;
+    QByteArray patternBomb;
+    WmfWriter::AppendU16(patternBomb, 5);
+    WmfWriter::AppendU16(patternBomb, 0);
+    QTest::newRow("pattern brush claiming 64 megapixels")
+        << Canvas().Raw(0x0142, patternBomb + bomb).Bytes() << tooLarge;
+    WmfWriter slivers = Canvas();
+    for (int j = 0; j < 40; ++j)
+      for (int i = 0; i < 40; ++i) slivers.Record(0x0415, {2 * j + 2, 2 * i + 2, 2 * j + 1, 2 * i + 1});
+    QTest::newRow("clipping of thousands of pieces") << slivers.Rectangle(0, 0, 100, 100).Bytes() << tooLarge;
+    QTest::newRow("drawing wider than the largest side")
+        << WmfWriter().Rectangle(-30000, 0, 30000, 10).Bytes() << tooLarge;
+    QTest::newRow("polygon counts past the record")
+        << Canvas().Record(0x0538, {2, 60000, 60000, 1, 1}).Bytes() << record;
   }
   void refusesMalformed() {
     QFETCH(QByteArray, file);
@@ -515,6 +570,11 @@ class TestMetafile : public QObject {
     QTest::newRow("viewport origin")
         << red(WmfWriter().WindowExt(100, 100).ViewportOrg(50, 0)).Rectangle(0, 0, 50, 100).Bytes()
         << Probes{{{70, 48}, kRed}, {{20, 48}, kNone}};
+    QTest::newRow("placeable, viewport origin in the box's units")
+        << red(WmfWriter().Placeable(0, 0, 1440, 1440, 1440).ViewportOrg(720, 0))
+               .Rectangle(0, 0, 720, 1440)
+               .Bytes()
+        << Probes{{{70, 48}, kRed}, {{20, 48}, kNone}};
     QTest::newRow("anisotropic stretches")
         << red(WmfWriter().WindowExt(200, 100).MapMode(8).WindowExt(100, 100))
                .Rectangle(0, 0, 100, 100)
@@ -792,6 +852,133 @@ class TestMetafile : public QObject {
     QCOMPARE(inkBeyond, !clipped);
     QCOMPARE(image.pixel(57, 52) == kYellow, opaque);
     QVERIFY(image.pixel(3, 3) == kNone);
+  }
+
+  void preambleDrawsAsWithout_data() {
+    QTest::addColumn<QByteArray>("with");
+    QTest::addColumn<QByteArray>("without");
+    const auto placed = [](QRect box, int inch, const WmfWriter& preamble, const QByteArray& drawing) {
+      return WmfWriter()
+          .Placeable(box.left(), box.top(), box.left() + box.width(), box.top() + box.height(), inch)
+          .Junk(preamble.Records())
+          .Junk(drawing)
+          .Bytes();
+    };
+    const auto preamble = [](QRect box) {
+      return WmfWriter()
+          .MapMode(8)
+          .WindowOrg(box.left(), box.top())
+          .WindowExt(box.width(), box.height())
+          .ViewportOrg(box.left(), box.top())
+          .ViewportExt(box.width(), box.height());
+    };
+    const QRect pixels(0, 0, 200, 100), twips(0, 0, 3000, 1500), away(1000, 2000, 200, 100);
+    QTest::newRow("box at the origin") << placed(pixels, 96, preamble(pixels), Drawing({0, 0}, 1))
+                                       << placed(pixels, 96, {}, Drawing({0, 0}, 1));
+    QTest::newRow("box in twips") << placed(twips, 1440, preamble(twips), Drawing({0, 0}, 15))
+                                  << placed(twips, 1440, {}, Drawing({0, 0}, 15));
+    QTest::newRow("box away from the origin") << placed(away, 96, preamble(away), Drawing({1000, 2000}, 1))
+                                              << placed(away, 96, {}, Drawing({1000, 2000}, 1));
+    QTest::newRow("extents only") << placed(pixels, 96,
+                                            WmfWriter().MapMode(8).WindowExt(200, 100).ViewportExt(200, 100),
+                                            Drawing({0, 0}, 1))
+                                  << placed(pixels, 96, {}, Drawing({0, 0}, 1));
+    // Half the units on a window of half the box: the viewport is the box, in its units.
+    const QRect doubled(0, 0, 400, 200);
+    QTest::newRow("window of half the box")
+        << placed(doubled, 192, WmfWriter().MapMode(8).WindowExt(200, 100).ViewportExt(400, 200),
+                  Drawing({0, 0}, 1))
+        << placed(doubled, 192, {}, Drawing({0, 0}, 2));
+  }
+  void preambleDrawsAsWithout() {
+    QFETCH(QByteArray, with);
+    QFETCH(QByteArray, without);
+    const QImage expected = RenderOrFail(without);
+    QVERIFY(InkBox(expected).width() > expected.width() * 9 / 10);
+    QCOMPARE(RenderOrFail(with), expected);
+  }
+
+  void sizesByWhatItDraws_data() {
+    QTest::addColumn<QByteArray>("records");
+    QTest::addColumn<QPoint>("origin");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<bool>("filled");  // every pixel inked
+    const WmfWriter red = WmfWriter().Brush(kSolid, kRed).Select(0);
+    QTest::newRow("rectangle without a pen")
+        << WmfWriter(red).Pen(kNullPen, 0, 0).Select(1).Rectangle(10, 10, 50, 30).Records() << QPoint(10, 10)
+        << QSize(39, 19) << true;
+    QTest::newRow("rectangle with a pen")
+        << WmfWriter(red).Pen(kSolid, 0, kBlue).Select(1).Rectangle(10, 10, 50, 30).Records()
+        << QPoint(10, 10) << QSize(40, 20) << true;
+    QTest::newRow("wide line")
+        << WmfWriter().Pen(kSolid, 5, kGreen).Select(0).MoveTo(-20, 5).LineTo(30, 5).Records()
+        << QPoint(-22, 3) << QSize(55, 5) << false;
+    QTest::newRow("bitmap")
+        << WmfWriter().StretchDib(WmfWriter::Dib({{kRed, kGreen}}), 2, 1, 300, 400, 20, 10).Records()
+        << QPoint(300, 400) << QSize(20, 10) << true;
+    const QFontMetricsF metrics(PlainFont(30));
+    const QSize text(int(std::ceil(metrics.horizontalAdvance(QStringLiteral("Hello")))),
+                     int(std::ceil(metrics.ascent() + metrics.descent())));
+    QTest::newRow("text only")
+        << WmfWriter().Font(-30, "Liberation Sans").Select(0).BkMode(1).TextOut(10, 20, "Hello").Records()
+        << QPoint(10, 20) << text << false;
+  }
+  void sizesByWhatItDraws() {
+    QFETCH(QByteArray, records);
+    QFETCH(QPoint, origin);
+    QFETCH(QSize, size);
+    QFETCH(bool, filled);
+    const QImage image = RenderOrFail(WmfWriter().Junk(records).Bytes());
+    QCOMPARE(image.size(), size);
+    QVERIFY(!InkBox(image).isNull());
+    if (filled) QCOMPARE(InkBox(image), image.rect());
+    // Drawn as the same records in a window of that box.
+    const WmfWriter framed =
+        WmfWriter().WindowOrg(origin.x(), origin.y()).WindowExt(size.width(), size.height());
+    QCOMPARE(image, RenderOrFail(WmfWriter(framed).Junk(records).Bytes()));
+  }
+
+  void definesEveryBitmapPixel_data() {
+    QTest::addColumn<QByteArray>("dib");
+    QTest::addColumn<Probes>("probes");  // on a yellow canvas, the 4 × 2 bitmap drawn to 0, 0, 40, 20
+    // Bottom row: two red pixels, end of line; top row: skip two, one red, end of bitmap.
+    const QByteArray runs("\x02\x01\x00\x00\x00\x02\x02\x00\x01\x01\x00\x01", 12);
+    QTest::newRow("run-length skips")
+        << WmfWriter::RawDib(4, 2, 8, 1, {}, {kBlack, kRed}, runs)
+        << Probes{{{5, 15}, kRed},   {{15, 15}, kRed}, {{25, 15}, kYellow}, {{35, 15}, kYellow},
+                  {{5, 5}, kYellow}, {{25, 5}, kRed},  {{35, 5}, kYellow}};
+    QTest::newRow("run-length cut") << WmfWriter::RawDib(4, 2, 8, 1, {}, {kBlack, kRed}, runs.left(2))
+                                    << Probes{{{5, 15}, kRed}, {{25, 15}, kYellow}, {{5, 5}, kYellow}};
+    QTest::newRow("run-length of four bits")
+        << WmfWriter::RawDib(4, 2, 4, 2, {}, {kBlack, kRed, kBlue}, QByteArray("\x03\x12\x00\x01", 4))
+        << Probes{
+               {{5, 15}, kRed}, {{15, 15}, kBlue}, {{25, 15}, kRed}, {{35, 15}, kYellow}, {{5, 5}, kYellow}};
+    QTest::newRow("index past the palette") << WmfWriter::RawDib(4, 2, 8, 0, {}, {kRed}, QByteArray(8, 5))
+                                            << Probes{{{5, 5}, kBlack}, {{35, 15}, kBlack}};
+    const QByteArray quarters =
+        WmfWriter::Dib({{kRed, kRed, kGreen, kGreen}, {kBlue, kBlue, kWhite, kWhite}});
+    QTest::newRow("cut after its bottom row")
+        << quarters.left(quarters.size() - 12)
+        << Probes{{{5, 15}, kBlue}, {{35, 15}, kWhite}, {{5, 5}, kYellow}};
+    QByteArray masks;
+    for (quint32 m : {0xF800u, 0x07E0u, 0x001Fu}) WmfWriter::AppendU32(masks, m);
+    QTest::newRow("16 bits, 5-6-5") << WmfWriter::RawDib(4, 2, 16, 3, masks, {}, QByteArray(16, char(0xFF)))
+                                    << Probes{{{20, 10}, kWhite}};
+    QTest::newRow("16 bits, 5-5-5") << WmfWriter::RawDib(4, 2, 16, 0, {}, {},
+                                                         QByteArray("\xFF\x7F", 2).repeated(8))
+                                    << Probes{{{20, 10}, kWhite}};
+  }
+  void definesEveryBitmapPixel() {
+    QFETCH(QByteArray, dib);
+    QFETCH(Probes, probes);
+    QByteArray params;
+    WmfWriter::AppendU32(params, 0x00CC0020);
+    for (int v : {0, 2, 4, 0, 0, 20, 40, 0, 0}) WmfWriter::AppendU16(params, quint16(v));
+    const QByteArray file =
+        Canvas().Brush(kSolid, kYellow).Select(1).Rectangle(0, 0, 100, 100).Raw(0x0F43, params + dib).Bytes();
+    const QImage image = RenderOrFail(file);
+    CheckProbes(image, probes);
+    QCOMPARE(RenderOrFail(file), image);
   }
 };
 

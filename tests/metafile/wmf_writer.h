@@ -167,6 +167,22 @@ class WmfWriter {
     return dib;
   }
 
+  // A DIB with a 40-byte header as given: `extra` (bit fields) and `palette`
+  // (one RGBQUAD each) follow the header, then `bits` as they are.
+  static QByteArray RawDib(int width, int height, int bits, int compression, const QByteArray& extra,
+                           const std::vector<QRgb>& palette, const QByteArray& pixels) {
+    QByteArray dib;
+    for (quint32 v : {40u, quint32(width), quint32(height)}) AppendU32(dib, v);
+    AppendU16(dib, 1);
+    AppendU16(dib, quint16(bits));
+    for (quint32 v : {quint32(compression), quint32(pixels.size()), 0u, 0u, quint32(palette.size()), 0u})
+      AppendU32(dib, v);
+    dib.append(extra);
+    for (QRgb c : palette)
+      dib.append(char(qBlue(c))).append(char(qGreen(c))).append(char(qRed(c))).append('\0');
+    return dib + pixels;
+  }
+
   // The records written so far, without any header.
   QByteArray Records() const { return records_; }
 

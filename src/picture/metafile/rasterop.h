@@ -1,38 +1,18 @@
 #pragma once
 
-// Parts of the metafile renderer shared between its source files.
+// Ternary raster operations, as the bitmap records and PatBlt carry them, applied
+// pixel by pixel to the picture.
 
 #include <QImage>
+#include <QRegion>
 #include <QtGlobal>
-#include <cstdint>
+#include <vector>
 
-#include "picture/metafile/metafile.h"
-
-namespace picture::metafile {
-using core::FitsDecodeLimit;
-}  // namespace picture::metafile
+#include "picture/metafile/objects.h"
 
 namespace picture::metafile::detail {
 
-[[noreturn]] inline void Fail(const char* cause) { throw MalformedError(cause); }
-
-// The largest bitmap a record may carry: 16 megapixels. A few bytes of run-length
-// data can claim a huge bitmap, so the size is checked before Qt decodes it.
-inline constexpr std::int64_t kMaxBitmapPixels = std::int64_t{1} << 24;
-
-struct Dib {
-  QImage image;  // Format_RGB32; null when the bitmap could not be read
-  bool bottomUp = true;
-};
-
-// Reads a device-independent bitmap (header, colour table, bits) of `size` bytes
-// with Qt's BMP reader. With `paletteIndices` the colour table holds 16-bit palette
-// indices, which are shown as the standard 16 colours (then greys), since palettes
-// are not kept. Gives a null image for a bitmap that is damaged, compressed in a
-// way we do not read, or larger than `maxPixels`.
-Dib DecodeDib(const uchar* data, qsizetype size, std::int64_t maxPixels, bool paletteIndices);
-
-// A ternary raster operation (the high word of a Windows ROP code) applied per pixel.
+// A ternary raster operation (the high word of a Windows ROP code).
 class RasterOp {
  public:
   explicit RasterOp(quint32 rop) : code_((rop >> 16) & 0xFF) {}
@@ -66,5 +46,26 @@ class RasterOp {
 
   unsigned code_;
 };
+
+// The source pixels a blit shows: for each destination column and row from the
+// corner `origin`, the source column and row (-1: none).
+struct BlitSource {
+  const QImage* image = nullptr;
+  QPoint origin;
+  std::vector<int> cols, rows;
+};
+
+// For `count` device pixels from `from`, the source index each shows when device
+// d0..d1 shows source s0..s0+sLength; -1 outside 0..limit.
+std::vector<int> SourceIndex(int from, int count, double d0, double d1, int s0, int sLength, int limit);
+
+// Changes every pixel of `area` by one effect.
+void ApplyEffect(QImage& target, const QRegion& area, RasterOp::Effect effect);
+
+// Applies `op` to every pixel of `area` with the brush as pattern (when the
+// operation uses it) and `source` (when given; its transparent pixels and those it
+// does not cover are left alone).
+void ApplyRasterOp(QImage& target, const QRegion& area, const RasterOp& op, const Brush& brush,
+                   const BlitSource* source);
 
 }  // namespace picture::metafile::detail

@@ -1,0 +1,71 @@
+#pragma once
+
+// The drawing objects a metafile creates (pens, brushes, fonts; palettes and
+// regions take a slot but are not drawn with) and the table that holds them.
+
+#include <QBrush>
+#include <QImage>
+#include <QPen>
+#include <QRgb>
+#include <QString>
+#include <functional>
+#include <optional>
+#include <queue>
+#include <variant>
+#include <vector>
+
+namespace picture::metafile::detail {
+
+inline constexpr quint16 kPsNull = 5;
+inline constexpr quint16 kBsSolid = 0, kBsNull = 1, kBsHatched = 2, kBsPattern = 3;
+inline constexpr double kMaxPenWidth = 1 << 16;
+
+struct Pen {
+  quint16 style = 0;
+  int width = 0;
+  QRgb color = qRgb(0, 0, 0);
+};
+
+struct Brush {
+  quint16 style = kBsSolid;
+  QRgb color = qRgb(255, 255, 255);
+  quint16 hatch = 0;
+  QImage pattern;  // Format_ARGB32 (alpha 255 where defined), for kBsPattern
+};
+
+struct Font {
+  int height = 0, width = 0, escapement = 0, weight = 0;
+  bool italic = false, underline = false, strikeOut = false;
+  quint8 charset = 0, pitchAndFamily = 0;
+  QString face;
+};
+
+// std::monostate stands for the objects that take a slot but are not drawn with:
+// palettes, regions, bitmap pattern brushes we cannot read.
+using Object = std::variant<std::monostate, Pen, Brush, Font>;
+
+// The metafile's object table: a created object takes the lowest free slot. It
+// never holds more than the header's count (at most 65535) of slots.
+class ObjectTable {
+ public:
+  explicit ObjectTable(int capacity) : capacity_(capacity) {}
+
+  // A full table drops the object, as Windows did when a file declared too few.
+  void Add(Object object);
+  // The object in a slot, or null for an empty or unknown slot.
+  const Object* Get(int index) const;
+  void Remove(int index);
+
+ private:
+  int capacity_;
+  std::vector<std::optional<Object>> slots_;
+  std::priority_queue<int, std::vector<int>, std::greater<>> free_;
+};
+
+// The pen as Qt draws it, `scale` picture pixels a logical unit.
+QPen ToQPen(const Pen& pen, double scale);
+// The width in pixels a pen inks, 0 for the null pen.
+double InkWidth(const Pen& pen, double scale);
+QBrush ToQBrush(const Brush& brush);
+
+}  // namespace picture::metafile::detail

@@ -1,0 +1,224 @@
+#include "picture/metafile/player.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace picture::metafile::detail {
+
+namespace {
+
+constexpr std::size_t kMaxSavedStates = 1024;
+// Playing stops (keeping what is drawn) after this many records or this much work,
+// counted roughly in pixels touched, so no file can keep the loader busy for long.
+constexpr std::int64_t kMaxRecords = 4'000'000;
+constexpr std::int64_t kWorkBudget = std::int64_t{1} << 31;
+constexpr std::int64_t kRecordCost = 16;
+// A clipping region of more rectangles than this is refused, and so is one whose
+// rectangles times its height pass kMaxClipSpans: the raster engine keeps room
+// for a span of each rectangle on every row the region covers, so a few thousand
+// slivers over a tall picture would cost more memory than the picture itself.
+constexpr int kMaxClipRects = 1024;
+constexpr std::int64_t kMaxClipSpans = std::int64_t{1} << 21;
+
+}  // namespace
+
+const Player::Entry* Player::Find(quint16 function) {
+  static constexpr Entry kEntries[] = {
+      {kSetWindowOrg, &Player::SetWindowOrg},
+      {kSetWindowExt, &Player::SetWindowExt},
+      {kSetViewportOrg, &Player::SetViewportOrg},
+      {kSetViewportExt, &Player::SetViewportExt},
+      {kOffsetWindowOrg, &Player::OffsetWindowOrg},
+      {kOffsetViewportOrg, &Player::OffsetViewportOrg},
+      {kScaleWindowExt, &Player::ScaleWindowExt},
+      {kScaleViewportExt, &Player::ScaleViewportExt},
+      {kSetMapMode, &Player::SetMapMode},
+      {kSetBkMode, &Player::SetBkMode},
+      {kSetBkColor, &Player::SetBkColor},
+      {kSetTextColor, &Player::SetTextColor},
+      {kSetTextAlign, &Player::SetTextAlign},
+      {kSetPolyFillMode, &Player::SetPolyFillMode},
+      {kSetTextCharExtra, &Player::SetTextCharExtra},
+      {kCreatePenIndirect, &Player::CreatePen},
+      {kCreateBrushIndirect, &Player::CreateBrush},
+      {kCreateFontIndirect, &Player::CreateFont},
+      {kDibCreatePatternBrush, &Player::CreatePatternBrush},
+      {kCreatePalette, &Player::CreateUndrawn},
+      {kCreatePatternBrush, &Player::CreateUndrawn},
+      {kCreateRegion, &Player::CreateUndrawn},
+      {kSelectObject, &Player::SelectObject},
+      {kDeleteObject, &Player::DeleteObject},
+      {kSaveDc, &Player::SaveDc},
+      {kRestoreDc, &Player::RestoreDc},
+      {kIntersectClipRect, &Player::IntersectClipRect},
+      {kExcludeClipRect, &Player::ExcludeClipRect},
+      {kSelectClipRegion, &Player::SelectClipRegion},
+      {kOffsetClipRgn, &Player::OffsetClipRgn},
+      {kMoveTo, &Player::MoveTo},
+      {kLineTo, &Player::LineTo},
+      {kPolyline, &Player::Polyline},
+      {kPolygon, &Player::Polygon},
+      {kPolyPolygon, &Player::PolyPolygon},
+      {kRectangle, &Player::Rectangle},
+      {kEllipse, &Player::Ellipse},
+      {kRoundRect, &Player::RoundRect},
+      {kArc, &Player::Arc},
+      {kPie, &Player::Pie},
+      {kChord, &Player::Chord},
+      {kSetPixel, &Player::SetPixel},
+      {kTextOut, &Player::TextOut},
+      {kExtTextOut, &Player::ExtTextOut},
+      {kPatBlt, &Player::PatBlt},
+      {kStretchDib, &Player::StretchDib},
+      {kDibStretchBlt, &Player::DibStretchBlt},
+      {kDibBitBlt, &Player::DibBitBlt},
+      {kSetDibToDev, &Player::SetDibToDev},
+  };
+  // Each function has its own low byte, so the table is indexed by it.
+  static const std::array<const Entry*, 256> kByLowByte = [] {
+    std::array<const Entry*, 256> table{};
+    for (const Entry& e : kEntries) table[e.function & 0xFF] = &e;
+    return table;
+  }();
+  const Entry* entry = kByLowByte[function & 0xFF];
+  return entry && entry->function == function ? entry : nullptr;
+}
+
+Player::Player(QImage& image, const Frame& frame, int objectCapacity)
+    : image_(image),
+      measuring_(image.isNull()),
+      placement_(frame.placement),
+      objects_(objectCapacity),
+      textAvailable_(qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr) {
+  state_.mapping = frame.mapping;
+  if (measuring_) return;
+  painter_.begin(&image_);
+  painter_.setRenderHint(QPainter::Antialiasing, false);
+  painter_.setRenderHint(QPainter::TextAntialiasing, false);
+  painter_.setRenderHint(QPainter::SmoothPixmapTransform, false);
+}
+
+Player::~Player() {
+  if (painter_.isActive()) painter_.end();
+}
+
+bool Player::Play(quint16 function, const Params& p) {
+  if (++records_ > kMaxRecords || !Charge(kRecordCost)) return false;
+  if (const Entry* entry = Find(function)) (this->*entry->play)(p);
+  return work_ <= kWorkBudget;
+}
+
+QRect Player::Bounds() const {
+  if (bounds_.isEmpty()) return {};
+  const int left = int(std::floor(bounds_.left())), top = int(std::floor(bounds_.top()));
+  return QRect(left, top, int(std::ceil(bounds_.right())) - left, int(std::ceil(bounds_.bottom())) - top);
+}
+
+// --- Budget, reach and clipping -------------------------------------------------
+
+bool Player::Charge(std::int64_t cost) {
+  work_ += std::max<std::int64_t>(cost, 0);
+  return work_ <= kWorkBudget;
+}
+
+// Called with the pixels a drawing will touch before it is drawn: while measuring
+// it widens the bounds (within the clipping) and answers false, so that nothing
+// is painted; while painting it charges the visible part and answers whether the
+// budget allows the drawing.
+bool Player::Reach(const QRectF& pixels) {
+  if (measuring_) {
+    QRectF r = pixels.normalized();
+    if (state_.clip) r = r.intersected(QRectF(state_.clip->boundingRect()));
+    if (!r.isEmpty()) bounds_ = bounds_.united(r);
+    return false;
+  }
+  const QRectF visible = pixels.normalized().intersected(QRectF(image_.rect()));
+  return Charge(visible.isEmpty() ? 1
+                                  : std::int64_t(visible.width() + 1) * std::int64_t(visible.height() + 1));
+}
+
+QRect Player::Whole() const {
+  if (!measuring_) return image_.rect();
+  const int limit = int(kCoordLimit);
+  return QRect(-limit, -limit, 2 * limit, 2 * limit);
+}
+
+QRegion Player::CurrentClip() const { return state_.clip ? *state_.clip : QRegion(Whole()); }
+
+void Player::SyncClip() {
+  if (measuring_) return;
+  if (state_.clip) {
+    painter_.setClipRegion(*state_.clip);
+  } else {
+    painter_.setClipping(false);
+  }
+}
+
+void Player::SetClip(QRegion clip) {
+  const std::int64_t spans = std::int64_t(clip.rectCount()) * clip.boundingRect().height();
+  if (clip.rectCount() > kMaxClipRects || (!measuring_ && spans > kMaxClipSpans)) Fail(kTooLarge);
+  Charge(clip.rectCount());
+  state_.clip = std::move(clip);
+  SyncClip();
+}
+
+void Player::IntersectClipRect(const Params& p) {
+  SetClip(CurrentClip().intersected(T().Box(p.I16(3), p.I16(2), p.I16(1), p.I16(0))));
+}
+
+void Player::ExcludeClipRect(const Params& p) {
+  SetClip(CurrentClip().subtracted(T().Box(p.I16(3), p.I16(2), p.I16(1), p.I16(0))));
+}
+
+void Player::SelectClipRegion(const Params&) {
+  // Regions are not kept, so selecting one (or none) lifts the clipping.
+  state_.clip.reset();
+  SyncClip();
+}
+
+void Player::OffsetClipRgn(const Params& p) {
+  if (!state_.clip) return;
+  const auto [sx, sy] = T().Scales();
+  const double ox = std::clamp(std::round(p.I16(1) * sx), -kCoordLimit, kCoordLimit);
+  const double oy = std::clamp(std::round(p.I16(0) * sy), -kCoordLimit, kCoordLimit);
+  SetClip(state_.clip->translated(int(ox), int(oy)).intersected(Whole()));
+}
+
+// --- State ------------------------------------------------------------------------
+
+void Player::SetBkMode(const Params& p) { state_.opaqueBk = p.U16(0) == 2; }
+void Player::SetBkColor(const Params& p) { state_.bkColor = p.Color(0); }
+void Player::SetTextColor(const Params& p) { state_.textColor = p.Color(0); }
+void Player::SetTextAlign(const Params& p) { state_.textAlign = p.U16(0); }
+void Player::SetPolyFillMode(const Params& p) { state_.winding = p.U16(0) == 2; }
+void Player::SetTextCharExtra(const Params& p) { state_.charExtra = p.I16(0); }
+
+void Player::SaveDc(const Params&) {
+  // Saves past the cap are counted, not kept, so restores still pair up.
+  if (saved_.size() < kMaxSavedStates) {
+    saved_.push_back(state_);
+  } else {
+    ++unsavedDepth_;
+  }
+}
+
+void Player::RestoreDc(const Params& p) {
+  const int which = p.I16(0);
+  const std::int64_t depth = std::int64_t(saved_.size()) + unsavedDepth_;
+  // Negative counts back from the latest save; positive names the nth save.
+  const std::int64_t target = which < 0 ? depth + which : which - 1;
+  if (which == 0 || target < 0 || target >= depth) return;
+  if (target >= std::int64_t(saved_.size())) {
+    unsavedDepth_ = target - std::int64_t(saved_.size());
+    return;
+  }
+  unsavedDepth_ = 0;
+  state_ = std::move(saved_[std::size_t(target)]);
+  saved_.resize(std::size_t(target));
+  SyncClip();
+}
+
+}  // namespace picture::metafile::detail

@@ -1,0 +1,176 @@
+#pragma once
+
+// The record player: the drawing state of the device context and one small
+// handler for each record it draws or keeps state for. Its handlers live in the
+// files of their concern (mapping, objects, text, shapes, bitmaps).
+
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+#include <QRegion>
+#include <QTransform>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "picture/metafile/mapping.h"
+#include "picture/metafile/objects.h"
+#include "picture/metafile/records.h"
+#include "picture/metafile/text.h"
+
+namespace picture::metafile::detail {
+
+struct Dib;
+
+struct DcState {
+  Pen pen;
+  Brush brush;
+  Font font;
+  QRgb textColor = qRgb(0, 0, 0);
+  QRgb bkColor = qRgb(255, 255, 255);
+  bool opaqueBk = true;
+  quint16 textAlign = 0;
+  bool winding = false;
+  int charExtra = 0;
+  Mapping mapping;
+  QPointF position;
+  std::optional<QRegion> clip;  // in picture pixels; none = the whole picture
+};
+
+class Player {
+ public:
+  // Plays onto `image`, which outlives the player. A null image measures instead:
+  // nothing is painted and Bounds() gathers what the records would draw.
+  Player(QImage& image, const Frame& frame, int objectCapacity);
+  ~Player();
+  Player(const Player&) = delete;
+  Player& operator=(const Player&) = delete;
+
+  // Plays one record. False when the work budget is spent and playing should stop.
+  // Throws MalformedError for a damaged record or one that asks for too much.
+  bool Play(quint16 function, const Params& p);
+
+  // The pixels the records played so far draw on (when measuring), rounded outwards.
+  QRect Bounds() const;
+
+ private:
+  using Handler = void (Player::*)(const Params&);
+  struct Entry {
+    quint16 function;
+    Handler play;
+  };
+  static const Entry* Find(quint16 function);
+
+  Transform T() const { return Transform(state_.mapping, placement_); }
+
+  // Budget and reach.
+  bool Charge(std::int64_t cost);
+  bool Reach(const QRectF& pixels);
+  QRect Whole() const;
+  QRegion CurrentClip() const;
+  void SyncClip();
+
+  // The player loop's own records: state, saving and clipping.
+  void SetBkMode(const Params& p);
+  void SetBkColor(const Params& p);
+  void SetTextColor(const Params& p);
+  void SetTextAlign(const Params& p);
+  void SetPolyFillMode(const Params& p);
+  void SetTextCharExtra(const Params& p);
+  void SaveDc(const Params& p);
+  void RestoreDc(const Params& p);
+  void IntersectClipRect(const Params& p);
+  void ExcludeClipRect(const Params& p);
+  void SelectClipRegion(const Params& p);
+  void OffsetClipRgn(const Params& p);
+  void SetClip(QRegion clip);
+
+  // Mapping (mapping.cpp).
+  void SetWindowOrg(const Params& p);
+  void SetWindowExt(const Params& p);
+  void SetViewportOrg(const Params& p);
+  void SetViewportExt(const Params& p);
+  void OffsetWindowOrg(const Params& p);
+  void OffsetViewportOrg(const Params& p);
+  void ScaleWindowExt(const Params& p);
+  void ScaleViewportExt(const Params& p);
+  void SetMapMode(const Params& p);
+  void SetExtent(QPoint& extent, int x, int y);
+  static void Offset(QPoint& origin, int dx, int dy);
+  void ScaleExtent(QPoint& extent, int xNum, int xDenom, int yNum, int yDenom);
+
+  // Objects (objects.cpp, text.cpp).
+  void CreatePen(const Params& p);
+  void CreateBrush(const Params& p);
+  void CreateFont(const Params& p);
+  void CreatePatternBrush(const Params& p);
+  void CreateUndrawn(const Params& p);
+  void SelectObject(const Params& p);
+  void DeleteObject(const Params& p);
+
+  // Lines and shapes (shapes.cpp).
+  void MoveTo(const Params& p);
+  void LineTo(const Params& p);
+  void Polyline(const Params& p);
+  void Polygon(const Params& p);
+  void PolyPolygon(const Params& p);
+  void Rectangle(const Params& p);
+  void Ellipse(const Params& p);
+  void RoundRect(const Params& p);
+  void Arc(const Params& p);
+  void Pie(const Params& p);
+  void Chord(const Params& p);
+  void SetPixel(const Params& p);
+  QPolygonF ReadPoints(const Params& p, qsizetype word, qsizetype count) const;
+  void Poly(const Params& p, bool closed);
+  void BoxShape(quint16 function, int l, int t, int r, int b, int cornerW, int cornerH);
+  void ArcShape(quint16 function, const Params& p);
+  void DrawPath(const QPainterPath& path, bool filled);
+
+  // Text (text.cpp).
+  struct TextPiece {
+    QString text;
+    double x;
+  };
+  struct TextRun {
+    QFont font;
+    std::vector<TextPiece> pieces;
+    double width, ascent, descent;
+  };
+  void TextOut(const Params& p);
+  void ExtTextOut(const Params& p);
+  void DrawText(int x, int y, const QByteArray& bytes, const std::vector<int>& dx, quint16 options,
+                const std::optional<QRect>& box);
+  TextRun LayOut(const QByteArray& bytes, const std::vector<int>& dx);
+  QRectF Cell(const TextRun& run) const;
+  void PaintText(const TextRun& run, const QRectF& cell, const QTransform& place,
+                 const std::optional<QRect>& clip);
+
+  // Bitmaps (bitmaps.cpp).
+  void PatBlt(const Params& p);
+  void StretchDib(const Params& p);
+  void DibStretchBlt(const Params& p);
+  void DibBitBlt(const Params& p);
+  void SetDibToDev(const Params& p);
+  std::optional<Dib> ReadBitmap(const Params& p, qsizetype word, bool paletteIndices);
+  void DrawDib(const Dib* dib, QRect source, bool fromBottom, int dx, int dy, int dw, int dh, quint32 rop);
+  void Blit(const Dib* source, const QRect& src, QPointF a, QPointF b, quint32 rop);
+  void FillUniform(const QRegion& area, const QRect& dest, quint32 rop);
+
+  QImage& image_;
+  const bool measuring_;
+  const Placement placement_;
+  QPainter painter_;
+  ObjectTable objects_;
+  DcState state_;
+  std::vector<DcState> saved_;
+  std::int64_t unsavedDepth_ = 0;
+  std::int64_t records_ = 0;
+  std::int64_t work_ = 0;
+  std::int64_t storedPatternPixels_ = 0;
+  QRectF bounds_;
+  TextDecoder text_;
+  bool textAvailable_;
+};
+
+}  // namespace picture::metafile::detail

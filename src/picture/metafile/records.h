@@ -1,0 +1,143 @@
+#pragma once
+
+// Reading a metafile's bytes: its headers, its chain of records and the
+// parameters of one record.
+
+#include <QByteArray>
+#include <QRgb>
+#include <QtGlobal>
+#include <cstdint>
+
+#include "picture/metafile/metafile.h"
+
+namespace picture::metafile::detail {
+
+inline constexpr char kNotMetafile[] = "メタファイルではありません";
+inline constexpr char kBrokenHeader[] = "メタファイルのヘッダーが壊れています";
+inline constexpr char kBrokenRecord[] = "メタファイルの記録が壊れています";
+inline constexpr char kBadSize[] = "メタファイルの大きさが正しくありません";
+inline constexpr char kNoSize[] = "メタファイルの大きさがわかりません（何も描かれていません）";
+inline constexpr char kTooLarge[] = "メタファイルの絵が大きすぎます";
+
+[[noreturn]] inline void Fail(const char* cause) { throw MalformedError(cause); }
+
+inline quint16 ReadU16(const uchar* p) { return quint16(p[0] | p[1] << 8); }
+inline quint32 ReadU32(const uchar* p) { return ReadU16(p) | quint32(ReadU16(p + 2)) << 16; }
+
+enum Function : quint16 {
+  kEof = 0x0000,
+  kSaveDc = 0x001E,
+  kCreatePalette = 0x00F7,
+  kSetBkMode = 0x0102,
+  kSetMapMode = 0x0103,
+  kSetPolyFillMode = 0x0106,
+  kSetTextCharExtra = 0x0108,
+  kRestoreDc = 0x0127,
+  kSelectClipRegion = 0x012C,
+  kSelectObject = 0x012D,
+  kSetTextAlign = 0x012E,
+  kDibCreatePatternBrush = 0x0142,
+  kDeleteObject = 0x01F0,
+  kCreatePatternBrush = 0x01F9,
+  kSetBkColor = 0x0201,
+  kSetTextColor = 0x0209,
+  kSetWindowOrg = 0x020B,
+  kSetWindowExt = 0x020C,
+  kSetViewportOrg = 0x020D,
+  kSetViewportExt = 0x020E,
+  kOffsetWindowOrg = 0x020F,
+  kOffsetViewportOrg = 0x0211,
+  kLineTo = 0x0213,
+  kMoveTo = 0x0214,
+  kOffsetClipRgn = 0x0220,
+  kCreatePenIndirect = 0x02FA,
+  kCreateFontIndirect = 0x02FB,
+  kCreateBrushIndirect = 0x02FC,
+  kPolygon = 0x0324,
+  kPolyline = 0x0325,
+  kScaleWindowExt = 0x0410,
+  kScaleViewportExt = 0x0412,
+  kExcludeClipRect = 0x0415,
+  kIntersectClipRect = 0x0416,
+  kEllipse = 0x0418,
+  kRectangle = 0x041B,
+  kSetPixel = 0x041F,
+  kTextOut = 0x0521,
+  kPolyPolygon = 0x0538,
+  kRoundRect = 0x061C,
+  kPatBlt = 0x061D,
+  kCreateRegion = 0x06FF,
+  kArc = 0x0817,
+  kPie = 0x081A,
+  kChord = 0x0830,
+  kDibBitBlt = 0x0940,
+  kExtTextOut = 0x0A32,
+  kDibStretchBlt = 0x0B41,
+  kSetDibToDev = 0x0D33,
+  kStretchDib = 0x0F43,
+};
+
+// One record's parameters: the words after its size and function. Every read
+// past the record's end throws kBrokenRecord.
+class Params {
+ public:
+  Params(const uchar* p, qsizetype words) : p_(p), words_(words) {}
+  qsizetype Words() const { return words_; }
+  quint16 U16(qsizetype i) const {
+    Need(i + 1);
+    return ReadU16(p_ + 2 * i);
+  }
+  qint16 I16(qsizetype i) const { return qint16(U16(i)); }
+  quint32 U32(qsizetype i) const { return U16(i) | quint32(U16(i + 1)) << 16; }
+  // A COLORREF: red in the low byte.
+  QRgb Color(qsizetype i) const {
+    const quint32 c = U32(i);
+    return qRgb(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+  }
+  const uchar* Bytes(qsizetype word, qsizetype count) const {
+    Need(word + (count + 1) / 2);
+    return p_ + 2 * word;
+  }
+  qsizetype BytesFrom(qsizetype word) const { return word >= words_ ? 0 : (words_ - word) * 2; }
+  void Need(qsizetype words) const {
+    if (words > words_) Fail(kBrokenRecord);
+  }
+
+ private:
+  const uchar* p_;
+  qsizetype words_;
+};
+
+struct Header {
+  bool placeable = false;
+  int left = 0, top = 0, right = 0, bottom = 0, inch = 0;
+  int objectCount = 0;
+  qsizetype firstRecord = 0;
+};
+
+bool StandardHeaderAt(const QByteArray& data, qsizetype at);
+bool PlaceableKey(const QByteArray& data);
+
+// Reads the placeable header (when there is one) and the standard header.
+// Throws kNotMetafile or kBrokenHeader.
+Header ReadHeader(const QByteArray& data);
+
+// Walks the records from `at`, calling `visit(function, params)` for each up to
+// the end-of-file record, the end of the data, or a visit that gives false.
+// Throws kBrokenRecord for a record whose size does not fit.
+template <typename Visit>
+void WalkRecords(const QByteArray& data, qsizetype at, Visit&& visit) {
+  const auto* base = reinterpret_cast<const uchar*>(data.constData());
+  const qsizetype size = data.size();
+  while (at < size) {
+    if (size - at < 6) Fail(kBrokenRecord);
+    const std::int64_t words = ReadU32(base + at);
+    if (words < 3 || words > (size - at) / 2) Fail(kBrokenRecord);
+    const quint16 function = ReadU16(base + at + 4);
+    if (function == kEof) return;
+    if (!visit(function, Params(base + at + 6, qsizetype(words - 3)))) return;
+    at += qsizetype(words * 2);
+  }
+}
+
+}  // namespace picture::metafile::detail
