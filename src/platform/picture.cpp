@@ -4,12 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <QBuffer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QCursor>
-#include <QImageReader>
 #include <QTimer>
 #include <cerrno>
 #include <cstring>
@@ -17,6 +15,8 @@
 #include "platform/error.h"
 #include "platform/jpeg.h"
 #include "platform/limits.h"
+#include "picture/bmp.h"
+#include "picture/gif.h"
 #if TARVEL_METAFILE
 #include "platform/metafile.h"
 #endif
@@ -119,106 +119,6 @@ struct BusyCursor {
   }
 };
 
-QImage DecodeWithQt(QIODevice& device, const char* format, const std::string& path) {
-  QImageReader reader(&device, format);
-  reader.setAutoDetectImageFormat(false);
-  reader.setDecideFormatFromContent(false);
-  const QSize size = reader.size();
-  if (!size.isValid())
-    throw Error(kLoading, detail::DisplayName(path), "画像のヘッダーが壊れています。");
-  if (!FitsDecodeLimit(size.width(), size.height()))
-    throw Error(kLoading, detail::DisplayName(path),
-                "画像が大きすぎます（" + std::to_string(size.width()) + " × " +
-                    std::to_string(size.height()) + " ピクセル）。");
-  QImage image;
-  if (!reader.read(&image) || image.isNull())
-    throw Error(kLoading, detail::DisplayName(path), "画像のデータが壊れているか、途中で切れています。");
-  return image;
-}
-
-std::uint32_t Le32(const QByteArray& b, qsizetype at) {
-  return std::uint32_t(quint8(b[at])) | quint8(b[at + 1]) << 8 | quint8(b[at + 2]) << 16 |
-         std::uint32_t(quint8(b[at + 3])) << 24;
-}
-std::uint16_t Le16(const QByteArray& b, qsizetype at) { return std::uint16_t(quint8(b[at]) | quint8(b[at + 1]) << 8); }
-
-[[noreturn]] void TooLarge(const std::string& path, std::int64_t width, std::int64_t height) {
-  throw Error(kLoading, detail::DisplayName(path),
-              "画像が大きすぎます（" + std::to_string(width) + " × " + std::to_string(height) + " ピクセル）。");
-}
-
-// Looks at a bitmap's headers before Qt's reader does: a size past the
-// limit is refused before anything is allocated, and an uncompressed bitmap
-// whose pixel rows do not all fit in the file is refused as cut short
-// (Qt's reader would quietly give a partly black picture).
-void CheckBitmap(const QByteArray& head, std::int64_t fileSize, const std::string& path) {
-  if (head.size() < 26) throw Error(kLoading, detail::DisplayName(path), "ビットマップのヘッダーが途中で切れています。");
-  const std::uint32_t headerSize = Le32(head, 14);
-  std::int64_t width, height;
-  int bits, compression = 0;
-  if (headerSize == 12) {
-    width = Le16(head, 18);
-    height = Le16(head, 20);
-    bits = Le16(head, 24);
-  } else if (headerSize >= 40 && head.size() >= 34) {
-    width = std::int32_t(Le32(head, 18));
-    height = std::int32_t(Le32(head, 22));
-    bits = Le16(head, 28);
-    compression = int(Le32(head, 30));
-  } else {
-    throw Error(kLoading, detail::DisplayName(path), "ビットマップのヘッダーが壊れています。");
-  }
-  height = height < 0 ? -height : height;
-  if (width <= 0 || height <= 0) throw Error(kLoading, detail::DisplayName(path), "ビットマップの大きさが 0 です。");
-  if (!FitsDecodeLimit(width, height)) TooLarge(path, width, height);
-  const bool uncompressed = compression == 0 || compression == 3 || compression == 6;
-  if (uncompressed && bits > 0) {
-    const std::int64_t row = (width * bits + 31) / 32 * 4;
-    if (std::int64_t(Le32(head, 10)) + row * height > fileSize)
-      throw Error(kLoading, detail::DisplayName(path), "ビットマップのデータが途中で切れています。");
-  }
-}
-
-// Walks a GIF's blocks up to the end of its first picture: the logical
-// screen (which the reader allocates) is checked against the limit, and a
-// file that ends inside the first picture is refused as cut short.
-void CheckGif(const QByteArray& gif, const std::string& path) {
-  auto cut = [&] { throw Error(kLoading, detail::DisplayName(path), "GIF のデータが途中で切れています。"); };
-  if (gif.size() < 13) cut();
-  const int width = Le16(gif, 6), height = Le16(gif, 8);
-  if (!FitsDecodeLimit(std::max(width, 1), std::max(height, 1))) TooLarge(path, width, height);
-  qsizetype at = 13;
-  if (quint8(gif[10]) & 0x80) at += 3 * (qsizetype(2) << (quint8(gif[10]) & 7));
-  auto skipSubBlocks = [&] {
-    for (;;) {
-      if (at >= gif.size()) cut();
-      const int n = quint8(gif[at++]);
-      if (n == 0) return;
-      at += n;
-    }
-  };
-  for (;;) {
-    if (at >= gif.size()) cut();
-    const int block = quint8(gif[at++]);
-    if (block == 0x21) {  // an extension: its label, then sub-blocks
-      ++at;
-      skipSubBlocks();
-    } else if (block == 0x2C) {  // the first picture
-      if (at + 9 > gif.size()) cut();
-      const int w = Le16(gif, at + 4), h = Le16(gif, at + 6);
-      if (!FitsDecodeLimit(std::max(w, 1), std::max(h, 1))) TooLarge(path, w, h);
-      const int flags = quint8(gif[at + 8]);
-      at += 9;
-      if (flags & 0x80) at += 3 * (qsizetype(2) << (flags & 7));
-      ++at;  // the code size
-      skipSubBlocks();
-      return;
-    } else {
-      throw Error(kLoading, detail::DisplayName(path), "GIF のデータが壊れています。");
-    }
-  }
-}
-
 struct FileCloser {
   std::FILE* file;
   ~FileCloser() { std::fclose(file); }
@@ -239,31 +139,25 @@ QImage Decode(int fd, const struct stat& st, const std::string& path) {
   if (format == Format::Unknown)
     throw Error(kLoading, detail::DisplayName(path),
                 "Windows ビットマップ、メタファイル、GIF、JPEG のどの形式でもありません。");
-  if (format == Format::Jpeg) {
-    try {
-      return jpeg::Decode(stream);
-    } catch (const jpeg::DecodeError& e) {
-      throw Error(kLoading, detail::DisplayName(path), e.what());
+  try {
+    switch (format) {
+      case Format::Jpeg: return jpeg::Decode(stream);
+      case Format::Bitmap: return picture::bmp::Decode(stream, st.st_size);
+      case Format::Gif: return picture::gif::Decode(stream);
+      default: break;
     }
+  } catch (const jpeg::DecodeError& e) {
+    throw Error(kLoading, detail::DisplayName(path), e.what());
+  } catch (const picture::DecodeError& e) {
+    throw Error(kLoading, detail::DisplayName(path), e.what());
   }
+  // Metafiles are read whole (they are small).
   QFile file;
   if (!file.open(stream, QIODevice::ReadOnly))
     throw Error(kLoading, detail::DisplayName(path), "ファイルを開けません。");
-  if (format == Format::Bitmap) {
-    CheckBitmap(head, st.st_size, path);
-    return DecodeWithQt(file, "bmp", path);
-  }
-  // GIFs and metafiles are read whole (they are small) and checked first.
   const QByteArray data = file.readAll();
   if (data.size() != st.st_size)
     throw Error(kLoading, detail::DisplayName(path), "ファイルを最後まで読めません。");
-  if (format == Format::Gif) {
-    CheckGif(data, path);
-    QBuffer buffer;
-    buffer.setData(data);
-    buffer.open(QIODevice::ReadOnly);
-    return DecodeWithQt(buffer, "gif", path);
-  }
   {
 #if TARVEL_METAFILE
     try {
