@@ -86,20 +86,29 @@ QImage Decode(std::FILE* file) {
             right = std::min<std::int64_t>(std::int64_t(frame.Left) + frame.Width, width);
   bool complete = frame.Left == 0 && frame.Top == 0 && frame.Width >= width && frame.Height >= height;
   QRgb alphaSeen = 0xFF000000u;
-  for (int row : order) {
+  for (std::size_t i = 0; i < order.size(); ++i) {
     // A row the file ends in (or breaks off in) is left out whole, and so
-    // are the rows after it.
-    if (DGifGetLine(gif.get(), line.data(), frame.Width) == GIF_ERROR) {
-      complete = false;
-      break;
+    // are the rows after it. Reading the last pixel also reads past the
+    // picture's data, which fails in a file that ends right there: the last
+    // row then keeps the pixels before its last.
+    int good = frame.Width;
+    if (i + 1 < order.size()) {
+      if (DGifGetLine(gif.get(), line.data(), frame.Width) == GIF_ERROR) good = 0;
+    } else if (frame.Width > 1 && DGifGetLine(gif.get(), line.data(), frame.Width - 1) == GIF_ERROR) {
+      good = 0;
+    } else if (DGifGetLine(gif.get(), &line[std::size_t(frame.Width - 1)], 1) == GIF_ERROR) {
+      good = frame.Width - 1;
     }
-    const std::int64_t y = std::int64_t(frame.Top) + row;
-    if (y < 0 || y >= height) continue;
-    auto* d = reinterpret_cast<QRgb*>(image.scanLine(int(y)));
-    for (int x = left; x < right; ++x) {
-      d[x] = colours[line[std::size_t(x - frame.Left)]];
-      alphaSeen &= d[x];
+    if (good < frame.Width) complete = false;
+    const std::int64_t y = std::int64_t(frame.Top) + order[i];
+    if (y >= 0 && y < height) {
+      auto* d = reinterpret_cast<QRgb*>(image.scanLine(int(y)));
+      for (int x = left; x < std::min<std::int64_t>(right, std::int64_t(frame.Left) + good); ++x) {
+        d[x] = colours[line[std::size_t(x - frame.Left)]];
+        alphaSeen &= d[x];
+      }
     }
+    if (good < frame.Width) break;
   }
   if (complete && (alphaSeen >> 24) == 0xFF) image.reinterpretAsFormat(QImage::Format_RGB32);
   return image;
