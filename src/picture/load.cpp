@@ -4,12 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <QBuffer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QCursor>
-#include <QImageReader>
 #include <QTimer>
 #include <cerrno>
 #include <cstring>
@@ -17,6 +15,8 @@
 #include "core/error.h"
 #include "core/le.h"
 #include "core/limits.h"
+#include "picture/bmp.h"
+#include "picture/gif.h"
 #include "picture/jpeg/jpeg.h"
 #include "picture/metafile/metafile.h"
 
@@ -26,8 +26,6 @@ using core::DisplayName;
 using core::Error;
 using core::FitsDecodeLimit;
 using core::kMaxFileBytes;
-using core::Le16;
-using core::Le32;
 
 namespace {
 
@@ -95,92 +93,6 @@ struct BusyCursor {
   }
 };
 
-QImage DecodeWithQt(QIODevice& device, const char* format, const std::string& path) {
-  QImageReader reader(&device, format);
-  reader.setAutoDetectImageFormat(false);
-  reader.setDecideFormatFromContent(false);
-  const QSize size = reader.size();
-  if (!size.isValid())
-    core::Fail(kLoading, path, "画像のヘッダーが壊れています。");
-  if (!FitsDecodeLimit(size.width(), size.height())) core::FailTooLarge(kLoading, path, size.width(), size.height());
-  QImage image;
-  if (!reader.read(&image) || image.isNull())
-    core::Fail(kLoading, path, "画像のデータが壊れているか、途中で切れています。");
-  return image;
-}
-
-// Looks at a bitmap's headers before Qt's reader does: a size past the
-// limit is refused before anything is allocated, and an uncompressed bitmap
-// whose pixel rows do not all fit in the file is refused as cut short
-// (Qt's reader would quietly give a partly black picture).
-void CheckBitmap(const QByteArray& head, std::int64_t fileSize, const std::string& path) {
-  if (head.size() < 26) core::Fail(kLoading, path, "ビットマップのヘッダーが途中で切れています。");
-  const std::uint32_t headerSize = Le32(head.constData(), 14);
-  std::int64_t width, height;
-  int bits, compression = 0;
-  if (headerSize == 12) {
-    width = Le16(head.constData(), 18);
-    height = Le16(head.constData(), 20);
-    bits = Le16(head.constData(), 24);
-  } else if (headerSize >= 40 && head.size() >= 34) {
-    width = std::int32_t(Le32(head.constData(), 18));
-    height = std::int32_t(Le32(head.constData(), 22));
-    bits = Le16(head.constData(), 28);
-    compression = int(Le32(head.constData(), 30));
-  } else {
-    core::Fail(kLoading, path, "ビットマップのヘッダーが壊れています。");
-  }
-  height = height < 0 ? -height : height;
-  if (width <= 0 || height <= 0) core::Fail(kLoading, path, "ビットマップの大きさが 0 です。");
-  if (!FitsDecodeLimit(width, height)) core::FailTooLarge(kLoading, path, width, height);
-  const bool uncompressed = compression == 0 || compression == 3 || compression == 6;
-  if (uncompressed && bits > 0) {
-    const std::int64_t row = (width * bits + 31) / 32 * 4;
-    if (std::int64_t(Le32(head.constData(), 10)) + row * height > fileSize)
-      core::Fail(kLoading, path, "ビットマップのデータが途中で切れています。");
-  }
-}
-
-// Walks a GIF's blocks up to the end of its first picture: the logical
-// screen (which the reader allocates) is checked against the limit, and a
-// file that ends inside the first picture is refused as cut short.
-void CheckGif(const QByteArray& gif, const std::string& path) {
-  auto cut = [&] { core::Fail(kLoading, path, "GIF のデータが途中で切れています。"); };
-  if (gif.size() < 13) cut();
-  const int width = Le16(gif.constData(), 6), height = Le16(gif.constData(), 8);
-  if (!FitsDecodeLimit(std::max(width, 1), std::max(height, 1))) core::FailTooLarge(kLoading, path, width, height);
-  qsizetype at = 13;
-  if (quint8(gif[10]) & 0x80) at += 3 * (qsizetype(2) << (quint8(gif[10]) & 7));
-  auto skipSubBlocks = [&] {
-    for (;;) {
-      if (at >= gif.size()) cut();
-      const int n = quint8(gif[at++]);
-      if (n == 0) return;
-      at += n;
-    }
-  };
-  for (;;) {
-    if (at >= gif.size()) cut();
-    const int block = quint8(gif[at++]);
-    if (block == 0x21) {  // an extension: its label, then sub-blocks
-      ++at;
-      skipSubBlocks();
-    } else if (block == 0x2C) {  // the first picture
-      if (at + 9 > gif.size()) cut();
-      const int w = Le16(gif.constData(), at + 4), h = Le16(gif.constData(), at + 6);
-      if (!FitsDecodeLimit(std::max(w, 1), std::max(h, 1))) core::FailTooLarge(kLoading, path, w, h);
-      const int flags = quint8(gif[at + 8]);
-      at += 9;
-      if (flags & 0x80) at += 3 * (qsizetype(2) << (flags & 7));
-      ++at;  // the code size
-      skipSubBlocks();
-      return;
-    } else {
-      core::Fail(kLoading, path, "GIF のデータが壊れています。");
-    }
-  }
-}
-
 struct FileCloser {
   std::FILE* file;
   ~FileCloser() { std::fclose(file); }
@@ -201,31 +113,23 @@ QImage Decode(int fd, const struct stat& st, const std::string& path) {
   if (format == Format::Unknown)
     throw Error(kLoading, DisplayName(path),
                 "Windows ビットマップ、メタファイル、GIF、JPEG のどの形式でもありません。");
-  if (format == Format::Jpeg) {
-    try {
-      return jpeg::Decode(stream);
-    } catch (const jpeg::DecodeError& e) {
-      core::Fail(kLoading, path, e.what());
+  try {
+    switch (format) {
+      case Format::Jpeg: return jpeg::Decode(stream);
+      case Format::Bitmap: return bmp::Decode(stream, st.st_size);
+      case Format::Gif: return gif::Decode(stream);
+      default: break;
     }
+  } catch (const jpeg::DecodeError& e) {
+    core::Fail(kLoading, path, e.what());
+  } catch (const DecodeError& e) {
+    core::Fail(kLoading, path, e.what());
   }
+  // Metafiles are read whole (they are small).
   QFile file;
-  if (!file.open(stream, QIODevice::ReadOnly))
-    core::Fail(kLoading, path, "ファイルを開けません。");
-  if (format == Format::Bitmap) {
-    CheckBitmap(head, st.st_size, path);
-    return DecodeWithQt(file, "bmp", path);
-  }
-  // GIFs and metafiles are read whole (they are small) and checked first.
+  if (!file.open(stream, QIODevice::ReadOnly)) core::Fail(kLoading, path, "ファイルを開けません。");
   const QByteArray data = file.readAll();
-  if (data.size() != st.st_size)
-    core::Fail(kLoading, path, "ファイルを最後まで読めません。");
-  if (format == Format::Gif) {
-    CheckGif(data, path);
-    QBuffer buffer;
-    buffer.setData(data);
-    buffer.open(QIODevice::ReadOnly);
-    return DecodeWithQt(buffer, "gif", path);
-  }
+  if (data.size() != st.st_size) core::Fail(kLoading, path, "ファイルを最後まで読めません。");
   try {
     return metafile::Render(data);
   } catch (const metafile::MalformedError& e) {

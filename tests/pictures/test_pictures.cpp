@@ -181,7 +181,8 @@ class TestPictures : public QObject {
     QTest::newRow("empty") << "empty.bmp" << QByteArray("") << "空";
     QTest::newRow("text named .jpg") << "notes.jpg" << QByteArray("just some words\n") << "形式";
     QTest::newRow("truncated bitmap") << "cut.bmp" << bmp.left(bmp.size() / 2) << "";
-    QTest::newRow("truncated gif") << "cut.gif" << gif.left(gif.size() / 2) << "";
+    // A GIF cut inside its picture shows what it holds; one cut in its header has nothing to show.
+    QTest::newRow("truncated gif header") << "cut.gif" << gif.left(11) << "切れて";
     QTest::newRow("truncated jpeg") << "cut.jpg" << jpg.left(jpg.size() / 2) << "";
     QTest::newRow("huge bitmap header") << "huge.bmp" << huge << "大きすぎ";
   }

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QImage>
+#include <cstdint>
+#include <cstdio>
+
+#include "picture/decode.h"
+
+namespace picture::bmp {
+
+// Decodes a Windows or OS/2 bitmap: OS/2 1.x and 2.x headers and Windows
+// headers of 40, 52, 56, 108 and 124 bytes; 1, 2, 4, 8, 16, 24 and 32 bits
+// per pixel; palettes of any length up to the depth's; rows bottom-up or
+// top-down; RLE4 and RLE8; bit fields of any width and position, each
+// channel scaled exactly to 8 bits. `file` is open at the bitmap's start and
+// holds `size` bytes.
+//
+// The result is Format_RGB32 when every pixel is opaque, Format_ARGB32
+// (straight alpha) otherwise. Every pixel is defined: pixels a run-length
+// bitmap leaves unset (by deltas, early ends of lines or of the bitmap, or
+// a file that ends early) are transparent, a palette index past the
+// palette's end is opaque black, and an alpha channel is kept only where
+// the header declares one (a 32-bit bitmap without bit fields is opaque).
+// An uncompressed bitmap whose rows do not all fit in the file is refused.
+// The claimed size is checked against the decoding limit before anything
+// is allocated; the file is read in blocks of bounded size, never whole.
+// Throws DecodeError.
+QImage Decode(std::FILE* file, std::int64_t size);
+
+}  // namespace picture::bmp
