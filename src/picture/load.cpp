@@ -93,6 +93,21 @@ struct BusyCursor {
   }
 };
 
+// What the path names, looked up before the file is opened: only a regular
+// file is a picture, and a named pipe, a socket or a device (even through a
+// symbolic link) is refused without being opened at all.
+struct stat Examine(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) core::FailErrno(kLoading, path, errno, core::Doing::ReadingFile);
+  if (S_ISREG(st.st_mode)) return st;
+  if (S_ISDIR(st.st_mode)) core::Fail(kLoading, path, "フォルダーです。画像ファイルを選んでください。");
+  if (S_ISFIFO(st.st_mode)) core::Fail(kLoading, path, "名前付きパイプです。画像ファイルではありません。");
+  if (S_ISSOCK(st.st_mode)) core::Fail(kLoading, path, "ソケットです。画像ファイルではありません。");
+  if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode))
+    core::Fail(kLoading, path, "装置ファイルです。画像ファイルではありません。");
+  core::Fail(kLoading, path, "普通のファイルではありません。");
+}
+
 struct FileCloser {
   std::FILE* file;
   ~FileCloser() { std::fclose(file); }
@@ -128,7 +143,8 @@ QImage Decode(int fd, const struct stat& st, const std::string& path) {
   // Metafiles are read whole (they are small).
   QFile file;
   if (!file.open(stream, QIODevice::ReadOnly)) core::Fail(kLoading, path, "ファイルを開けません。");
-  const QByteArray data = file.readAll();
+  // Read no further than the size the file had when it was opened.
+  const QByteArray data = file.read(qint64(st.st_size) + 1);
   if (data.size() != st.st_size) core::Fail(kLoading, path, "ファイルを最後まで読めません。");
   try {
     return metafile::Render(data);
@@ -141,30 +157,25 @@ QImage Decode(int fd, const struct stat& st, const std::string& path) {
 
 Picture LoadPicture(const std::string& path) {
   if (path.empty() || path.back() == '/') return Picture();
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) core::Fail(kLoading, path, core::Cause(errno, core::Doing::ReadingFile));
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    throw Error(kLoading, DisplayName(path),
-                S_ISDIR(st.st_mode) ? "フォルダーです。画像ファイルを選んでください。"
-                                    : "普通のファイルではありません。");
-  }
-  if (SameFile(Loaded(), path, st)) {
+  const struct stat named = Examine(path);
+  if (SameFile(Loaded(), path, named)) {
     // The second load takes the picture over, so that nothing but its users
     // holds the decoded pixels from here on.
-    ::close(fd);
     Picture picture = std::move(Loaded().picture);
     detail::ForgetLoadedPicture();
     return picture;
   }
-  if (st.st_size == 0) {
+  if (named.st_size == 0) core::Fail(kLoading, path, "ファイルが空です。");
+  if (named.st_size > kMaxFileBytes) core::Fail(kLoading, path, "ファイルが大きすぎます（1 GiB まで読めます）。");
+  // Not blocking, and checked again once open: a file swapped for a named
+  // pipe since it was looked at must not hang the window either.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) core::FailErrno(kLoading, path, errno, core::Doing::ReadingFile);
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || st.st_dev != named.st_dev || st.st_ino != named.st_ino || !S_ISREG(st.st_mode) ||
+      st.st_size != named.st_size) {
     ::close(fd);
-    core::Fail(kLoading, path, "ファイルが空です。");
-  }
-  if (st.st_size > kMaxFileBytes) {
-    ::close(fd);
-    core::Fail(kLoading, path, "ファイルが大きすぎます（1 GiB まで読めます）。");
+    core::Fail(kLoading, path, "読み込む間にファイルが変わりました。もう一度選んでください。");
   }
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   BusyCursor busy;

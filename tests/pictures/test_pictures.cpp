@@ -1,10 +1,14 @@
 // Pictures: decoding each format from its content, the errors for bad
 // files, the pixel rules of picture surfaces, and the files SavePicture
 // writes.
+#include <sys/inotify.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <QBuffer>
+#include <cstring>
 #include <QDir>
 #include <QImageReader>
 #include <QTemporaryDir>
@@ -221,6 +225,52 @@ class TestPictures : public QObject {
 
   void folderPathIsRefused() {
     QVERIFY_THROWS_EXCEPTION(core::Error, LoadPicture(dir.path().toStdString()));
+  }
+
+  // Named pipes, sockets and devices are refused by what they are, before
+  // they are opened: opening a pipe with no writer would hang the window,
+  // and a device such as /dev/zero never ends.
+  void specialFilesAreRefusedUnopened_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("cause");
+    QTest::newRow("named pipe") << "fifo" << "名前付きパイプ";
+    QTest::newRow("socket") << "socket" << "ソケット";
+    QTest::newRow("link to /dev/zero") << "/dev/zero" << "装置ファイル";
+    QTest::newRow("link to /dev/urandom") << "/dev/urandom" << "装置ファイル";
+  }
+  void specialFilesAreRefusedUnopened() {
+    QFETCH(QString, kind);
+    QFETCH(QString, cause);
+    const std::string path = Path(dir, "special.jpg");
+    ::unlink(path.c_str());
+    int listener = -1;
+    if (kind == "fifo") {
+      QVERIFY(::mkfifo(path.c_str(), 0644) == 0);
+    } else if (kind == "socket") {
+      listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+      sockaddr_un address{};
+      address.sun_family = AF_UNIX;
+      QVERIFY(path.size() < sizeof address.sun_path);
+      std::strcpy(address.sun_path, path.c_str());
+      QVERIFY(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0);
+    } else {
+      QVERIFY(::symlink(kind.toLocal8Bit().constData(), path.c_str()) == 0);
+    }
+    const int watch = ::inotify_init1(IN_NONBLOCK);
+    QVERIFY(watch >= 0);
+    if (kind == "fifo") QVERIFY(::inotify_add_watch(watch, path.c_str(), IN_OPEN) >= 0);
+    try {
+      LoadPicture(path);
+      QFAIL("no error");
+    } catch (const core::Error& e) {
+      QVERIFY2(QString::fromStdString(e.Cause()).contains(cause), e.Cause().c_str());
+      QVERIFY(QString::fromStdString(e.File()).endsWith("special.jpg"));
+    }
+    char events[256];
+    QCOMPARE(::read(watch, events, sizeof events), ssize_t(-1));  // the pipe was never opened
+    ::close(watch);
+    if (listener >= 0) ::close(listener);
+    ::unlink(path.c_str());
   }
 
   // ---- pixel rules ----------------------------------------------------------
