@@ -50,3 +50,16 @@ endforeach()
 configure_file(${CMAKE_SOURCE_DIR}/resources/tarvel.metainfo.xml.in
                ${CMAKE_BINARY_DIR}/install/${TARVEL_APP_ID}.metainfo.xml @ONLY)
 install(FILES ${CMAKE_BINARY_DIR}/install/${TARVEL_APP_ID}.metainfo.xml DESTINATION share/metainfo)
+
+# `make install` asks for a record of what it installed (TARVEL_INSTALL_RECORD,
+# for `make uninstall`): the list of every file this install wrote, DESTDIR
+# included. CMake's own install_manifest.txt would not do, since every install
+# rewrites it, the tests' and the package's too. This stays the last install
+# rule, so that the list is complete.
+install(CODE [[
+  if(DEFINED ENV{TARVEL_INSTALL_RECORD})
+    list(JOIN CMAKE_INSTALL_MANIFEST_FILES "\n" tarvel_installed)
+    file(WRITE "$ENV{TARVEL_INSTALL_RECORD}.new" "${tarvel_installed}\n")
+    file(RENAME "$ENV{TARVEL_INSTALL_RECORD}.new" "$ENV{TARVEL_INSTALL_RECORD}")
+  endif()
+]])
