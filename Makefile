@@ -45,7 +45,7 @@ install:
 	@scripts/install-deps --check $(DEPS)
 	@$(CONFIGURE)
 	@$(COMPILE)
-	DESTDIR="$(DESTDIR)" TARVEL_INSTALL_RECORD="$(RECORD)" \
+	DESTDIR="$(if $(DESTDIR),$(abspath $(DESTDIR)))" TARVEL_INSTALL_RECORD="$(RECORD)" \
 	  cmake --install $(BUILD)$(if $(PREFIX), --prefix "$(PREFIX)")
 
 # Removes the files the last `make install` installed, as it recorded them.
