@@ -41,9 +41,11 @@ test: build
 # packagers use it:  make install PREFIX=/usr DESTDIR=/tmp/root
 # It installs no packages and so never asks for root itself: what is missing
 # for the build is named, with the command that installs it.
+# A build that is there is not configured again (`sudo make install` after
+# `make` writes nothing into it as root).
 install:
 	@scripts/install-deps --check $(DEPS)
-	@$(CONFIGURE)
+	@[ -f $(BUILD)/CMakeCache.txt ] || $(CONFIGURE)
 	@$(COMPILE)
 	DESTDIR="$(if $(DESTDIR),$(abspath $(DESTDIR)))" TARVEL_INSTALL_RECORD="$(RECORD)" \
 	  cmake --install $(BUILD)$(if $(PREFIX), --prefix "$(PREFIX)")
