@@ -1,33 +1,58 @@
 # The two commands of the README: `make run` and `make test`. Each installs
-# what is missing, configures and builds, then starts the program or runs
-# every test.
+# the Debian packages that are missing, configures and builds, then starts the
+# program or runs every test. The packages are listed by purpose in
+# scripts/packages/: run.txt for building and running, test.txt for the
+# tests, fuzz.txt and bench.txt for `make fuzz` and `make bench`.
 BUILD ?= build
 JOBS ?= $(shell nproc)
+# The package lists a target needs; a target's additions carry over to the
+# targets it builds on (make's target-specific variables).
+DEPS = run
+# What the last `make install` put where, for `make uninstall`. Only `make
+# install` writes it: the tests and `make package` install elsewhere and leave
+# it alone.
+RECORD = $(abspath $(BUILD))/installed-files.txt
 
-.PHONY: all deps configure build run test install package fuzz bench clean
+CONFIGURE = cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+COMPILE = cmake --build $(BUILD) -j$(JOBS)
+
+.PHONY: all deps configure build run test install uninstall package fuzz bench clean
 
 all: build
 
 deps:
-	@scripts/install-deps
+	@scripts/install-deps $(DEPS)
 
 configure: deps
-	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@$(CONFIGURE)
 
 build: configure
-	@cmake --build $(BUILD) -j$(JOBS)
+	@$(COMPILE)
 
 run: build
 	./$(BUILD)/tarvel
 
+test: DEPS += test
 test: build
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j$(JOBS)
 
 # Installs into CMAKE_INSTALL_PREFIX (/usr/local unless configured otherwise),
 # or into PREFIX when given; DESTDIR is put in front of every path, as
 # packagers use it:  make install PREFIX=/usr DESTDIR=/tmp/root
-install: build
-	DESTDIR="$(DESTDIR)" cmake --install $(BUILD)$(if $(PREFIX), --prefix "$(PREFIX)")
+# It installs no packages and so never asks for root itself: what is missing
+# for the build is named, with the command that installs it.
+# A build that is there is not configured again (`sudo make install` after
+# `make` writes nothing into it as root).
+install:
+	@scripts/install-deps --check $(DEPS)
+	@[ -f $(BUILD)/CMakeCache.txt ] || $(CONFIGURE)
+	@$(COMPILE)
+	DESTDIR="$(if $(DESTDIR),$(abspath $(DESTDIR)))" TARVEL_INSTALL_RECORD="$(RECORD)" \
+	  cmake --install $(BUILD)$(if $(PREFIX), --prefix "$(PREFIX)")
+
+# Removes the files the last `make install` installed, as it recorded them.
+uninstall:
+	@scripts/uninstall "$(RECORD)"
 
 # The Debian package, $(BUILD)/tarvel_<version>_<arch>.deb; install it with
 #   sudo apt install ./$(BUILD)/tarvel_1.00_amd64.deb
@@ -36,11 +61,15 @@ package: build
 
 # The fuzz targets, each for a bounded time (seconds, per target).
 FUZZ_SECONDS ?= 120
+fuzz: DEPS += fuzz
 fuzz: deps
 	@for f in scripts/fuzz-*; do [ -x "$$f" ] && "$$f" $(FUZZ_SECONDS) || exit 1; done
 
+bench: DEPS += bench
 bench: build
 	bench/compare
 
+# Keeps the install record, so that `make uninstall` still works afterwards.
 clean:
-	rm -rf $(BUILD) build-fuzz
+	@if [ -d $(BUILD) ]; then find $(BUILD) -mindepth 1 -maxdepth 1 ! -name installed-files.txt -exec rm -rf {} +; fi
+	rm -rf build-fuzz

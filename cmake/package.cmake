@@ -1,9 +1,6 @@
 # The Debian package, made by `make package` (CPack) from what
 # cmake/install.cmake installs, under /usr: build/tarvel_<version>_<arch>.deb.
 
-set(TARVEL_MAINTAINER "Tarvel developers <tarvel@tarvel.example.org>"
-    CACHE STRING "The package's maintainer, \"name <address>\"")
-
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME tarvel)
 set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
@@ -12,12 +9,22 @@ set(CPACK_PACKAGE_CONTACT "${TARVEL_MAINTAINER}")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR})
 set(CPACK_STRIP_FILES ON)
+# The last touches to the staged tree: cmake/package-tree.cmake.
+set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/package-tree.cmake)
+set(CPACK_TARVEL_STRIP "${CMAKE_STRIP}")
+if(TARVEL_MAINTAINER MATCHES "<[^<>]+@[^<>]+>$")
+  set(CPACK_TARVEL_MAINTAINER_HAS_ADDRESS TRUE)
+else()
+  set(CPACK_TARVEL_MAINTAINER_HAS_ADDRESS FALSE)
+endif()
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)  # tarvel_1.00_amd64.deb
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${TARVEL_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${TARVEL_HOMEPAGE}")
+if(TARVEL_HOMEPAGE)
+  set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${TARVEL_HOMEPAGE}")
+endif()
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "turns a picture into a 29 x 29 icon")
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Tarvel is a small desktop program that turns a picture into an icon. The
 user browses drives and folders, picks a Windows bitmap, Windows metafile,

@@ -1,5 +1,6 @@
 #include "testing.h"
 
+#include <cstdlib>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -65,8 +66,8 @@ Unprivileged::Unprivileged() {
 
 Unprivileged::~Unprivileged() {
   if (dropped_) {
-    (void)::seteuid(0);
-    (void)::setegid(0);
+    // A test that cannot become root again would run on with the wrong rights.
+    if (::seteuid(0) != 0 || ::setegid(0) != 0) std::abort();
   }
 }
 

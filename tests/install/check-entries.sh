@@ -12,8 +12,12 @@ metainfo=$dir/share/metainfo/$id.metainfo.xml
 report=$(desktop-file-validate "$desktop" 2>&1) || fail "desktop-file-validate: $report"
 [ -z "$report" ] || fail "desktop-file-validate: $report"
 # validate-tree also checks that the metainfo's launchable is in the tree.
-appstreamcli validate --no-net --pedantic "$metainfo" || fail "appstreamcli validate rejects $metainfo"
-appstreamcli validate-tree --no-net --pedantic "$dir" || fail "appstreamcli validate-tree rejects $dir"
+# Tarvel owns no domain, so its component ID is not a reverse domain name
+# (cmake/install.cmake); the validator's warning about that is only noted.
+not_rdns=--override=cid-desktopapp-is-not-rdns=info
+appstreamcli validate --no-net --pedantic $not_rdns "$metainfo" || fail "appstreamcli validate rejects $metainfo"
+appstreamcli validate-tree --no-net --pedantic $not_rdns "$dir" || fail "appstreamcli validate-tree rejects $dir"
+grep -q '<project_license>MIT</project_license>' "$metainfo" || fail "the AppStream entry does not name the MIT licence"
 
 key() {  # the value of a key of the [Desktop Entry] group, empty when absent
   sed -n '/^\[Desktop Entry\]/,/^\[/{s/^'"$1"'=//p}' "$desktop"
@@ -25,11 +29,17 @@ for name in "$(key Exec)" "$(key TryExec)"; do
 done
 icon=$(key Icon)
 [ -f "$dir/share/icons/hicolor/32x32/apps/$icon.png" ] || fail "the desktop entry's icon '$icon' is not installed"
-# The program reads no command line. An entry that claims picture types it
-# would be offered for them and then ignore the file it was given.
+# The entry passes the file it is opened with, and claims every picture type
+# the program reads, so that a file manager offers it for them all.
 case "$(key Exec)" in
-  *%[fFuU]*) ;;
-  *) [ -z "$(key MimeType)" ] || fail "MimeType is declared but Exec passes no file: $(key Exec)" ;;
+  *%f*) ;;
+  *) fail "Exec passes no file (%f): $(key Exec)" ;;
 esac
+for type in image/bmp image/x-bmp image/x-ms-bmp image/gif image/jpeg image/wmf image/x-wmf application/x-msmetafile; do
+  case ";$(key MimeType)" in
+    *";$type;"*) ;;
+    *) fail "MimeType does not declare $type: $(key MimeType)" ;;
+  esac
+done
 [ -n "$(key 'Name\[ja\]')" ] || fail "the desktop entry has no Japanese name"
 echo "the desktop entry and the AppStream entry are valid and name the installed files"

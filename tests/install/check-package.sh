@@ -17,7 +17,13 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Package)" = tarvel ] || fail "Package is '$(field Package)'"
 [ "$(field Version)" = "$version" ] || fail "Version is '$(field Version)', not $version"
 [ "$(field Architecture)" = "$arch" ] || fail "Architecture is '$(field Architecture)'"
-field Maintainer | grep -Eq '^[^<>]+ <[^<>@ ]+@[^<>@ ]+>$' || fail "Maintainer '$(field Maintainer)' is not 'name <address>'"
+# The maintainer is "name <address>", or a name alone where there is no
+# address; then the package tells lintian so, and nothing else.
+extra=""
+if ! field Maintainer | grep -Eq '^[^<>]+ <[^<>@ ]+@[^<>@ ]+>$'; then
+  field Maintainer | grep -Eq '^[^<>@]+$' || fail "Maintainer '$(field Maintainer)' is neither 'name <address>' nor a name"
+  extra=share/lintian/overrides/tarvel
+fi
 [ "$(field Description | wc -l)" -ge 3 ] || fail "the description has no long text: $(field Description)"
 
 # The packages depended on, versions and alternatives taken apart.
@@ -47,7 +53,23 @@ done
 owned_by_dependency /usr/share/qt6/translations/qtbase_ja.qm "Qt's Japanese translation"
 
 # The package holds what `make install` installs, the program stripped.
-check_tree "$work/root/usr" "$id" "$source_dir"
+check_tree "$work/root/usr" "$id" "$source_dir" $extra
+# No placeholder address, in the control fields or in any file.
+if dpkg-deb -f "$deb" | grep -Eqi 'example\.(org|com|net)'; then fail "a placeholder address in the control fields"; fi
+placeholders=$(grep -rlEi 'example\.(org|com|net)' "$work/root" || true)
+[ -z "$placeholders" ] || fail "placeholder addresses in $placeholders"
+# The changelog and the manual page are compressed as Debian wants them,
+# and the copyright file names the licence of LICENSE.
+for doc in share/doc/tarvel/changelog.gz share/man/man1/tarvel.1.gz; do
+  gzip -t "$work/root/usr/$doc" || fail "$doc is not gzip data"
+done
+zcat "$work/root/usr/share/doc/tarvel/changelog.gz" | head -n 1 | grep -q "^tarvel ($version) " ||
+  fail "the changelog's newest entry is not $version"
+head -n 1 "$work/root/usr/share/doc/tarvel/copyright" |
+  grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/$' ||
+  fail "the copyright file is not in the machine-readable format"
+grep -qxF " $(grep '^Permission is' "$source_dir/LICENSE")" "$work/root/usr/share/doc/tarvel/copyright" ||
+  fail "the copyright file does not hold the text of LICENSE"
 (cd "$tree/usr" && find . ! -type d) | while read -r file; do
   if [ -L "$tree/usr/$file" ]; then
     [ "$(readlink "$tree/usr/$file")" = "$(readlink "$work/root/usr/$file")" ] || fail "$file: another link in the package"

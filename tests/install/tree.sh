@@ -5,23 +5,28 @@ fail() {
   exit 1
 }
 
-# check_tree DIR APP_ID SOURCE_DIR: DIR is an installed prefix (root/usr) that
-# holds exactly the program's files, laid out so that the command finds the
-# program and the program its help file.
+# check_tree DIR APP_ID SOURCE_DIR [EXTRA...]: DIR is an installed prefix
+# (root/usr) that holds exactly the program's files (and the EXTRA ones, paths
+# in DIR), laid out so that the command finds the program and the program its
+# help file.
 check_tree() {
   dir=$1 id=$2 source=$3
+  shift 3
   [ -d "$dir" ] || fail "$dir is not a folder"
   expected=$(printf '%s\n' \
     bin/tarvel \
     lib/tarvel/tarvel \
     lib/tarvel/tarvel.hlp \
     share/applications/tarvel.desktop \
+    share/doc/tarvel/changelog.gz \
+    share/doc/tarvel/copyright \
+    share/man/man1/tarvel.1.gz \
     share/icons/hicolor/128x128/apps/tarvel.png \
     share/icons/hicolor/256x256/apps/tarvel.png \
     share/icons/hicolor/32x32/apps/tarvel.png \
     share/icons/hicolor/48x48/apps/tarvel.png \
     share/icons/hicolor/64x64/apps/tarvel.png \
-    "share/metainfo/$id.metainfo.xml" | LC_ALL=C sort)
+    "share/metainfo/$id.metainfo.xml" "$@" | LC_ALL=C sort)
   found=$(cd "$dir" && find . ! -type d | sed 's|^\./||' | LC_ALL=C sort)
   if [ "$found" != "$expected" ]; then
     echo "expected:" >&2; echo "$expected" >&2
