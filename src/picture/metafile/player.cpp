@@ -148,13 +148,21 @@ QRect Player::Whole() const {
 
 QRegion Player::CurrentClip() const { return state_.clip ? *state_.clip : QRegion(Whole()); }
 
-void Player::SyncClip() {
-  if (measuring_) return;
-  if (state_.clip) {
-    painter_.setClipRegion(*state_.clip);
-  } else {
-    painter_.setClipping(false);
+// Clipping records come in long runs, and the raster engine does real work for
+// each clip it is given, so the painter gets the clip only when it next draws.
+void Player::SyncClip() { clipDirty_ = true; }
+
+QPainter& Player::Painter() {
+  if (clipDirty_) {
+    if (state_.clip) {
+      Charge(std::int64_t(state_.clip->rectCount()) * state_.clip->boundingRect().height());
+      painter_.setClipRegion(*state_.clip);
+    } else {
+      painter_.setClipping(false);
+    }
+    clipDirty_ = false;
   }
+  return painter_;
 }
 
 void Player::SetClip(QRegion clip) {

@@ -23,12 +23,13 @@ void Player::DrawPath(const QPainterPath& path, bool filled) {
   QRectF ink = w > 0 ? outline.adjusted(-(w - 1) / 2, -(w - 1) / 2, (w + 1) / 2, (w + 1) / 2) : QRectF();
   if (filled && state_.brush.style != kBsNull) ink = ink.united(outline);
   if (!Reach(ink)) return;
-  painter_.setPen(ToQPen(state_.pen, T().ScaleX()));
-  painter_.setBrush(filled ? ToQBrush(state_.brush) : QBrush(Qt::NoBrush));
+  QPainter& painter = Painter();
+  painter.setPen(ToQPen(state_.pen, T().ScaleX()));
+  painter.setBrush(filled ? ToQBrush(state_.brush) : QBrush(Qt::NoBrush));
   // Gaps in dashed pens and hatches take the background colour in opaque mode.
-  painter_.setBackgroundMode(state_.opaqueBk ? Qt::OpaqueMode : Qt::TransparentMode);
-  painter_.setBackground(QColor(state_.bkColor));
-  painter_.drawPath(path);
+  painter.setBackgroundMode(state_.opaqueBk ? Qt::OpaqueMode : Qt::TransparentMode);
+  painter.setBackground(QColor(state_.bkColor));
+  painter.drawPath(path);
 }
 
 void Player::MoveTo(const Params& p) { state_.position = QPointF(p.I16(1), p.I16(0)); }
