@@ -59,6 +59,7 @@ class Player {
     quint16 function;
     Handler play;
   };
+  static const Entry kEntries[];
   static const Entry* Find(quint16 function);
 
   Transform T() const { return Transform(state_.mapping, placement_); }
