@@ -8,6 +8,10 @@ namespace picture::metafile::detail {
 
 namespace {
 
+// Filling and stroking even a small path costs microseconds, so each path is
+// charged as much as touching thousands of pixels besides the pixels it covers.
+constexpr std::int64_t kPathCost = std::int64_t{1} << 13;
+
 // The outline of a box shape runs through the centres of its edge pixels, so a
 // one-pixel pen covers exactly the box and a filled shape without a pen is one
 // pixel smaller, as on Windows.
@@ -22,7 +26,7 @@ void Player::DrawPath(const QPainterPath& path, bool filled) {
   const QRectF outline = path.boundingRect();
   QRectF ink = w > 0 ? outline.adjusted(-(w - 1) / 2, -(w - 1) / 2, (w + 1) / 2, (w + 1) / 2) : QRectF();
   if (filled && state_.brush.style != kBsNull) ink = ink.united(outline);
-  if (!Reach(ink)) return;
+  if (!Charge(kPathCost) || !Reach(ink)) return;
   QPainter& painter = Painter();
   painter.setPen(ToQPen(state_.pen, T().ScaleX()));
   painter.setBrush(filled ? ToQBrush(state_.brush) : QBrush(Qt::NoBrush));
