@@ -25,58 +25,60 @@ constexpr std::int64_t kMaxClipSpans = std::int64_t{1} << 21;
 
 }  // namespace
 
+// The records the player acts on; every other record is skipped.
+const Player::Entry Player::kEntries[] = {
+    {kSetWindowOrg, &Player::SetWindowOrg},
+    {kSetWindowExt, &Player::SetWindowExt},
+    {kSetViewportOrg, &Player::SetViewportOrg},
+    {kSetViewportExt, &Player::SetViewportExt},
+    {kOffsetWindowOrg, &Player::OffsetWindowOrg},
+    {kOffsetViewportOrg, &Player::OffsetViewportOrg},
+    {kScaleWindowExt, &Player::ScaleWindowExt},
+    {kScaleViewportExt, &Player::ScaleViewportExt},
+    {kSetMapMode, &Player::SetMapMode},
+    {kSetBkMode, &Player::SetBkMode},
+    {kSetBkColor, &Player::SetBkColor},
+    {kSetTextColor, &Player::SetTextColor},
+    {kSetTextAlign, &Player::SetTextAlign},
+    {kSetPolyFillMode, &Player::SetPolyFillMode},
+    {kSetTextCharExtra, &Player::SetTextCharExtra},
+    {kCreatePenIndirect, &Player::CreatePen},
+    {kCreateBrushIndirect, &Player::CreateBrush},
+    {kCreateFontIndirect, &Player::CreateFont},
+    {kDibCreatePatternBrush, &Player::CreatePatternBrush},
+    {kCreatePalette, &Player::CreateUndrawn},
+    {kCreatePatternBrush, &Player::CreateUndrawn},
+    {kCreateRegion, &Player::CreateUndrawn},
+    {kSelectObject, &Player::SelectObject},
+    {kDeleteObject, &Player::DeleteObject},
+    {kSaveDc, &Player::SaveDc},
+    {kRestoreDc, &Player::RestoreDc},
+    {kIntersectClipRect, &Player::IntersectClipRect},
+    {kExcludeClipRect, &Player::ExcludeClipRect},
+    {kSelectClipRegion, &Player::SelectClipRegion},
+    {kOffsetClipRgn, &Player::OffsetClipRgn},
+    {kMoveTo, &Player::MoveTo},
+    {kLineTo, &Player::LineTo},
+    {kPolyline, &Player::Polyline},
+    {kPolygon, &Player::Polygon},
+    {kPolyPolygon, &Player::PolyPolygon},
+    {kRectangle, &Player::Rectangle},
+    {kEllipse, &Player::Ellipse},
+    {kRoundRect, &Player::RoundRect},
+    {kArc, &Player::Arc},
+    {kPie, &Player::Pie},
+    {kChord, &Player::Chord},
+    {kSetPixel, &Player::SetPixel},
+    {kTextOut, &Player::TextOut},
+    {kExtTextOut, &Player::ExtTextOut},
+    {kPatBlt, &Player::PatBlt},
+    {kStretchDib, &Player::StretchDib},
+    {kDibStretchBlt, &Player::DibStretchBlt},
+    {kDibBitBlt, &Player::DibBitBlt},
+    {kSetDibToDev, &Player::SetDibToDev},
+};
+
 const Player::Entry* Player::Find(quint16 function) {
-  static constexpr Entry kEntries[] = {
-      {kSetWindowOrg, &Player::SetWindowOrg},
-      {kSetWindowExt, &Player::SetWindowExt},
-      {kSetViewportOrg, &Player::SetViewportOrg},
-      {kSetViewportExt, &Player::SetViewportExt},
-      {kOffsetWindowOrg, &Player::OffsetWindowOrg},
-      {kOffsetViewportOrg, &Player::OffsetViewportOrg},
-      {kScaleWindowExt, &Player::ScaleWindowExt},
-      {kScaleViewportExt, &Player::ScaleViewportExt},
-      {kSetMapMode, &Player::SetMapMode},
-      {kSetBkMode, &Player::SetBkMode},
-      {kSetBkColor, &Player::SetBkColor},
-      {kSetTextColor, &Player::SetTextColor},
-      {kSetTextAlign, &Player::SetTextAlign},
-      {kSetPolyFillMode, &Player::SetPolyFillMode},
-      {kSetTextCharExtra, &Player::SetTextCharExtra},
-      {kCreatePenIndirect, &Player::CreatePen},
-      {kCreateBrushIndirect, &Player::CreateBrush},
-      {kCreateFontIndirect, &Player::CreateFont},
-      {kDibCreatePatternBrush, &Player::CreatePatternBrush},
-      {kCreatePalette, &Player::CreateUndrawn},
-      {kCreatePatternBrush, &Player::CreateUndrawn},
-      {kCreateRegion, &Player::CreateUndrawn},
-      {kSelectObject, &Player::SelectObject},
-      {kDeleteObject, &Player::DeleteObject},
-      {kSaveDc, &Player::SaveDc},
-      {kRestoreDc, &Player::RestoreDc},
-      {kIntersectClipRect, &Player::IntersectClipRect},
-      {kExcludeClipRect, &Player::ExcludeClipRect},
-      {kSelectClipRegion, &Player::SelectClipRegion},
-      {kOffsetClipRgn, &Player::OffsetClipRgn},
-      {kMoveTo, &Player::MoveTo},
-      {kLineTo, &Player::LineTo},
-      {kPolyline, &Player::Polyline},
-      {kPolygon, &Player::Polygon},
-      {kPolyPolygon, &Player::PolyPolygon},
-      {kRectangle, &Player::Rectangle},
-      {kEllipse, &Player::Ellipse},
-      {kRoundRect, &Player::RoundRect},
-      {kArc, &Player::Arc},
-      {kPie, &Player::Pie},
-      {kChord, &Player::Chord},
-      {kSetPixel, &Player::SetPixel},
-      {kTextOut, &Player::TextOut},
-      {kExtTextOut, &Player::ExtTextOut},
-      {kPatBlt, &Player::PatBlt},
-      {kStretchDib, &Player::StretchDib},
-      {kDibStretchBlt, &Player::DibStretchBlt},
-      {kDibBitBlt, &Player::DibBitBlt},
-      {kSetDibToDev, &Player::SetDibToDev},
-  };
   // Each function has its own low byte, so the table is indexed by it.
   static const std::array<const Entry*, 256> kByLowByte = [] {
     std::array<const Entry*, 256> table{};
@@ -148,13 +150,21 @@ QRect Player::Whole() const {
 
 QRegion Player::CurrentClip() const { return state_.clip ? *state_.clip : QRegion(Whole()); }
 
-void Player::SyncClip() {
-  if (measuring_) return;
-  if (state_.clip) {
-    painter_.setClipRegion(*state_.clip);
-  } else {
-    painter_.setClipping(false);
+// Clipping records come in long runs, and the raster engine does real work for
+// each clip it is given, so the painter gets the clip only when it next draws.
+void Player::SyncClip() { clipDirty_ = true; }
+
+QPainter& Player::Painter() {
+  if (clipDirty_) {
+    if (state_.clip) {
+      Charge(std::int64_t(state_.clip->rectCount()) * state_.clip->boundingRect().height());
+      painter_.setClipRegion(*state_.clip);
+    } else {
+      painter_.setClipping(false);
+    }
+    clipDirty_ = false;
   }
+  return painter_;
 }
 
 void Player::SetClip(QRegion clip) {

@@ -59,6 +59,7 @@ class Player {
     quint16 function;
     Handler play;
   };
+  static const Entry kEntries[];
   static const Entry* Find(quint16 function);
 
   Transform T() const { return Transform(state_.mapping, placement_); }
@@ -69,6 +70,7 @@ class Player {
   QRect Whole() const;
   QRegion CurrentClip() const;
   void SyncClip();
+  QPainter& Painter();
 
   // The player loop's own records: state, saving and clipping.
   void SetBkMode(const Params& p);
@@ -169,6 +171,7 @@ class Player {
   std::int64_t work_ = 0;
   std::int64_t storedPatternPixels_ = 0;
   QRectF bounds_;
+  bool clipDirty_ = false;
   TextDecoder text_;
   bool textAvailable_;
 };

@@ -8,6 +8,10 @@ namespace picture::metafile::detail {
 
 namespace {
 
+// Filling and stroking even a small path costs microseconds, so each path is
+// charged as much as touching thousands of pixels besides the pixels it covers.
+constexpr std::int64_t kPathCost = std::int64_t{1} << 13;
+
 // The outline of a box shape runs through the centres of its edge pixels, so a
 // one-pixel pen covers exactly the box and a filled shape without a pen is one
 // pixel smaller, as on Windows.
@@ -22,13 +26,14 @@ void Player::DrawPath(const QPainterPath& path, bool filled) {
   const QRectF outline = path.boundingRect();
   QRectF ink = w > 0 ? outline.adjusted(-(w - 1) / 2, -(w - 1) / 2, (w + 1) / 2, (w + 1) / 2) : QRectF();
   if (filled && state_.brush.style != kBsNull) ink = ink.united(outline);
-  if (!Reach(ink)) return;
-  painter_.setPen(ToQPen(state_.pen, T().ScaleX()));
-  painter_.setBrush(filled ? ToQBrush(state_.brush) : QBrush(Qt::NoBrush));
+  if (!Charge(kPathCost) || !Reach(ink)) return;
+  QPainter& painter = Painter();
+  painter.setPen(ToQPen(state_.pen, T().ScaleX()));
+  painter.setBrush(filled ? ToQBrush(state_.brush) : QBrush(Qt::NoBrush));
   // Gaps in dashed pens and hatches take the background colour in opaque mode.
-  painter_.setBackgroundMode(state_.opaqueBk ? Qt::OpaqueMode : Qt::TransparentMode);
-  painter_.setBackground(QColor(state_.bkColor));
-  painter_.drawPath(path);
+  painter.setBackgroundMode(state_.opaqueBk ? Qt::OpaqueMode : Qt::TransparentMode);
+  painter.setBackground(QColor(state_.bkColor));
+  painter.drawPath(path);
 }
 
 void Player::MoveTo(const Params& p) { state_.position = QPointF(p.I16(1), p.I16(0)); }

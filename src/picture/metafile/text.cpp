@@ -14,6 +14,10 @@ namespace {
 constexpr quint16 kTaUpdateCp = 0x0001, kTaRight = 0x0002, kTaCenter = 0x0006, kTaBottom = 0x0008,
                   kTaBaseline = 0x0018;
 constexpr quint16 kEtoOpaque = 0x0002, kEtoClipped = 0x0004, kEtoPdy = 0x2000;
+// Laying out and drawing a string costs tens of microseconds whatever its length,
+// so each string is charged as much as drawing thousands of pixels.
+constexpr std::int64_t kStringCost = std::int64_t{1} << 14;
+constexpr std::int64_t kByteCost = 64;
 
 QString SubstituteFace(const QString& face) {
   // Japanese clip art names the Windows fonts; the IPA fonts are their usual stand-ins.
@@ -180,8 +184,9 @@ QRectF Player::Cell(const TextRun& run) const {
 
 void Player::DrawText(int x, int y, const QByteArray& bytes, const std::vector<int>& dx, quint16 options,
                       const std::optional<QRect>& box) {
-  if (box && (options & kEtoOpaque) && Reach(*box)) painter_.fillRect(*box, QColor(state_.bkColor));
-  if (bytes.isEmpty() || !textAvailable_ || !Charge(std::int64_t(bytes.size()) * 64)) return;
+  if (box && (options & kEtoOpaque) && Reach(*box)) Painter().fillRect(*box, QColor(state_.bkColor));
+  if (bytes.isEmpty() || !textAvailable_ || !Charge(kStringCost + std::int64_t(bytes.size()) * kByteCost))
+    return;
   const bool updateCp = state_.textAlign & kTaUpdateCp;
   const QPointF logical = updateCp ? state_.position : QPointF(x, y);
   const TextRun run = LayOut(bytes, dx);
@@ -207,17 +212,18 @@ void Player::DrawText(int x, int y, const QByteArray& bytes, const std::vector<i
 
 void Player::PaintText(const TextRun& run, const QRectF& cell, const QTransform& place,
                        const std::optional<QRect>& clip) {
-  painter_.save();
-  if (clip) painter_.setClipRegion(CurrentClip().intersected(*clip));
-  painter_.setTransform(place);
-  painter_.setBackgroundMode(Qt::TransparentMode);
-  if (state_.opaqueBk) painter_.fillRect(cell, QColor(state_.bkColor));
-  painter_.setFont(run.font);
-  painter_.setPen(QColor(state_.textColor));
+  QPainter& painter = Painter();
+  painter.save();
+  if (clip) painter.setClipRegion(CurrentClip().intersected(*clip));
+  painter.setTransform(place);
+  painter.setBackgroundMode(Qt::TransparentMode);
+  if (state_.opaqueBk) painter.fillRect(cell, QColor(state_.bkColor));
+  painter.setFont(run.font);
+  painter.setPen(QColor(state_.textColor));
   const double baseline = cell.top() + run.ascent;
   for (const TextPiece& piece : run.pieces)
-    painter_.drawText(QPointF(cell.left() + piece.x, baseline), piece.text);
-  painter_.restore();
+    painter.drawText(QPointF(cell.left() + piece.x, baseline), piece.text);
+  painter.restore();
 }
 
 }  // namespace picture::metafile::detail
