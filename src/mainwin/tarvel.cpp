@@ -51,6 +51,7 @@ tarvel::tarvel()
   form_.Menu("mokuji").Click = [this] { mokuji_Click(); };
   form_.Menu("kiwado").Click = [this] { kiwado_Click(); };
   form_.Menu("bajon").Click = [this] { bajon_Click(); };
+  form_.Dropped = [this](const std::string& path) { OpenPath(path); };
   forms::detail::SetMainWidget(form_.Window());
 }
 

@@ -1,4 +1,4 @@
-// The command line: the real program run as a child process for
+// The command line and drops: the real program run as a child process for
 // what it does before any window exists, and the real main window over a
 // temporary folder of real pictures for what a path given to it does.
 #include <sys/stat.h>
@@ -6,8 +6,11 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFile>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QProcess>
 #include <QtTest>
 
@@ -61,6 +64,23 @@ std::vector<std::string> Names(forms::FileList& list) {
   std::vector<std::string> names;
   for (int i = 0; i < list.ListCount(); ++i) names.push_back(list.List(i));
   return names;
+}
+
+// Drags `data` over `target` and drops it there, as a file manager does.
+// Returns whether the target took the drag and the drop.
+bool Drop(QWidget* target, const QMimeData& data) {
+  const Qt::DropActions actions = Qt::CopyAction | Qt::LinkAction;
+  QDragEnterEvent enter(QPoint(5, 5), actions, &data, Qt::LeftButton, {});
+  enter.ignore();
+  QApplication::sendEvent(target, &enter);
+  if (!enter.isAccepted()) return false;
+  QDragMoveEvent move(QPoint(6, 6), actions, &data, Qt::LeftButton, {});
+  move.ignore();
+  QApplication::sendEvent(target, &move);
+  QDropEvent drop(QPointF(6, 6), actions, &data, Qt::LeftButton, {});
+  drop.ignore();
+  QApplication::sendEvent(target, &drop);
+  return move.isAccepted() && drop.isAccepted();
 }
 
 // "Icon Conv =>", a name typed, Enter, "Icon File Save": as a user saves.
@@ -400,6 +420,87 @@ class TestCommandLine : public QObject {
     QVERIFY2(text.contains("ファイルが見つかりません。"), qPrintable(text));
     QCOMPARE(buttons, QStringList{"OK"});
     QCOMPARE(QString::fromStdString(w.Dir1.Path()), root);
+  }
+
+  // ---- dropped from a file manager -----------------------------------------
+
+  void drops_data() {
+    QTest::addColumn<QStringList>("urls");  // encoded; "@" stands for the temporary folder
+    QTest::addColumn<bool>("onNameBox");
+    QTest::addColumn<QString>("folder");  // empty: the drop is refused
+    QTest::addColumn<QString>("name");
+    QTest::newRow("a picture") << QStringList{"file://@/sub/inner.bmp"} << false << "@/sub"
+                               << "inner.bmp";
+    QTest::newRow("several: the first local file")
+        << QStringList{"https://example.invalid/a.bmp", "file://@/sub/inner.bmp", "file://@/photo.bmp"}
+        << false << "@/sub"
+        << "inner.bmp";
+    QTest::newRow("escaped name") << QStringList{"file://@/sub/%E5%86%99%E7%9C%9F%201.bmp"} << false
+                                  << "@/sub"
+                                  << "写真 1.bmp";
+    QTest::newRow("localhost") << QStringList{"file://localhost@/photo.bmp"} << false << "@"
+                               << "photo.bmp";
+    QTest::newRow("a folder") << QStringList{"file://@/sub"} << false << "@/sub"
+                              << "";
+    QTest::newRow("on the name box") << QStringList{"file://@/sub/inner.bmp"} << true << "@/sub"
+                                     << "inner.bmp";
+    QTest::newRow("no local file") << QStringList{"https://example.invalid/a.bmp"} << false << ""
+                                   << "";
+    QTest::newRow("another machine's file")
+        << QStringList{"file://elsewhere.invalid@/photo.bmp"} << false << ""
+        << "";
+  }
+  void drops() {
+    QFETCH(QStringList, urls);
+    QFETCH(bool, onNameBox);
+    QFETCH(QString, folder);
+    QFETCH(QString, name);
+    folder.replace('@', root);
+    QList<QUrl> addresses;
+    for (QString url : urls) addresses.push_back(QUrl::fromEncoded(url.replace('@', root).toUtf8()));
+    QMimeData data;
+    data.setUrls(addresses);
+
+    mainwin::tarvel w;
+    w.Show();
+    testing::ErrorRecorder errors;
+    QCOMPARE(Drop(onNameBox ? w.Text1.Widget() : w.Form().Window(), data), !folder.isEmpty());
+    // The pick waits until the drop is over.
+    QVERIFY(w.State().ImageName.empty());
+    QCOMPARE(QString::fromStdString(w.Dir1.Path()), root);
+    if (folder.isEmpty()) {
+      QCoreApplication::processEvents();
+      QCOMPARE(QString::fromStdString(w.Dir1.Path()), root);
+      return;
+    }
+    QTRY_VERIFY(QString::fromStdString(w.Dir1.Path()) == folder &&
+                QString::fromStdString(w.State().ImageName) == name &&
+                w.File1.ListIndex() == (name.isEmpty() ? -1 : RowOf(w.File1, name.toStdString())));
+    QCOMPARE(QString::fromStdString(w.File1.FileName()), name);
+    QVERIFY(errors.Errors().empty());
+    if (onNameBox) QCOMPARE(w.Text1.Text(), std::string(".ico"));
+  }
+
+  // A name that is not UTF-8 arrives as the file system's bytes.
+  void dropOfANameThatIsNotUtf8() {
+    const std::string path = At("sub/") + "\xff\xfe.bmp";
+    const QByteArray bytes = testing::ReadBytes(root + "/sub/inner.bmp");
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    QVERIFY(file);
+    QCOMPARE(std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), file), std::size_t(bytes.size()));
+    std::fclose(file);
+    QMimeData data;
+    data.setUrls({QUrl::fromEncoded("file://" + QUrl::toPercentEncoding(root, "/") + "/sub/%FF%FE.bmp")});
+    {
+      mainwin::tarvel w;
+      w.Show();
+      testing::ErrorRecorder errors;
+      QVERIFY(Drop(w.Form().Window(), data));
+      QTRY_COMPARE(w.State().ImageName, std::string("\xff\xfe.bmp"));
+      QVERIFY(errors.Errors().empty());
+      QCOMPARE(w.Picture1.ScaleWidth(), float(inner.width()));
+    }
+    ::unlink(path.c_str());  // the temporary folder's clean-up reads names as UTF-8
   }
 };
 
