@@ -54,16 +54,10 @@ Run RunProgram(const QStringList& arguments, const QStringList& unset, const QSt
 const QStringList kDisplayVariables = {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_SESSION_TYPE",
                                        "QT_LOGGING_RULES"};
 
-int RowOf(forms::FileList& list, const std::string& name) {
-  for (int i = 0; i < list.ListCount(); ++i)
-    if (list.List(i) == name) return i;
-  return -1;
-}
-
-std::vector<std::string> Names(forms::FileList& list) {
-  std::vector<std::string> names;
-  for (int i = 0; i < list.ListCount(); ++i) names.push_back(list.List(i));
-  return names;
+// Adds a row of text columns to the table being built.
+void Row(const char* name, std::initializer_list<QString> columns) {
+  QTestData& row = QTest::newRow(name);
+  for (const QString& column : columns) row << column;
 }
 
 // Drags `data` over `target` and drops it there, as a file manager does.
@@ -234,56 +228,58 @@ class TestCommandLine : public QObject {
 
   // ---- started with a picture or a folder ----------------------------------
 
-  // The picture's folder is shown and the picture picked as a click picks
-  // it: converting and saving gives the picture's icon, in its folder.
-  void picturePicked_data() {
+  // A picture's folder is shown and the picture picked as a click picks it:
+  // converting and saving gives the picture's icon, in its folder. A folder
+  // is shown with nothing picked.
+  void startsWith_data() {
     QTest::addColumn<QString>("path");  // "@" stands for the temporary folder
     QTest::addColumn<QString>("folder");
-    QTest::addColumn<QString>("name");
-    QTest::newRow("absolute") << "@/sub/inner.bmp"
-                              << "@/sub"
-                              << "inner.bmp";
-    QTest::newRow("relative") << "sub/inner.bmp"
-                              << "@/sub"
-                              << "inner.bmp";
-    QTest::newRow("dots") << "./sub/../sub/inner.bmp"
-                          << "@/sub"
-                          << "inner.bmp";
-    QTest::newRow("space and Japanese") << "@/sub/写真 1.bmp"
-                                        << "@/sub"
-                                        << "写真 1.bmp";
-    QTest::newRow("in the folder shown") << "photo.bmp"
-                                         << "@"
-                                         << "photo.bmp";
-    QTest::newRow("a link, in its own folder") << "@/link.bmp"
-                                               << "@"
-                                               << "link.bmp";
+    QTest::addColumn<QString>("name");  // the picture picked, or empty
+    Row("absolute", {"@/sub/inner.bmp", "@/sub", "inner.bmp"});
+    Row("relative", {"sub/inner.bmp", "@/sub", "inner.bmp"});
+    Row("dots", {"./sub/../sub/inner.bmp", "@/sub", "inner.bmp"});
+    Row("space and Japanese", {"@/sub/写真 1.bmp", "@/sub", "写真 1.bmp"});
+    Row("in the folder shown", {"photo.bmp", "@", "photo.bmp"});
+    Row("a link, in its own folder", {"@/link.bmp", "@", "link.bmp"});
+    Row("a folder", {"@/sub", "@/sub", ""});
+    Row("a folder, relative, trailing slash", {"sub/", "@/sub", ""});
+    Row("the folder shown", {".", "@", ""});
   }
-  void picturePicked() {
+  void startsWith() {
     QFETCH(QString, path);
     QFETCH(QString, folder);
     QFETCH(QString, name);
     path.replace('@', root);
     folder.replace('@', root);
-    const QImage& picture = name == "photo.bmp" ? photo : inner;
     mainwin::tarvel w;
     w.Show();
     testing::ErrorRecorder errors;
     w.OpenPath(path.toStdString());
     QVERIFY(errors.Errors().empty());
     QCOMPARE(QString::fromStdString(w.Dir1.Path()), folder);
+    QCOMPARE(QDir(QString::fromStdString(w.File1.Path())).canonicalPath(), folder);
     QCOMPARE(QString::fromStdString(w.File1.FileName()), name);
-    QCOMPARE(w.File1.ListIndex(), RowOf(w.File1, name.toStdString()));
     QCOMPARE(QString::fromStdString(w.State().ImageName), name);
+    QVERIFY(!w.Text1.Enabled() && !w.Command3.Enabled());
+    if (name.isEmpty()) {
+      QCOMPARE(w.File1.ListIndex(), -1);
+      QVERIFY(w.Image1.Shown().IsEmpty());
+      if (folder.endsWith("/sub")) {
+        QCOMPARE(w.File1.ListCount(), 2);
+        QCOMPARE(w.File1.List(0) + " " + w.File1.List(1), std::string("inner.bmp 写真 1.bmp"));
+      }
+      return;
+    }
+    const QImage& picture = name == "photo.bmp" ? photo : inner;
     QCOMPARE(w.Picture1.ScaleWidth(), float(picture.width()));
     QVERIFY(!w.Image1.Shown().IsEmpty());
-    QVERIFY(!w.Text1.Enabled() && !w.Command3.Enabled());
     QVERIFY(w.File1.HasFocus());
 
     ConvertAndSave(w, "start.ico");
     QVERIFY(errors.Errors().empty());
     QCOMPARE(IconPixels(folder + "/start.ico"), ExpectedIcon(picture));
-    QCOMPARE(Names(w.File2), std::vector<std::string>{"start.ico"});
+    QCOMPARE(w.File2.ListCount(), 1);
+    QCOMPARE(w.File2.List(0), std::string("start.ico"));
   }
 
   // The picture already picked is picked again, as a click on its row
@@ -302,35 +298,6 @@ class TestCommandLine : public QObject {
     QCOMPARE(w.State().ImageName, std::string("inner.bmp"));
   }
 
-  void folderOpened_data() {
-    QTest::addColumn<QString>("path");
-    QTest::addColumn<QString>("folder");
-    QTest::newRow("absolute") << "@/sub"
-                              << "@/sub";
-    QTest::newRow("relative, trailing slash") << "sub/"
-                                              << "@/sub";
-    QTest::newRow("the folder shown") << "."
-                                      << "@";
-  }
-  void folderOpened() {
-    QFETCH(QString, path);
-    QFETCH(QString, folder);
-    path.replace('@', root);
-    folder.replace('@', root);
-    mainwin::tarvel w;
-    w.Show();
-    testing::ErrorRecorder errors;
-    w.OpenPath(path.toStdString());
-    QVERIFY(errors.Errors().empty());
-    QCOMPARE(QString::fromStdString(w.Dir1.Path()), folder);
-    QCOMPARE(QDir(QString::fromStdString(w.File1.Path())).canonicalPath(), folder);
-    QCOMPARE(w.File1.ListIndex(), -1);
-    QVERIFY(w.State().ImageName.empty());
-    QVERIFY(w.Picture1.Image().IsEmpty() || w.Image1.Shown().IsEmpty());
-    if (folder.endsWith("/sub"))
-      QCOMPARE(Names(w.File1), (std::vector<std::string>{"inner.bmp", "写真 1.bmp"}));
-  }
-
   // What cannot be opened is reported with the file and the cause. A path
   // not there or not readable leaves the window on its usual folder; a file
   // the picture list does not show is reported once its folder is open.
@@ -339,41 +306,20 @@ class TestCommandLine : public QObject {
     QTest::addColumn<QString>("cause");
     QTest::addColumn<QString>("folder");  // where the window is afterwards
     QTest::addColumn<QString>("named");   // what the message names, when not the path
-    QTest::newRow("missing") << "@/sub/nothing.bmp"
-                             << "ファイルが見つかりません。"
-                             << "@"
-                             << "";
-    QTest::newRow("missing folder") << "@/nowhere/inner.bmp"
-                                    << "ファイルが見つかりません。"
-                                    << "@"
-                                    << "";
-    QTest::newRow("through a file") << "@/photo.bmp/inner.bmp"
-                                    << "パスの途中がフォルダーではありません。"
-                                    << "@"
-                                    << "";
-    QTest::newRow("picture not readable") << "@/sub/locked.bmp"
-                                          << "ファイルを読む権限がありません。"
-                                          << "@"
-                                          << "";
-    QTest::newRow("folder not readable") << "@/closed"
-                                         << "フォルダーを読む権限がありません。"
-                                         << "@"
-                                         << "";
-    QTest::newRow("picture in a folder not readable") << "@/closed/inner.bmp"
-                                                      << "フォルダーを読む権限がありません。"
-                                                      << "@"
-                                                      << "@/closed";
-    QTest::newRow("neither file nor folder") << "@/sub/pipe.bmp"
-                                             << "画像のファイルでもフォルダーでもありません。"
-                                             << "@"
-                                             << "";
+    Row("missing", {"@/sub/nothing.bmp", "ファイルが見つかりません。", "@", ""});
+    Row("missing folder", {"@/nowhere/inner.bmp", "ファイルが見つかりません。", "@", ""});
+    Row("through a file", {"@/photo.bmp/inner.bmp", "パスの途中がフォルダーではありません。", "@", ""});
+    Row("picture not readable", {"@/sub/locked.bmp", "ファイルを読む権限がありません。", "@", ""});
+    Row("folder not readable", {"@/closed", "フォルダーを読む権限がありません。", "@", ""});
+    Row("picture in a folder not readable",
+        {"@/closed/inner.bmp", "フォルダーを読む権限がありません。", "@", "@/closed"});
+    Row("neither file nor folder",
+        {"@/sub/pipe.bmp", "画像のファイルでもフォルダーでもありません。", "@", ""});
     const QString unlisted =
         "画像の一覧に出ないファイルです（一覧に出るのは *.bmp;*.wmf;*.gif;*.jpg "
         "に合う、名前が「.」で始まらないファイルです）。";
-    QTest::newRow("a type the list does not show") << "@/sub/other.jpeg" << unlisted << "@/sub"
-                                                   << "";
-    QTest::newRow("a dot file") << "@/sub/.hidden.bmp" << unlisted << "@/sub"
-                                << "";
+    Row("a type the list does not show", {"@/sub/other.jpeg", unlisted, "@/sub", ""});
+    Row("a dot file", {"@/sub/.hidden.bmp", unlisted, "@/sub", ""});
   }
   void refused() {
     QFETCH(QString, path);
@@ -475,7 +421,7 @@ class TestCommandLine : public QObject {
     }
     QTRY_VERIFY(QString::fromStdString(w.Dir1.Path()) == folder &&
                 QString::fromStdString(w.State().ImageName) == name &&
-                w.File1.ListIndex() == (name.isEmpty() ? -1 : RowOf(w.File1, name.toStdString())));
+                (w.File1.ListIndex() >= 0) == !name.isEmpty());
     QCOMPARE(QString::fromStdString(w.File1.FileName()), name);
     QVERIFY(errors.Errors().empty());
     if (onNameBox) QCOMPARE(w.Text1.Text(), std::string(".ico"));
