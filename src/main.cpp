@@ -1,7 +1,6 @@
 // The program: reads the command line, makes sure there is a display to
 // show the window on, creates the application and the main window, and runs
 // the loop.
-#include <unistd.h>
 #include <QLoggingCategory>
 #include <QMessageLogContext>
 #include <QTimer>
