@@ -20,6 +20,7 @@
 #include "forms/app.h"
 #include "core/error.h"
 #include "forms/dispatch.h"
+#include "forms/drops.h"
 #include "forms/widgets.h"
 
 namespace forms {
@@ -151,6 +152,7 @@ void Form::Build(const FormDesc& desc) {
   const int barHeight = layout->menuBar() ? layout->menuBar()->sizeHint().height() : 0;
   window_->setGeometry(desc.clientLeft / detail::kTwipsPerPixel, desc.clientTop / detail::kTwipsPerPixel - barHeight,
                        client_->width(), client_->height() + barHeight);
+  detail::AcceptFileDrops(*this);
 }
 
 void Form::Show() {

@@ -87,6 +87,9 @@ class Form {
   // Runs after the form has gone away by any means (Unload or the window
   // system's close), once.
   std::function<void()> Unloaded;
+  // A file was dropped on the window from a file manager: its path (the
+  // first local file of the drop). Runs as an event, after the drop is over.
+  std::function<void(const std::string& path)> Dropped;
   // Closing this form through the window system ends the program at once.
   bool endsProgramOnClose = false;
 

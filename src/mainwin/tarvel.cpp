@@ -1,10 +1,17 @@
 #include "mainwin/tarvel.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
 #include "convert/resample.h"
 #include "core/strings.h"
 #include "files/volumes.h"
 #include "forms/app.h"
 #include "forms/dialogs.h"
+#include "forms/dispatch.h"
 #include "help/baj.h"
 #include "help/help.h"
 #include "picture/load.h"
@@ -44,6 +51,7 @@ tarvel::tarvel()
   form_.Menu("mokuji").Click = [this] { mokuji_Click(); };
   form_.Menu("kiwado").Click = [this] { kiwado_Click(); };
   form_.Menu("bajon").Click = [this] { bajon_Click(); };
+  form_.Dropped = [this](const std::string& path) { OpenPath(path); };
   forms::detail::SetMainWidget(form_.Window());
 }
 
@@ -153,6 +161,62 @@ void tarvel::kiwado_Click() { WinHelp(form_, App::HelpFile(), help::HELP_HELPONH
 void tarvel::bajon_Click() {
   if (!baj_ || !baj_->Form().Loaded()) baj_ = std::make_unique<help::baj>(form_);
   baj_->Show();
+}
+
+// ---- Starting with a picture or a folder ------------------------------------
+
+namespace {
+
+constexpr const char* kOpening = "ファイルまたはフォルダーの読み込み";
+constexpr const char* kPicking = "画像の選択";
+
+// The folder that holds a file named by `path`, and the file's bare name.
+std::pair<std::string, std::string> SplitPath(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return {".", path};
+  return {slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1)};
+}
+
+// Throws unless `path` is a regular file this process may read. Opening it
+// is the one true test of that (permissions, access lists, root's powers);
+// it never blocks, whatever the file is.
+void RequireReadableFile(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) core::FailErrno(kOpening, path, errno, core::Doing::ReadingFile);
+  ::close(fd);
+}
+
+}  // namespace
+
+void tarvel::OpenPath(const std::string& path) {
+  forms::Raise([&] {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) core::FailErrno(kOpening, path, errno, core::Doing::ReadingFile);
+    if (S_ISDIR(info.st_mode)) {
+      Dir1.SetPath(path);
+      return;
+    }
+    if (!S_ISREG(info.st_mode)) core::Fail(kOpening, path, "画像のファイルでもフォルダーでもありません。");
+    // Checked before the folder changes, so that a picture that cannot be
+    // read leaves the window where it was.
+    RequireReadableFile(path);
+    const auto [folder, name] = SplitPath(path);
+    Dir1.SetPath(folder);
+    for (int row = 0; row < File1.ListCount(); ++row) {
+      if (File1.List(row) != name) continue;
+      File1.SetFocus();
+      // A click on the row already selected picks it again; setting the
+      // index to the same row would not.
+      if (File1.ListIndex() == row)
+        forms::Raise(File1.Click);
+      else
+        File1.SetListIndex(row);
+      return;
+    }
+    core::Fail(kPicking, path,
+               "画像の一覧に出ないファイルです（一覧に出るのは " + File1.Pattern() +
+                   " に合う、名前が「.」で始まらないファイルです）。");
+  });
 }
 
 }  // namespace mainwin

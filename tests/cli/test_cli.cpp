@@ -1,0 +1,454 @@
+// The command line and drops: the real program run as a child process for
+// what it does before any window exists, and the real main window over a
+// temporary folder of real pictures for what a path given to it does.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QProcess>
+#include <QtTest>
+
+#include "common/testing.h"
+#include "core/error.h"
+#include "forms/app.h"
+#include "mainwin/tarvel.h"
+#include "version.h"
+
+namespace {
+
+constexpr char kNoDisplay[] = "no display: start Tarvel from a desktop session, or under xvfb-run\n";
+
+struct Run {
+  int status = -1;
+  QByteArray out, err;
+};
+
+// Runs the built program with `arguments`. The child gets this process's
+// environment with `unset` taken out and `set` ("NAME=value") put in.
+Run RunProgram(const QStringList& arguments, const QStringList& unset, const QStringList& set = {}) {
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  for (const QString& name : unset) environment.remove(name);
+  for (const QString& pair : set) environment.insert(pair.section('=', 0, 0), pair.section('=', 1));
+  QProcess process;
+  process.setProcessEnvironment(environment);
+  process.start(QStringLiteral(TARVEL_PROGRAM), arguments);
+  Run run;
+  if (!process.waitForFinished(120000)) {
+    process.kill();
+    process.waitForFinished();
+    return run;
+  }
+  if (process.exitStatus() == QProcess::NormalExit) run.status = process.exitCode();
+  run.out = process.readAllStandardOutput();
+  run.err = process.readAllStandardError();
+  return run;
+}
+
+// Everything that could name a display or a platform to the toolkit.
+const QStringList kDisplayVariables = {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_SESSION_TYPE",
+                                       "QT_LOGGING_RULES"};
+
+// Adds a row of text columns to the table being built.
+void Row(const char* name, std::initializer_list<QString> columns) {
+  QTestData& row = QTest::newRow(name);
+  for (const QString& column : columns) row << column;
+}
+
+// Drags `data` over `target` and drops it there, as a file manager does.
+// Returns whether the target took the drag and the drop.
+bool Drop(QWidget* target, const QMimeData& data) {
+  const Qt::DropActions actions = Qt::CopyAction | Qt::LinkAction;
+  QDragEnterEvent enter(QPoint(5, 5), actions, &data, Qt::LeftButton, {});
+  enter.ignore();
+  QApplication::sendEvent(target, &enter);
+  if (!enter.isAccepted()) return false;
+  QDragMoveEvent move(QPoint(6, 6), actions, &data, Qt::LeftButton, {});
+  move.ignore();
+  QApplication::sendEvent(target, &move);
+  QDropEvent drop(QPointF(6, 6), actions, &data, Qt::LeftButton, {});
+  drop.ignore();
+  QApplication::sendEvent(target, &drop);
+  return move.isAccepted() && drop.isAccepted();
+}
+
+// "Icon Conv =>", a name typed, Enter, "Icon File Save": as a user saves.
+void ConvertAndSave(mainwin::tarvel& w, const char* name) {
+  QTest::mouseClick(w.Command1.Widget(), Qt::LeftButton);
+  auto* edit = qobject_cast<QLineEdit*>(w.Text1.Widget());
+  edit->selectAll();
+  QTest::keyClick(edit, Qt::Key_Delete);
+  QTest::keyClicks(edit, name);
+  QTest::keyClick(edit, Qt::Key_Return);
+  QTest::keyClick(w.Command3.Widget(), Qt::Key_Return);
+}
+
+// The icon's pixels as 0x00BBGGRR, row by row.
+std::vector<std::int32_t> IconPixels(const QString& path) {
+  const QImage icon = QImage::fromData(testing::ReadBytes(path), "ico").convertToFormat(QImage::Format_RGB32);
+  std::vector<std::int32_t> pixels;
+  for (int y = 0; y < icon.height(); ++y)
+    for (int x = 0; x < icon.width(); ++x) {
+      const QRgb p = icon.pixel(x, y);
+      pixels.push_back(std::int32_t(qRed(p) | qGreen(p) << 8 | qBlue(p) << 16));
+    }
+  return pixels;
+}
+
+// What the canvas shows after converting `picture`: where no source pixel
+// lands, the canvas keeps its button-face background.
+std::vector<std::int32_t> ExpectedIcon(const QImage& picture) {
+  std::vector<std::int32_t> pixels = testing::ExpectedCanvas(picture);
+  for (std::int32_t& p : pixels)
+    if (p == -2) p = 0xC0C0C0;
+  return pixels;
+}
+
+}  // namespace
+
+class TestCommandLine : public QObject {
+  Q_OBJECT
+
+  std::unique_ptr<testing::ScratchFolder> scratch;
+  QString root;
+  QImage inner, photo;
+
+  std::string At(const QString& relative) const { return (root + "/" + relative).toStdString(); }
+
+ private slots:
+  void initTestCase() { forms::InitToolkit(); }
+
+  void init() {
+    scratch = std::make_unique<testing::ScratchFolder>();
+    root = scratch->Path();
+    photo = testing::Pattern(64, 48);
+    inner = testing::Pattern(58, 58);
+    testing::WriteImage(root + "/photo.bmp", photo, "bmp");
+    QDir(root).mkdir("sub");
+    testing::WriteImage(root + "/sub/inner.bmp", inner, "bmp");
+    testing::WriteImage(root + "/sub/写真 1.bmp", inner, "bmp");
+    testing::WriteImage(root + "/sub/other.jpeg", inner, "jpg");
+    testing::WriteImage(root + "/sub/.hidden.bmp", inner, "bmp");
+    QFile::link(root + "/sub/inner.bmp", root + "/link.bmp");
+  }
+
+  void cleanup() { scratch.reset(); }
+
+  // ---- the program, before any window --------------------------------------
+
+  // Help and version need no display: they are answered before the toolkit
+  // starts.
+  void helpAndVersion_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QByteArray>("output");
+    const QByteArray version = QByteArray(TARVEL_PRODUCT_NAME " ") + TARVEL_VERSION + "\n";
+    QTest::newRow("--version") << QStringList{"--version"} << version;
+    QTest::newRow("-v") << QStringList{"-v"} << version;
+    QTest::newRow("--version after a path") << QStringList{"photo.bmp", "--version"} << version;
+    QTest::newRow("--help") << QStringList{"--help"} << QByteArray("Usage: tarvel [PICTURE | FOLDER]\n");
+    QTest::newRow("-h") << QStringList{"-h"} << QByteArray("Usage: tarvel [PICTURE | FOLDER]\n");
+    QTest::newRow("--help wins over --version")
+        << QStringList{"--version", "--help"} << QByteArray("Usage: tarvel [PICTURE | FOLDER]\n");
+  }
+  void helpAndVersion() {
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, output);
+    const Run run = RunProgram(arguments, kDisplayVariables);
+    QCOMPARE(run.status, 0);
+    QCOMPARE(run.err, QByteArray());
+    if (output.startsWith("Usage:")) {
+      QVERIFY2(run.out.startsWith(output), run.out.constData());
+      for (const char* option : {"--help", "--version", "\n  --  "})
+        QVERIFY2(run.out.contains(option), option);
+    } else {
+      QCOMPARE(run.out, output);
+    }
+  }
+
+  void versionIsTheProjects() { QCOMPARE(QByteArray(TARVEL_VERSION), QByteArray("1.00")); }
+
+  // A wrong command line is one line on stderr and status 2, before any
+  // display is needed.
+  void usageErrors_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QByteArray>("message");
+    QTest::newRow("short") << QStringList{"-x"}
+                           << QByteArray("tarvel: unknown option '-x' (try 'tarvel --help')\n");
+    QTest::newRow("long") << QStringList{"--bogus"}
+                          << QByteArray("tarvel: unknown option '--bogus' (try 'tarvel --help')\n");
+    QTest::newRow("with a value") << QStringList{"--help=all"}
+                                  << QByteArray(
+                                         "tarvel: unknown option '--help=all' (try 'tarvel --help')\n");
+    QTest::newRow("toolkit's own") << QStringList{"-platform", "offscreen"}
+                                   << QByteArray(
+                                          "tarvel: unknown option '-platform' (try 'tarvel --help')\n");
+    QTest::newRow("control characters")
+        << QStringList{QString::fromLatin1("-\x1b[2J\n")}
+        << QByteArray("tarvel: unknown option '-\\x1B[2J\\x0A' (try 'tarvel --help')\n");
+    QTest::newRow("two paths") << QStringList{"a.bmp", "b.bmp"}
+                               << QByteArray(
+                                      "tarvel: give one PICTURE or FOLDER, not 2 (try 'tarvel --help')\n");
+  }
+  void usageErrors() {
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, message);
+    const Run run = RunProgram(arguments, kDisplayVariables);
+    QCOMPARE(run.status, 2);
+    QCOMPARE(run.err, message);
+    QCOMPARE(run.out, QByteArray());
+  }
+
+  // No display: the program's one line and status 1, never the toolkit's
+  // abort. A DISPLAY that names no server counts, whatever the logging rules.
+  void noDisplay_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QStringList>("set");
+    QTest::newRow("nothing set") << QStringList{} << QStringList{};
+    QTest::newRow("with a picture") << QStringList{"photo.bmp"} << QStringList{};
+    QTest::newRow("a path after --") << QStringList{"--", "-x"} << QStringList{};
+    QTest::newRow("empty DISPLAY") << QStringList{} << QStringList{"DISPLAY="};
+    QTest::newRow("X asked for, no DISPLAY") << QStringList{} << QStringList{"QT_QPA_PLATFORM=xcb"};
+    QTest::newRow("DISPLAY names no server") << QStringList{} << QStringList{"DISPLAY=no-such-display"};
+    QTest::newRow("... with the toolkit's warnings off")
+        << QStringList{} << QStringList{"DISPLAY=no-such-display", "QT_LOGGING_RULES=qt.qpa.*=false"};
+  }
+  void noDisplay() {
+    QFETCH(QStringList, arguments);
+    QFETCH(QStringList, set);
+    const Run run = RunProgram(arguments, kDisplayVariables, set);
+    QCOMPARE(run.err, QByteArray(kNoDisplay));
+    QCOMPARE(run.status, 1);
+    QCOMPARE(run.out, QByteArray());
+  }
+
+  // ---- started with a picture or a folder ----------------------------------
+
+  // A picture's folder is shown and the picture picked as a click picks it:
+  // converting and saving gives the picture's icon, in its folder. A folder
+  // is shown with nothing picked.
+  void startsWith_data() {
+    QTest::addColumn<QString>("path");  // "@" stands for the temporary folder
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QString>("name");  // the picture picked, or empty
+    Row("absolute", {"@/sub/inner.bmp", "@/sub", "inner.bmp"});
+    Row("relative", {"sub/inner.bmp", "@/sub", "inner.bmp"});
+    Row("dots", {"./sub/../sub/inner.bmp", "@/sub", "inner.bmp"});
+    Row("space and Japanese", {"@/sub/写真 1.bmp", "@/sub", "写真 1.bmp"});
+    Row("in the folder shown", {"photo.bmp", "@", "photo.bmp"});
+    Row("a link, in its own folder", {"@/link.bmp", "@", "link.bmp"});
+    Row("a folder", {"@/sub", "@/sub", ""});
+    Row("a folder, relative, trailing slash", {"sub/", "@/sub", ""});
+    Row("the folder shown", {".", "@", ""});
+  }
+  void startsWith() {
+    QFETCH(QString, path);
+    QFETCH(QString, folder);
+    QFETCH(QString, name);
+    path.replace('@', root);
+    folder.replace('@', root);
+    mainwin::tarvel w;
+    w.Show();
+    testing::ErrorRecorder errors;
+    w.OpenPath(path.toStdString());
+    QVERIFY(errors.Errors().empty());
+    QCOMPARE(QString::fromStdString(w.Dir1.Path()), folder);
+    QCOMPARE(QDir(QString::fromStdString(w.File1.Path())).canonicalPath(), folder);
+    QCOMPARE(QString::fromStdString(w.File1.FileName()), name);
+    QCOMPARE(QString::fromStdString(w.State().ImageName), name);
+    QVERIFY(!w.Text1.Enabled() && !w.Command3.Enabled());
+    if (name.isEmpty()) {
+      QCOMPARE(w.File1.ListIndex(), -1);
+      QVERIFY(w.Image1.Shown().IsEmpty());
+      if (folder.endsWith("/sub")) {
+        QCOMPARE(w.File1.ListCount(), 2);
+        QCOMPARE(w.File1.List(0) + " " + w.File1.List(1), std::string("inner.bmp 写真 1.bmp"));
+      }
+      return;
+    }
+    const QImage& picture = name == "photo.bmp" ? photo : inner;
+    QCOMPARE(w.Picture1.ScaleWidth(), float(picture.width()));
+    QVERIFY(!w.Image1.Shown().IsEmpty());
+    QVERIFY(w.File1.HasFocus());
+
+    ConvertAndSave(w, "start.ico");
+    QVERIFY(errors.Errors().empty());
+    QCOMPARE(IconPixels(folder + "/start.ico"), ExpectedIcon(picture));
+    QCOMPARE(w.File2.ListCount(), 1);
+    QCOMPARE(w.File2.List(0), std::string("start.ico"));
+  }
+
+  // The picture already picked is picked again, as a click on its row
+  // does: the conversion shown is let go.
+  void samePictureAgain() {
+    mainwin::tarvel w;
+    w.Show();
+    testing::ErrorRecorder errors;
+    w.OpenPath(At("sub/inner.bmp"));
+    QTest::mouseClick(w.Command1.Widget(), Qt::LeftButton);
+    QVERIFY(w.Text1.Enabled());
+    w.OpenPath(At("sub/inner.bmp"));
+    QVERIFY(errors.Errors().empty());
+    QVERIFY(!w.Text1.Enabled() && !w.Command3.Enabled());
+    QCOMPARE(w.Picture3.Point(14, 14), 0xC0C0C0);
+    QCOMPARE(w.State().ImageName, std::string("inner.bmp"));
+  }
+
+  // What cannot be opened is reported with the file and the cause. A path
+  // not there or not readable leaves the window on its usual folder; a file
+  // the picture list does not show is reported once its folder is open.
+  void refused_data() {
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("cause");
+    QTest::addColumn<QString>("folder");  // where the window is afterwards
+    QTest::addColumn<QString>("named");   // what the message names, when not the path
+    Row("missing", {"@/sub/nothing.bmp", "ファイルが見つかりません。", "@", ""});
+    Row("missing folder", {"@/nowhere/inner.bmp", "ファイルが見つかりません。", "@", ""});
+    Row("through a file", {"@/photo.bmp/inner.bmp", "パスの途中がフォルダーではありません。", "@", ""});
+    Row("picture not readable", {"@/sub/locked.bmp", "ファイルを読む権限がありません。", "@", ""});
+    Row("folder not readable", {"@/closed", "フォルダーを読む権限がありません。", "@", ""});
+    Row("picture in a folder not readable",
+        {"@/closed/inner.bmp", "フォルダーを読む権限がありません。", "@", "@/closed"});
+    Row("neither file nor folder",
+        {"@/sub/pipe.bmp", "画像のファイルでもフォルダーでもありません。", "@", ""});
+    const QString unlisted =
+        "画像の一覧に出ないファイルです（一覧に出るのは *.bmp;*.wmf;*.gif;*.jpg "
+        "に合う、名前が「.」で始まらないファイルです）。";
+    Row("a type the list does not show", {"@/sub/other.jpeg", unlisted, "@/sub", ""});
+    Row("a dot file", {"@/sub/.hidden.bmp", unlisted, "@/sub", ""});
+  }
+  void refused() {
+    QFETCH(QString, path);
+    QFETCH(QString, cause);
+    QFETCH(QString, folder);
+    QFETCH(QString, named);
+    path.replace('@', root);
+    folder.replace('@', root);
+    named = named.isEmpty() ? path : named.replace('@', root);
+    testing::WriteImage(root + "/sub/locked.bmp", inner, "bmp");
+    ::chmod(QFile::encodeName(root + "/sub/locked.bmp").constData(), 0);
+    QDir(root).mkdir("closed");
+    testing::WriteImage(root + "/closed/inner.bmp", inner, "bmp");
+    ::chmod(QFile::encodeName(root + "/closed").constData(), 0311);  // may be entered, not read
+    QCOMPARE(::mkfifo(QFile::encodeName(root + "/sub/pipe.bmp").constData(), 0644), 0);
+
+    {
+      mainwin::tarvel w;
+      w.Show();
+      testing::ErrorRecorder errors;
+      testing::Unprivileged asUser;
+      w.OpenPath(path.toStdString());
+      QCOMPARE(errors.Errors().size(), std::size_t(1));
+      const core::Error& error = errors.Errors().front();
+      QCOMPARE(QString::fromStdString(error.Cause()), cause);
+      QCOMPARE(error.File(), core::DisplayName(named.toStdString()));
+      QCOMPARE(QString::fromStdString(w.Dir1.Path()), folder);
+      QCOMPARE(w.File1.ListIndex(), -1);
+      QVERIFY(w.State().ImageName.empty());
+      QVERIFY(w.Image1.Shown().IsEmpty());
+    }
+    ::chmod(QFile::encodeName(root + "/closed").constData(), 0755);
+  }
+
+  // The report is the program's usual message box.
+  void missingPathShowsTheMessageBox() {
+    mainwin::tarvel w;
+    w.Show();
+    QString text;
+    QStringList buttons;
+    testing::CloseNextMessageBox(&text, &buttons);
+    w.OpenPath(At("nothing.bmp"));
+    QVERIFY2(text.contains(root + "/nothing.bmp"), qPrintable(text));
+    QVERIFY2(text.contains("ファイルが見つかりません。"), qPrintable(text));
+    QCOMPARE(buttons, QStringList{"OK"});
+    QCOMPARE(QString::fromStdString(w.Dir1.Path()), root);
+  }
+
+  // ---- dropped from a file manager -----------------------------------------
+
+  void drops_data() {
+    QTest::addColumn<QStringList>("urls");  // encoded; "@" stands for the temporary folder
+    QTest::addColumn<bool>("onNameBox");
+    QTest::addColumn<QString>("folder");  // empty: the drop is refused
+    QTest::addColumn<QString>("name");
+    QTest::newRow("a picture") << QStringList{"file://@/sub/inner.bmp"} << false << "@/sub"
+                               << "inner.bmp";
+    QTest::newRow("several: the first local file")
+        << QStringList{"https://example.invalid/a.bmp", "file://@/sub/inner.bmp", "file://@/photo.bmp"}
+        << false << "@/sub"
+        << "inner.bmp";
+    QTest::newRow("escaped name") << QStringList{"file://@/sub/%E5%86%99%E7%9C%9F%201.bmp"} << false
+                                  << "@/sub"
+                                  << "写真 1.bmp";
+    QTest::newRow("localhost") << QStringList{"file://localhost@/photo.bmp"} << false << "@"
+                               << "photo.bmp";
+    QTest::newRow("a folder") << QStringList{"file://@/sub"} << false << "@/sub"
+                              << "";
+    QTest::newRow("on the name box") << QStringList{"file://@/sub/inner.bmp"} << true << "@/sub"
+                                     << "inner.bmp";
+    QTest::newRow("no local file") << QStringList{"https://example.invalid/a.bmp"} << false << ""
+                                   << "";
+    QTest::newRow("another machine's file")
+        << QStringList{"file://elsewhere.invalid@/photo.bmp"} << false << ""
+        << "";
+  }
+  void drops() {
+    QFETCH(QStringList, urls);
+    QFETCH(bool, onNameBox);
+    QFETCH(QString, folder);
+    QFETCH(QString, name);
+    folder.replace('@', root);
+    QList<QUrl> addresses;
+    for (QString url : urls) addresses.push_back(QUrl::fromEncoded(url.replace('@', root).toUtf8()));
+    QMimeData data;
+    data.setUrls(addresses);
+
+    mainwin::tarvel w;
+    w.Show();
+    testing::ErrorRecorder errors;
+    QCOMPARE(Drop(onNameBox ? w.Text1.Widget() : w.Form().Window(), data), !folder.isEmpty());
+    // The pick waits until the drop is over.
+    QVERIFY(w.State().ImageName.empty());
+    QCOMPARE(QString::fromStdString(w.Dir1.Path()), root);
+    if (folder.isEmpty()) {
+      QCoreApplication::processEvents();
+      QCOMPARE(QString::fromStdString(w.Dir1.Path()), root);
+      return;
+    }
+    QTRY_VERIFY(QString::fromStdString(w.Dir1.Path()) == folder &&
+                QString::fromStdString(w.State().ImageName) == name &&
+                (w.File1.ListIndex() >= 0) == !name.isEmpty());
+    QCOMPARE(QString::fromStdString(w.File1.FileName()), name);
+    QVERIFY(errors.Errors().empty());
+    if (onNameBox) QCOMPARE(w.Text1.Text(), std::string(".ico"));
+  }
+
+  // A name that is not UTF-8 arrives as the file system's bytes.
+  void dropOfANameThatIsNotUtf8() {
+    const std::string path = At("sub/") + "\xff\xfe.bmp";
+    const QByteArray bytes = testing::ReadBytes(root + "/sub/inner.bmp");
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    QVERIFY(file);
+    QCOMPARE(std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), file), std::size_t(bytes.size()));
+    std::fclose(file);
+    QMimeData data;
+    data.setUrls({QUrl::fromEncoded("file://" + QUrl::toPercentEncoding(root, "/") + "/sub/%FF%FE.bmp")});
+    {
+      mainwin::tarvel w;
+      w.Show();
+      testing::ErrorRecorder errors;
+      QVERIFY(Drop(w.Form().Window(), data));
+      QTRY_COMPARE(w.State().ImageName, std::string("\xff\xfe.bmp"));
+      QVERIFY(errors.Errors().empty());
+      QCOMPARE(w.Picture1.ScaleWidth(), float(inner.width()));
+    }
+    ::unlink(path.c_str());  // the temporary folder's clean-up reads names as UTF-8
+  }
+};
+
+QTEST_MAIN(TestCommandLine)
+#include "test_cli.moc"
