@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/error.h"
+#include "platform/picture.h"
 
 namespace testing {
 
@@ -19,6 +20,13 @@ namespace testing {
 void WriteImage(const QString& path, const QImage& image, const char* format, int quality = 95);
 void WriteBytes(const QString& path, const QByteArray& bytes);
 QByteArray ReadBytes(const QString& path);
+// Writes `bytes` to the file `name` in `dir` and loads it with LoadPicture.
+platform::Picture LoadBytes(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes);
+// Appends `v` as `bytes` little-endian bytes (file fixtures written by hand).
+void PutLittleEndian(QByteArray& out, std::uint32_t v, int bytes);
+// True when two images have the same size, format and bytes in every pixel
+// (transparent ones too).
+bool SamePixels(const QImage& a, const QImage& b);
 
 // A picture whose every pixel differs from its neighbours, so that a wrong
 // pixel selection shows: colour of (x, y) is a function of both.

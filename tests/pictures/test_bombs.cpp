@@ -17,6 +17,8 @@
 #include "platform/error.h"
 #include "platform/picture.h"
 
+using testing::PutLittleEndian;
+
 namespace {
 
 constexpr int kClaimed = 16384;  // 16384² 32-bit pixels are 1 GiB, the limit itself
@@ -79,23 +81,19 @@ QByteArray Claiming(QByteArray jpeg, int width, int height) {
   qFatal("no frame header");
 }
 
-void Put(QByteArray& out, std::uint32_t v, int bytes) {
-  for (int i = 0; i < bytes; ++i) out.append(char(v >> (8 * i) & 0xFF));
-}
-
 // An 8-bit run-length bitmap of width × height holding only the end of
 // bitmap.
 QByteArray EmptyRunLengthBitmap(int width, int height) {
   QByteArray b("BM");
-  Put(b, 14 + 40 + 8 + 2, 4);
-  Put(b, 0, 4);
-  Put(b, 14 + 40 + 8, 4);
-  for (std::uint32_t v : {40u, std::uint32_t(width), std::uint32_t(height)}) Put(b, v, 4);
-  Put(b, 1, 2);
-  Put(b, 8, 2);
-  for (std::uint32_t v : {1u, 2u, 0u, 0u, 2u, 0u}) Put(b, v, 4);
-  Put(b, 0x000000, 4);
-  Put(b, 0xFFFFFF, 4);
+  PutLittleEndian(b, 14 + 40 + 8 + 2, 4);
+  PutLittleEndian(b, 0, 4);
+  PutLittleEndian(b, 14 + 40 + 8, 4);
+  for (std::uint32_t v : {40u, std::uint32_t(width), std::uint32_t(height)}) PutLittleEndian(b, v, 4);
+  PutLittleEndian(b, 1, 2);
+  PutLittleEndian(b, 8, 2);
+  for (std::uint32_t v : {1u, 2u, 0u, 0u, 2u, 0u}) PutLittleEndian(b, v, 4);
+  PutLittleEndian(b, 0x000000, 4);
+  PutLittleEndian(b, 0xFFFFFF, 4);
   b.append("\x00\x01", 2);
   return b;
 }
@@ -103,14 +101,14 @@ QByteArray EmptyRunLengthBitmap(int width, int height) {
 // A GIF whose screen is width × height, with one 1 × 1 picture on it.
 QByteArray TinyPictureOnScreen(int width, int height) {
   QByteArray g("GIF89a");
-  Put(g, std::uint32_t(width), 2);
-  Put(g, std::uint32_t(height), 2);
+  PutLittleEndian(g, std::uint32_t(width), 2);
+  PutLittleEndian(g, std::uint32_t(height), 2);
   g.append("\x80\x00\x00", 3);
   g.append("\xFF\x00\x00\x00\x00\xFF", 6);
   g.append("\x2C", 1);
-  Put(g, 0, 4);
-  Put(g, 1, 2);
-  Put(g, 1, 2);
+  PutLittleEndian(g, 0, 4);
+  PutLittleEndian(g, 1, 2);
+  PutLittleEndian(g, 1, 2);
   g.append("\x00\x02\x02\x4C\x01\x00\x3B", 7);  // code size 2: clear, 1, end
   return g;
 }
