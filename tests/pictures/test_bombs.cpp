@@ -192,6 +192,9 @@ class TestBombs : public QObject {
     }
     QCoreApplication::processEvents();
     if (!measured || before < 0) QSKIP("this system does not let a process reset its peak memory");
+#if defined(__SANITIZE_ADDRESS__)
+    QSKIP("AddressSanitizer's shadow of a large allocation counts as resident");
+#endif
     const qint64 added = (PeakKiB() - before) / 1024;
     qInfo("peak +%lld MiB", added);
     QVERIFY2(added <= mostMiB, qPrintable(QString("%1 MiB").arg(added)));
