@@ -352,12 +352,12 @@ QImage Decode(std::FILE* file) {
       const std::string size = std::to_string(info.image_width) + " × " + std::to_string(info.image_height);
       jpeg_destroy_decompress(&info);
       throw DecodeError("画像が大きすぎます（" + size +
-                        " ピクセル、段階的な JPEG は展開にその倍近いメモリが要ります）。");
+                        " ピクセル。プログレッシブ形式などの JPEG は、展開に画像の倍近いメモリが要ります）。");
     }
+    // The library keeps its picture-sized buffers within what was counted
+    // (and a little for its small ones), and fails rather than take more.
+    info.mem->max_memory_to_use = long(coefficients + (std::int64_t{32} << 20));
   }
-  // Past what was just counted, the library asks for its larger buffers
-  // within this, and fails rather than take more.
-  info.mem->max_memory_to_use = long(kMaxDecodedBytes - pixelBytes);
   const int orientation = ExifOrientation(info.marker_list);
   info.out_color_space = JCS_EXT_BGRX;
   if (info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK) info.out_color_space = JCS_CMYK;

@@ -98,6 +98,21 @@ QByteArray EmptyRunLengthBitmap(int width, int height) {
   return b;
 }
 
+// An uncompressed 24-bit bitmap of width × height, all grey.
+QByteArray Bitmap24(int width, int height) {
+  const std::uint32_t row = std::uint32_t(width * 3 + 3) / 4 * 4;
+  QByteArray b("BM");
+  PutLittleEndian(b, 54 + row * std::uint32_t(height), 4);
+  PutLittleEndian(b, 0, 4);
+  PutLittleEndian(b, 54, 4);
+  for (std::uint32_t v : {40u, std::uint32_t(width), std::uint32_t(height)}) PutLittleEndian(b, v, 4);
+  PutLittleEndian(b, 1, 2);
+  PutLittleEndian(b, 24, 2);
+  for (std::uint32_t v : {0u, 0u, 0u, 0u, 0u, 0u}) PutLittleEndian(b, v, 4);
+  b.append(QByteArray(qsizetype(row) * height, char(0x80)));
+  return b;
+}
+
 // A GIF whose screen is width × height, with one 1 × 1 picture on it.
 QByteArray TinyPictureOnScreen(int width, int height) {
   QByteArray g("GIF89a");
@@ -165,6 +180,11 @@ class TestBombs : public QObject {
     // costs, the picture is never allocated (its pixels would be 256 MiB).
     QTest::newRow("progressive JPEG under the limit, cut")
         << Claiming(SmallJpeg(false, true, false), 8192, 8192) << "切れて" << 281;
+    // Whole files of several scans still load.
+    QTest::newRow("progressive JPEG, whole") << SmallJpeg(false, true, false) << "" << 16;
+    QTest::newRow("JPEG of a scan per component, whole") << SmallJpeg(true, false, true) << "" << 16;
+    // An uncompressed bitmap is read in blocks: its picture (64 MiB) is all it costs.
+    QTest::newRow("24-bit bitmap, 4096²") << Bitmap24(4096, 4096) << "" << 70;
     QTest::newRow("run-length bitmap of nothing") << EmptyRunLengthBitmap(kClaimed, kClaimed) << "" << 64;
     QTest::newRow("run-length bitmap past the limit")
         << EmptyRunLengthBitmap(kClaimed, kClaimed + 1) << "大きすぎ" << 16;
