@@ -10,6 +10,7 @@
 #include "platform/app.h"
 #include "platform/error.h"
 #include "platform/picture.h"
+#include "platform/surface.h"
 
 // The fixtures name only the fields they set; the rest keep their defaults.
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
@@ -393,6 +394,21 @@ class TestBitmap : public QObject {
     QCoreApplication::processEvents();
     QVERIFY(testing::SamePixels(Load("v.bmp", file).Image(), first));
     QCoreApplication::processEvents();
+  }
+
+  void skippedPixelsShowTheBoxBackground() {
+    // A delta skips the bottom row's middle: on a box, the background shows there.
+    const platform::Picture p = Load("skip.bmp", Bitmap{.width = 3,
+                                                        .height = 1,
+                                                        .compression = 1,
+                                                        .palette = Palette(2),
+                                                        .data = Bytes({1, 1, 0, 2, 1, 0, 1, 1, 0, 1})}
+                                                     .Build());
+    platform::Surface box(1, 1, 0x336699);
+    box.Draw(p, true);
+    QCOMPARE(box.Point(0, 0), platform::Colour(0xFF8000));  // index 1, (0, 128, 255) as 0x00BBGGRR
+    QCOMPARE(box.Point(1, 0), platform::Colour(0x336699));
+    QCOMPARE(box.Point(2, 0), platform::Colour(0xFF8000));
   }
 
   void refused_data() {
