@@ -107,7 +107,6 @@ class Channel {
     const std::uint32_t v = (pixel & mask_) >> shift_;
     return table_.empty() ? Scale(v) : table_[v];
   }
-  bool Empty() const { return mask_ == 0; }
 
  private:
   std::uint8_t Scale(std::uint32_t v) const {
