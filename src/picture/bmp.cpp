@@ -26,7 +26,9 @@ std::uint16_t Le16(const std::uint8_t* p) { return std::uint16_t(p[0] | p[1] << 
 // straight to their destination.
 class Input {
  public:
-  Input(std::FILE* file, std::int64_t size) : file_(file), size_(size), buffer_(new std::uint8_t[kBuffer]) {}
+  Input(std::FILE* file, std::int64_t size) : file_(file), size_(size), buffer_(new std::uint8_t[kBuffer]) {
+    next_ = end_ = buffer_.get();
+  }
 
   std::int64_t Position() const { return end_position_ - (end_ - next_); }
 
@@ -105,7 +107,6 @@ class Channel {
     const std::uint32_t v = (pixel & mask_) >> shift_;
     return table_.empty() ? Scale(v) : table_[v];
   }
-  bool Empty() const { return mask_ == 0; }
 
  private:
   std::uint8_t Scale(std::uint32_t v) const {

@@ -1,5 +1,7 @@
 #include "testing.h"
 
+#include "picture/load.h"
+
 #include <cstdlib>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,6 +16,7 @@
 #include <QtTest>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <stdexcept>
 
 namespace testing {
@@ -28,6 +31,22 @@ void WriteBytes(const QString& path, const QByteArray& bytes) {
   QFile f(path);
   if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
     throw std::runtime_error("cannot write fixture " + path.toStdString());
+}
+
+picture::Picture LoadBytes(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes) {
+  WriteBytes(dir.filePath(name), bytes);
+  return picture::LoadPicture(dir.filePath(name).toStdString());
+}
+
+void PutLittleEndian(QByteArray& out, std::uint32_t v, int bytes) {
+  for (int i = 0; i < bytes; ++i) out.append(char(v >> (8 * i) & 0xFF));
+}
+
+bool SamePixels(const QImage& a, const QImage& b) {
+  if (a.size() != b.size() || a.format() != b.format()) return false;
+  for (int y = 0; y < a.height(); ++y)
+    if (std::memcmp(a.constScanLine(y), b.constScanLine(y), std::size_t(a.bytesPerLine())) != 0) return false;
+  return true;
 }
 
 QByteArray ReadBytes(const QString& path) {

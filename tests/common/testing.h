@@ -12,6 +12,7 @@
 
 #include "core/error.h"
 #include "forms/dispatch.h"
+#include "picture/picture.h"
 
 namespace testing {
 
@@ -20,6 +21,13 @@ namespace testing {
 void WriteImage(const QString& path, const QImage& image, const char* format, int quality = 95);
 void WriteBytes(const QString& path, const QByteArray& bytes);
 QByteArray ReadBytes(const QString& path);
+// Writes `bytes` to the file `name` in `dir` and loads it with LoadPicture.
+picture::Picture LoadBytes(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes);
+// Appends `v` as `bytes` little-endian bytes (file fixtures written by hand).
+void PutLittleEndian(QByteArray& out, std::uint32_t v, int bytes);
+// True when two images have the same size, format and bytes in every pixel
+// (transparent ones too).
+bool SamePixels(const QImage& a, const QImage& b);
 
 // A picture whose every pixel differs from its neighbours, so that a wrong
 // pixel selection shows: colour of (x, y) is a function of both.

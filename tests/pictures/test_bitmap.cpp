@@ -9,17 +9,15 @@
 #include "common/testing.h"
 #include "forms/app.h"
 #include "core/error.h"
-#include "picture/load.h"
 #include "picture/picture.h"
+#include "picture/surface.h"
 
 // The fixtures name only the fields they set; the rest keep their defaults.
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 
-namespace {
+using testing::PutLittleEndian;
 
-void Put(QByteArray& out, std::uint32_t v, int bytes) {
-  for (int i = 0; i < bytes; ++i) out.append(char(v >> (8 * i) & 0xFF));
-}
+namespace {
 
 // A bitmap file. Masks go into the header when it is 52 bytes or more, after
 // it otherwise; palette entries are 3 bytes after a 12-byte header, 4 after
@@ -37,31 +35,31 @@ struct Bitmap {
   QByteArray Build() const {
     QByteArray info;
     if (header == 12) {
-      Put(info, 12, 4);
-      Put(info, std::uint32_t(width), 2);
-      Put(info, std::uint32_t(height), 2);
-      Put(info, 1, 2);
-      Put(info, std::uint32_t(bits), 2);
+      PutLittleEndian(info, 12, 4);
+      PutLittleEndian(info, std::uint32_t(width), 2);
+      PutLittleEndian(info, std::uint32_t(height), 2);
+      PutLittleEndian(info, 1, 2);
+      PutLittleEndian(info, std::uint32_t(bits), 2);
     } else {
-      Put(info, std::uint32_t(header), 4);
-      Put(info, std::uint32_t(width), 4);
-      Put(info, std::uint32_t(height), 4);
-      Put(info, 1, 2);
-      Put(info, std::uint32_t(bits), 2);
-      Put(info, compression, 4);
-      Put(info, std::uint32_t(data.size()), 4);
-      Put(info, 2835, 4);
-      Put(info, 2835, 4);
-      Put(info, colours, 4);
-      Put(info, 0, 4);
+      PutLittleEndian(info, std::uint32_t(header), 4);
+      PutLittleEndian(info, std::uint32_t(width), 4);
+      PutLittleEndian(info, std::uint32_t(height), 4);
+      PutLittleEndian(info, 1, 2);
+      PutLittleEndian(info, std::uint32_t(bits), 2);
+      PutLittleEndian(info, compression, 4);
+      PutLittleEndian(info, std::uint32_t(data.size()), 4);
+      PutLittleEndian(info, 2835, 4);
+      PutLittleEndian(info, 2835, 4);
+      PutLittleEndian(info, colours, 4);
+      PutLittleEndian(info, 0, 4);
       if (header >= 52)
-        for (std::uint32_t m : masks) Put(info, m, 4);
+        for (std::uint32_t m : masks) PutLittleEndian(info, m, 4);
       info.append(QByteArray(124, '\0'));
       info.truncate(header);
     }
     QByteArray after;
     if (header < 52 && header != 12)
-      for (std::uint32_t m : masks) Put(after, m, 4);
+      for (std::uint32_t m : masks) PutLittleEndian(after, m, 4);
     for (QRgb c : palette) {
       after.append(char(qBlue(c)));
       after.append(char(qGreen(c)));
@@ -70,9 +68,9 @@ struct Bitmap {
     }
     QByteArray file("BM");
     const int offset = 14 + int(info.size() + after.size());
-    Put(file, std::uint32_t(offset + data.size()), 4);
-    Put(file, 0, 4);
-    Put(file, std::uint32_t(offset), 4);
+    PutLittleEndian(file, std::uint32_t(offset + data.size()), 4);
+    PutLittleEndian(file, 0, 4);
+    PutLittleEndian(file, std::uint32_t(offset), 4);
     return file + info + after + data;
   }
 };
@@ -100,7 +98,7 @@ QByteArray Rows(int width, int height, int bits, const std::function<std::uint32
       }
       if (filled) row.append(char(acc << (8 - filled)));
     } else {
-      for (int x = 0; x < width; ++x) Put(row, value(x, y), bits / 8);
+      for (int x = 0; x < width; ++x) PutLittleEndian(row, value(x, y), bits / 8);
     }
     while (row.size() % 4) row.append('\0');
     out += row;
@@ -187,13 +185,6 @@ QByteArray Bytes(std::initializer_list<int> bytes) {
   return out;
 }
 
-bool SamePixels(const QImage& a, const QImage& b) {
-  if (a.size() != b.size() || a.format() != b.format()) return false;
-  for (int y = 0; y < a.height(); ++y)
-    if (std::memcmp(a.constScanLine(y), b.constScanLine(y), std::size_t(a.width()) * 4) != 0) return false;
-  return true;
-}
-
 }  // namespace
 
 class TestBitmap : public QObject {
@@ -202,8 +193,7 @@ class TestBitmap : public QObject {
   QTemporaryDir dir;
 
   picture::Picture Load(const QString& name, const QByteArray& bytes) {
-    testing::WriteBytes(dir.filePath(name), bytes);
-    return picture::LoadPicture(dir.filePath(name).toStdString());
+    return testing::LoadBytes(dir, name, bytes);
   }
 
  private slots:
@@ -402,8 +392,23 @@ class TestBitmap : public QObject {
                              .data = Rows(expected.width(), expected.height(), 32, Mixed)}
                           .Build());
     QCoreApplication::processEvents();
-    QVERIFY(SamePixels(Load("v.bmp", file).Image(), first));
+    QVERIFY(testing::SamePixels(Load("v.bmp", file).Image(), first));
     QCoreApplication::processEvents();
+  }
+
+  void skippedPixelsShowTheBoxBackground() {
+    // A delta skips the bottom row's middle: on a box, the background shows there.
+    const picture::Picture p = Load("skip.bmp", Bitmap{.width = 3,
+                                                        .height = 1,
+                                                        .compression = 1,
+                                                        .palette = Palette(2),
+                                                        .data = Bytes({1, 1, 0, 2, 1, 0, 1, 1, 0, 1})}
+                                                     .Build());
+    picture::Surface box(1, 1, 0x336699);
+    box.Draw(p, true);
+    QCOMPARE(box.Point(0, 0), picture::Colour(0xFF8000));  // index 1, (0, 128, 255) as 0x00BBGGRR
+    QCOMPARE(box.Point(1, 0), picture::Colour(0x336699));
+    QCOMPARE(box.Point(2, 0), picture::Colour(0xFF8000));
   }
 
   void refused_data() {

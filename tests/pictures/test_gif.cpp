@@ -8,18 +8,12 @@
 #include "common/testing.h"
 #include "forms/app.h"
 #include "core/error.h"
-#include "picture/load.h"
 #include "picture/picture.h"
 
 // The fixtures name only the fields they set; the rest keep their defaults.
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 
 namespace {
-
-void Put16(QByteArray& out, int v) {
-  out.append(char(v & 0xFF));
-  out.append(char(v >> 8 & 0xFF));
-}
 
 std::vector<QRgb> Colours(int n) {
   std::vector<QRgb> c;
@@ -63,8 +57,8 @@ struct Gif {
 
   QByteArray Build() const {
     QByteArray out("GIF89a");
-    Put16(out, screenWidth);
-    Put16(out, screenHeight);
+    testing::PutLittleEndian(out, std::uint32_t(screenWidth), 2);
+    testing::PutLittleEndian(out, std::uint32_t(screenHeight), 2);
     out.append(char(global.empty() ? 0 : TableFlags(global) | 0x70));
     out.append('\0');
     out.append('\0');
@@ -72,14 +66,14 @@ struct Gif {
     for (int f = 0; f < frames; ++f) {
       out.append("\x21\xF9\x04", 3);
       out.append(char(transparent >= 0 ? 1 : 0));
-      Put16(out, 10);
+      testing::PutLittleEndian(out, std::uint32_t(10), 2);
       out.append(char(transparent >= 0 ? transparent : 0));
       out.append('\0');
       out.append(char(0x2C));
-      Put16(out, left);
-      Put16(out, top);
-      Put16(out, width);
-      Put16(out, height);
+      testing::PutLittleEndian(out, std::uint32_t(left), 2);
+      testing::PutLittleEndian(out, std::uint32_t(top), 2);
+      testing::PutLittleEndian(out, std::uint32_t(width), 2);
+      testing::PutLittleEndian(out, std::uint32_t(height), 2);
       out.append(char((local.empty() ? 0 : TableFlags(local)) | (interlaced ? 0x40 : 0)));
       if (!local.empty()) Table(out, local);
       out.append(char(codeSize));
@@ -119,13 +113,6 @@ QRgb Colour(const std::vector<QRgb>& table, int index, int transparent) {
   return index < int(table.size()) ? table[std::size_t(index)] : qRgb(0, 0, 0);
 }
 
-bool SamePixels(const QImage& a, const QImage& b) {
-  if (a.size() != b.size() || a.format() != b.format()) return false;
-  for (int y = 0; y < a.height(); ++y)
-    if (std::memcmp(a.constScanLine(y), b.constScanLine(y), std::size_t(a.width()) * 4) != 0) return false;
-  return true;
-}
-
 std::vector<int> Indexes(int n, int modulo) {
   std::vector<int> v;
   for (int i = 0; i < n; ++i) v.push_back((i * 7 + i / 5) % modulo);
@@ -140,8 +127,7 @@ class TestGif : public QObject {
   QTemporaryDir dir;
 
   picture::Picture Load(const QString& name, const QByteArray& bytes) {
-    testing::WriteBytes(dir.filePath(name), bytes);
-    return picture::LoadPicture(dir.filePath(name).toStdString());
+    return testing::LoadBytes(dir, name, bytes);
   }
 
   // The same file picked again after a busy picture of the same size has
@@ -155,7 +141,7 @@ class TestGif : public QObject {
               .indexes = Indexes(first.width() * first.height(), 16)};
     Load("noise.gif", noise.Build());
     QCoreApplication::processEvents();
-    QVERIFY(SamePixels(Load("g.gif", file).Image(), first));
+    QVERIFY(testing::SamePixels(Load("g.gif", file).Image(), first));
     QCoreApplication::processEvents();
   }
 
@@ -336,7 +322,7 @@ class TestGif : public QObject {
     try {
       const QImage first = Load("g.gif", file).Image().copy();
       QCOMPARE(first.size(), QSize(4, 4));
-      QVERIFY(!SamePixels(first, before));
+      QVERIFY(!testing::SamePixels(first, before));
       CheckSameOnSecondPick(file, first);
     } catch (const core::Error& e) {
       QVERIFY2(QString::fromStdString(e.Cause()).contains("GIF"), e.Cause().c_str());

@@ -9,6 +9,7 @@
 #include <sys/mman.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <thread>
@@ -18,6 +19,7 @@
 namespace picture::jpeg {
 
 using core::FitsDecodeLimit;
+using core::kMaxDecodedBytes;
 
 namespace {
 
@@ -45,7 +47,9 @@ void Unmap(void* info) {
   delete mapping;
 }
 
-// Faults pages in on a thread of its own; waits for it when it goes.
+// Faults pages in on a thread of its own, a bounded stretch ahead of the
+// decoder, so that a file that turns out cut early has cost little more
+// than the rows it held; waits for the thread when it goes.
 class Prefault {
  public:
   Prefault() = default;
@@ -55,16 +59,38 @@ class Prefault {
 
   void Start(void* start, std::size_t length) {
     try {
-      thread_ = std::thread([start, length] { ::madvise(start, length, MADV_POPULATE_WRITE); });
+      thread_ = std::thread([this, start, length] {
+        for (std::size_t at = 0; at < length; at += kChunk) {
+          std::size_t reached = reached_.load();
+          while (reached != kDone && at > reached + kLead) {
+            reached_.wait(reached);
+            reached = reached_.load();
+          }
+          if (reached == kDone) return;
+          ::madvise(static_cast<unsigned char*>(start) + at, std::min(kChunk, length - at),
+                    MADV_POPULATE_WRITE);
+        }
+      });
     } catch (const std::system_error&) {
       // No thread to spare: the decoder faults the pages in itself.
     }
   }
+  // The decoder has written the picture's first `bytes` bytes (or will
+  // write it all in no order: the whole length).
+  void Reached(std::size_t bytes) {
+    if (reached_.exchange(bytes) / kChunk != bytes / kChunk) reached_.notify_one();
+  }
+  // Stops faulting pages in and waits for the thread.
   void Finish() {
+    reached_.store(kDone);
+    reached_.notify_one();
     if (thread_.joinable()) thread_.join();
   }
 
  private:
+  static constexpr std::size_t kChunk = std::size_t{8} << 20, kLead = std::size_t{32} << 20;
+  static constexpr std::size_t kDone = ~std::size_t{0};
+  std::atomic<std::size_t> reached_{0};
   std::thread thread_;
 };
 
@@ -93,6 +119,12 @@ QImage NewImage(int width, int height, Prefault& prefault) {
   return image;
 }
 
+const char kCut[] = "JPEG ファイルが途中で切れています。";
+
+std::int64_t RoundUp(std::int64_t n, std::int64_t multiple) {
+  return (n + multiple - 1) / multiple * multiple;
+}
+
 struct ErrorManager {
   jpeg_error_mgr base;
   std::jmp_buf jump;
@@ -112,9 +144,14 @@ struct ErrorManager {
 }
 
 void OnMessage(j_common_ptr info, int level) {
-  // Level -1 is a warning about corrupt data; the one that matters is the
-  // decoder padding a file that ended early.
-  if (level < 0 && info->err->msg_code == JWRN_JPEG_EOF)
+  // Level -1 is a warning about corrupt data; the ones that matter are the
+  // decoder padding a file that ended early, and Huffman-coded data that
+  // stops at a marker before the picture is complete (arithmetic-coded data
+  // may end so by rule).
+  if (level >= 0) return;
+  const int code = info->err->msg_code;
+  const bool arithmetic = info->is_decompressor && reinterpret_cast<j_decompress_ptr>(info)->arith_code;
+  if (code == JWRN_JPEG_EOF || (code == JWRN_HIT_MARKER && !arithmetic))
     reinterpret_cast<ErrorManager*>(info->err)->truncated = true;
 }
 
@@ -302,10 +339,38 @@ QImage Decode(std::FILE* file) {
     jpeg_destroy_decompress(&info);
     throw DecodeError("画像が大きすぎます（" + size + " ピクセル）。");
   }
+  // A file of several scans (progressive ones among them) is read whole
+  // into its coefficients, two bytes a sample, before the first row comes
+  // out: those and the picture together must fit within the limit.
+  const std::int64_t pixelBytes = std::int64_t(info.image_width) * info.image_height * 4;
+  if (jpeg_has_multiple_scans(&info)) {
+    std::int64_t coefficients = 0;
+    for (int c = 0; c < info.num_components; ++c) {
+      const jpeg_component_info& component = info.comp_info[c];
+      const std::int64_t across = RoundUp(component.width_in_blocks, component.h_samp_factor);
+      const std::int64_t down = RoundUp(component.height_in_blocks, component.v_samp_factor);
+      coefficients += across * down * DCTSIZE2 * std::int64_t(sizeof(JCOEF));
+    }
+    if (pixelBytes + coefficients > kMaxDecodedBytes) {
+      const std::string size = std::to_string(info.image_width) + " × " + std::to_string(info.image_height);
+      jpeg_destroy_decompress(&info);
+      throw DecodeError("画像が大きすぎます（" + size +
+                        " ピクセル。プログレッシブ形式などの JPEG は、展開に画像の倍近いメモリが要ります）。");
+    }
+    // The library keeps its picture-sized buffers within what was counted
+    // (and a little for its small ones), and fails rather than take more.
+    info.mem->max_memory_to_use = long(coefficients + (std::int64_t{32} << 20));
+  }
   const int orientation = ExifOrientation(info.marker_list);
   info.out_color_space = JCS_EXT_BGRX;
   if (info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK) info.out_color_space = JCS_CMYK;
   jpeg_start_decompress(&info);
+  // A file of several scans has been read to its end by now: a cut one is
+  // refused before the picture is allocated.
+  if (errors.truncated) {
+    jpeg_destroy_decompress(&info);
+    throw DecodeError(kCut);
+  }
   const int width = int(info.output_width), height = int(info.output_height);
   const bool quarterTurn = orientation >= 5;
   errors.image = NewImage(quarterTurn ? height : width, quarterTurn ? width : height, errors.prefault);
@@ -315,13 +380,25 @@ QImage Decode(std::FILE* file) {
     throw DecodeError("メモリが足りません。");
   }
   const bool cmyk = info.out_color_space == JCS_CMYK;
+  // A file that ends early is refused as soon as the decoder reaches its
+  // end, before it makes up the rest of the picture.
+  auto stopIfCut = [&] {
+    if (!errors.truncated) return;
+    errors.prefault.Finish();
+    jpeg_destroy_decompress(&info);
+    throw DecodeError(kCut);
+  };
   if (orientation == 1) {
     while (info.output_scanline < info.output_height) {
       JSAMPROW row = image.scanLine(int(info.output_scanline));
       jpeg_read_scanlines(&info, &row, 1);
+      stopIfCut();
+      errors.prefault.Reached(std::size_t(info.output_scanline) * std::size_t(image.bytesPerLine()));
       if (cmyk) FromInvertedCmyk(row, width);
     }
   } else {
+    // Turned, the picture is written all over from the first band on.
+    errors.prefault.Reached(std::size_t(image.sizeInBytes()));
     // The band lives in the library's pool, which goes with the decoder
     // whichever way this ends.
     const qsizetype stride = qsizetype(width) * 4;
@@ -334,6 +411,7 @@ QImage Decode(std::FILE* file) {
       while (int(info.output_scanline) < y0 + rows) {
         JSAMPROW row = band + (qsizetype(info.output_scanline) - y0) * stride;
         jpeg_read_scanlines(&info, &row, 1);
+        stopIfCut();
       }
       if (cmyk) FromInvertedCmyk(band, qsizetype(rows) * width);
       PlaceBand(image, band, stride, rows, y0, width, height, orientation);
@@ -343,7 +421,7 @@ QImage Decode(std::FILE* file) {
   const bool truncated = errors.truncated;
   jpeg_finish_decompress(&info);
   jpeg_destroy_decompress(&info);
-  if (truncated || errors.truncated) throw DecodeError("JPEG ファイルが途中で切れています。");
+  if (truncated || errors.truncated) throw DecodeError(kCut);
   return std::move(errors.image);
 }
 

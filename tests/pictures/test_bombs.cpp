@@ -1,0 +1,226 @@
+// Decompression bombs: small files that claim huge pictures, in every
+// format. Each is refused before its picture is allocated, or costs memory
+// for what it holds rather than for what it claims. Memory is read as the
+// process's peak resident size, reset before each load.
+// clang-format off
+#include <cstddef>
+#include <cstdio>
+#include <jpeglib.h>
+// clang-format on
+
+#include <QTemporaryDir>
+#include <QtTest>
+#include <fstream>
+
+#include "common/testing.h"
+#include "forms/app.h"
+#include "core/error.h"
+#include "picture/load.h"
+#include "picture/picture.h"
+
+using testing::PutLittleEndian;
+
+namespace {
+
+constexpr int kClaimed = 16384;  // 16384² 32-bit pixels are 1 GiB, the limit itself
+
+// A small JPEG (48 × 48, three components, 4:2:0) coded as asked.
+QByteArray SmallJpeg(bool arithmetic, bool progressive, bool scanPerComponent) {
+  jpeg_compress_struct info;
+  jpeg_error_mgr errors;
+  info.err = jpeg_std_error(&errors);
+  jpeg_create_compress(&info);
+  unsigned char* out = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&info, &out, &size);
+  info.image_width = 48;
+  info.image_height = 48;
+  info.input_components = 3;
+  info.in_color_space = JCS_RGB;
+  jpeg_set_defaults(&info);
+  info.arith_code = arithmetic ? TRUE : FALSE;
+  if (progressive) jpeg_simple_progression(&info);
+  static jpeg_scan_info scans[3];
+  if (scanPerComponent) {
+    for (int c = 0; c < 3; ++c) {
+      scans[c] = jpeg_scan_info{};
+      scans[c].comps_in_scan = 1;
+      scans[c].component_index[0] = c;
+      scans[c].Se = 63;
+    }
+    info.scan_info = scans;
+    info.num_scans = 3;
+  }
+  jpeg_start_compress(&info, TRUE);
+  std::vector<unsigned char> row(48 * 3);
+  while (info.next_scanline < 48) {
+    for (int x = 0; x < 48 * 3; ++x)
+      row[std::size_t(x)] = static_cast<unsigned char>(x * 5 + int(info.next_scanline) * 3);
+    JSAMPROW r = row.data();
+    jpeg_write_scanlines(&info, &r, 1);
+  }
+  jpeg_finish_compress(&info);
+  QByteArray bytes(reinterpret_cast<const char*>(out), qsizetype(size));
+  jpeg_destroy_compress(&info);
+  std::free(out);
+  return bytes;
+}
+
+// The same file claiming width × height in its frame header.
+QByteArray Claiming(QByteArray jpeg, int width, int height) {
+  for (qsizetype at = 2; at + 9 < jpeg.size(); ++at) {
+    const int marker = quint8(jpeg[at + 1]);
+    if (quint8(jpeg[at]) == 0xFF && marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 &&
+        marker != 0xCC) {
+      jpeg[at + 5] = char(height >> 8);
+      jpeg[at + 6] = char(height & 0xFF);
+      jpeg[at + 7] = char(width >> 8);
+      jpeg[at + 8] = char(width & 0xFF);
+      return jpeg;
+    }
+  }
+  qFatal("no frame header");
+}
+
+// An 8-bit run-length bitmap of width × height holding only the end of
+// bitmap.
+QByteArray EmptyRunLengthBitmap(int width, int height) {
+  QByteArray b("BM");
+  PutLittleEndian(b, 14 + 40 + 8 + 2, 4);
+  PutLittleEndian(b, 0, 4);
+  PutLittleEndian(b, 14 + 40 + 8, 4);
+  for (std::uint32_t v : {40u, std::uint32_t(width), std::uint32_t(height)}) PutLittleEndian(b, v, 4);
+  PutLittleEndian(b, 1, 2);
+  PutLittleEndian(b, 8, 2);
+  for (std::uint32_t v : {1u, 2u, 0u, 0u, 2u, 0u}) PutLittleEndian(b, v, 4);
+  PutLittleEndian(b, 0x000000, 4);
+  PutLittleEndian(b, 0xFFFFFF, 4);
+  b.append("\x00\x01", 2);
+  return b;
+}
+
+// An uncompressed 24-bit bitmap of width × height, all grey.
+QByteArray Bitmap24(int width, int height) {
+  const std::uint32_t row = std::uint32_t(width * 3 + 3) / 4 * 4;
+  QByteArray b("BM");
+  PutLittleEndian(b, 54 + row * std::uint32_t(height), 4);
+  PutLittleEndian(b, 0, 4);
+  PutLittleEndian(b, 54, 4);
+  for (std::uint32_t v : {40u, std::uint32_t(width), std::uint32_t(height)}) PutLittleEndian(b, v, 4);
+  PutLittleEndian(b, 1, 2);
+  PutLittleEndian(b, 24, 2);
+  for (std::uint32_t v : {0u, 0u, 0u, 0u, 0u, 0u}) PutLittleEndian(b, v, 4);
+  b.append(QByteArray(qsizetype(row) * height, char(0x80)));
+  return b;
+}
+
+// A GIF whose screen is width × height, with one 1 × 1 picture on it.
+QByteArray TinyPictureOnScreen(int width, int height) {
+  QByteArray g("GIF89a");
+  PutLittleEndian(g, std::uint32_t(width), 2);
+  PutLittleEndian(g, std::uint32_t(height), 2);
+  g.append("\x80\x00\x00", 3);
+  g.append("\xFF\x00\x00\x00\x00\xFF", 6);
+  g.append("\x2C", 1);
+  PutLittleEndian(g, 0, 4);
+  PutLittleEndian(g, 1, 2);
+  PutLittleEndian(g, 1, 2);
+  g.append("\x00\x02\x02\x4C\x01\x00\x3B", 7);  // code size 2: clear, 1, end
+  return g;
+}
+
+// The process's peak resident size in KiB since the last reset, or -1.
+qint64 PeakKiB() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("VmHWM:", 0) == 0) return std::stoll(line.substr(6));
+  return -1;
+}
+bool ResetPeak() {
+  std::ofstream refs("/proc/self/clear_refs");
+  refs << "5";
+  refs.flush();
+  return bool(refs);
+}
+
+}  // namespace
+
+class TestBombs : public QObject {
+  Q_OBJECT
+
+  QTemporaryDir dir;
+
+ private slots:
+  void initTestCase() {
+    forms::InitToolkit();
+    QVERIFY(dir.isValid());
+  }
+
+  void boundedWhateverTheyClaim_data() {
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("cause");  // empty: the file loads
+    QTest::addColumn<int>("mostMiB");    // the most its load may add to the peak
+
+    // Arithmetic-coded data may stop short: the rest decodes as zero. One
+    // of 4096² is a valid picture of 64 MiB and costs about that.
+    const QByteArray arithmetic = SmallJpeg(true, false, false);
+    QTest::newRow("arithmetic JPEG, one scan, 4096²") << Claiming(arithmetic, 4096, 4096) << "" << 72;
+    QTest::newRow("arithmetic JPEG, one scan, cut")
+        << Claiming(arithmetic, kClaimed, kClaimed).left(arithmetic.size() - 40) << "切れて" << 64;
+    // Huffman-coded data that stops short, at the end marker or the file's end.
+    const QByteArray baseline = Claiming(SmallJpeg(false, false, false), kClaimed, kClaimed);
+    QTest::newRow("baseline JPEG, data short of its picture") << baseline << "切れて" << 64;
+    QTest::newRow("baseline JPEG cut early") << baseline.left(baseline.size() - 40) << "切れて" << 64;
+    QTest::newRow("progressive JPEG")
+        << Claiming(SmallJpeg(false, true, false), kClaimed, kClaimed) << "大きすぎ" << 16;
+    QTest::newRow("progressive arithmetic JPEG")
+        << Claiming(SmallJpeg(true, true, false), kClaimed, kClaimed) << "大きすぎ" << 16;
+    QTest::newRow("JPEG of a scan per component")
+        << Claiming(SmallJpeg(false, false, true), kClaimed, kClaimed) << "大きすぎ" << 16;
+    // Small enough to be read, then found cut: its coefficients are all it
+    // costs, the picture is never allocated (its pixels would be 256 MiB).
+    QTest::newRow("progressive JPEG under the limit, cut")
+        << Claiming(SmallJpeg(false, true, false), 8192, 8192) << "切れて" << 281;
+    // Whole files of several scans still load.
+    QTest::newRow("progressive JPEG, whole") << SmallJpeg(false, true, false) << "" << 16;
+    QTest::newRow("JPEG of a scan per component, whole") << SmallJpeg(true, false, true) << "" << 16;
+    // An uncompressed bitmap is read in blocks: its picture (64 MiB) is all it costs.
+    QTest::newRow("24-bit bitmap, 4096²") << Bitmap24(4096, 4096) << "" << 70;
+    QTest::newRow("run-length bitmap of nothing") << EmptyRunLengthBitmap(kClaimed, kClaimed) << "" << 64;
+    QTest::newRow("run-length bitmap past the limit")
+        << EmptyRunLengthBitmap(kClaimed, kClaimed + 1) << "大きすぎ" << 16;
+    QTest::newRow("GIF screen of one pixel's picture") << TinyPictureOnScreen(kClaimed, kClaimed) << "" << 64;
+    QTest::newRow("GIF screen past the limit") << TinyPictureOnScreen(65535, 65535) << "大きすぎ" << 16;
+  }
+  void boundedWhateverTheyClaim() {
+    QFETCH(QByteArray, file);
+    QFETCH(QString, cause);
+    QFETCH(int, mostMiB);
+    testing::WriteBytes(dir.filePath("bomb"), file);
+    QCoreApplication::processEvents();
+    const bool measured = ResetPeak();
+    const qint64 before = PeakKiB();
+    try {
+      const picture::Picture p = picture::LoadPicture(dir.filePath("bomb").toStdString());
+      QVERIFY2(cause.isEmpty(), "no error");
+      // Loaded: what a bitmap or GIF did not hold is transparent.
+      if (p.Width() == kClaimed) {
+        QCOMPARE(p.Image().pixel(kClaimed - 1, 0), 0u);
+        QCOMPARE(p.Image().pixel(kClaimed / 2, kClaimed / 2), 0u);
+      }
+    } catch (const core::Error& e) {
+      QVERIFY2(!cause.isEmpty() && QString::fromStdString(e.Cause()).contains(cause), e.Cause().c_str());
+    }
+    QCoreApplication::processEvents();
+    if (!measured || before < 0) QSKIP("this system does not let a process reset its peak memory");
+#if defined(__SANITIZE_ADDRESS__)
+    QSKIP("AddressSanitizer's shadow of a large allocation counts as resident");
+#endif
+    const qint64 added = (PeakKiB() - before) / 1024;
+    qInfo("peak +%lld MiB", added);
+    QVERIFY2(added <= mostMiB, qPrintable(QString("%1 MiB").arg(added)));
+  }
+};
+
+QTEST_MAIN(TestBombs)
+#include "test_bombs.moc"
