@@ -9,10 +9,8 @@
 #include <sys/mman.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstdint>
 #include <cstring>
-#include <thread>
 
 #include "core/limits.h"
 
@@ -29,9 +27,9 @@ namespace {
 // 4 KiB page of it is faulted in one at a time as the decoder reaches it and
 // handed back one at a time when the picture goes; on a 24-megapixel photo
 // that is about a third of the decoding time. A large picture gets a mapping
-// of its own instead, in transparent huge pages where the kernel offers them,
-// and a helper thread faults it in ahead of the decoder, which fills it from
-// the top at a small fraction of that speed.
+// of its own instead, in transparent huge pages where the kernel offers them;
+// the decoder faults them in as it fills them (a thread faulting them in
+// ahead of it saves less than the noise of a measurement, so there is none).
 
 constexpr std::size_t kHugePage = std::size_t{2} << 20;
 constexpr std::size_t kOwnMappingFrom = std::size_t{8} << 20;
@@ -47,55 +45,8 @@ void Unmap(void* info) {
   delete mapping;
 }
 
-// Faults pages in on a thread of its own, a bounded stretch ahead of the
-// decoder, so that a file that turns out cut early has cost little more
-// than the rows it held; waits for the thread when it goes.
-class Prefault {
- public:
-  Prefault() = default;
-  Prefault(const Prefault&) = delete;
-  Prefault& operator=(const Prefault&) = delete;
-  ~Prefault() { Finish(); }
-
-  void Start(void* start, std::size_t length) {
-    try {
-      thread_ = std::thread([this, start, length] {
-        for (std::size_t at = 0; at < length; at += kChunk) {
-          std::size_t reached = reached_.load();
-          while (reached != kDone && at > reached + kLead) {
-            reached_.wait(reached);
-            reached = reached_.load();
-          }
-          if (reached == kDone) return;
-          ::madvise(static_cast<unsigned char*>(start) + at, std::min(kChunk, length - at),
-                    MADV_POPULATE_WRITE);
-        }
-      });
-    } catch (const std::system_error&) {
-      // No thread to spare: the decoder faults the pages in itself.
-    }
-  }
-  // The decoder has written the picture's first `bytes` bytes (or will
-  // write it all in no order: the whole length).
-  void Reached(std::size_t bytes) {
-    if (reached_.exchange(bytes) / kChunk != bytes / kChunk) reached_.notify_one();
-  }
-  // Stops faulting pages in and waits for the thread.
-  void Finish() {
-    reached_.store(kDone);
-    reached_.notify_one();
-    if (thread_.joinable()) thread_.join();
-  }
-
- private:
-  static constexpr std::size_t kChunk = std::size_t{8} << 20, kLead = std::size_t{32} << 20;
-  static constexpr std::size_t kDone = ~std::size_t{0};
-  std::atomic<std::size_t> reached_{0};
-  std::thread thread_;
-};
-
 // A 32-bit image of width × height, or a null image when memory is short.
-QImage NewImage(int width, int height, Prefault& prefault) {
+QImage NewImage(int width, int height) {
   const std::size_t bytes = std::size_t(width) * std::size_t(height) * 4;
   if (bytes < kOwnMappingFrom) return QImage(width, height, QImage::Format_RGB32);
   const std::size_t length = (bytes + kHugePage - 1) / kHugePage * kHugePage;
@@ -115,7 +66,6 @@ QImage NewImage(int width, int height, Prefault& prefault) {
     Unmap(mapping);
     return image;
   }
-  prefault.Start(start, bytes);
   return image;
 }
 
@@ -133,8 +83,6 @@ struct ErrorManager {
   // Kept here rather than in a local: a long jump may leave locals changed
   // since setjmp indeterminate, while this struct is only reached by pointer.
   QImage image;
-  // Declared after the image, so that it is finished before the image goes.
-  Prefault prefault;
 };
 
 [[noreturn]] void OnError(j_common_ptr info) {
@@ -373,7 +321,7 @@ QImage Decode(std::FILE* file) {
   }
   const int width = int(info.output_width), height = int(info.output_height);
   const bool quarterTurn = orientation >= 5;
-  errors.image = NewImage(quarterTurn ? height : width, quarterTurn ? width : height, errors.prefault);
+  errors.image = NewImage(quarterTurn ? height : width, quarterTurn ? width : height);
   QImage& image = errors.image;
   if (image.isNull()) {
     jpeg_destroy_decompress(&info);
@@ -384,7 +332,6 @@ QImage Decode(std::FILE* file) {
   // end, before it makes up the rest of the picture.
   auto stopIfCut = [&] {
     if (!errors.truncated) return;
-    errors.prefault.Finish();
     jpeg_destroy_decompress(&info);
     throw DecodeError(kCut);
   };
@@ -393,12 +340,9 @@ QImage Decode(std::FILE* file) {
       JSAMPROW row = image.scanLine(int(info.output_scanline));
       jpeg_read_scanlines(&info, &row, 1);
       stopIfCut();
-      errors.prefault.Reached(std::size_t(info.output_scanline) * std::size_t(image.bytesPerLine()));
       if (cmyk) FromInvertedCmyk(row, width);
     }
   } else {
-    // Turned, the picture is written all over from the first band on.
-    errors.prefault.Reached(std::size_t(image.sizeInBytes()));
     // The band lives in the library's pool, which goes with the decoder
     // whichever way this ends.
     const qsizetype stride = qsizetype(width) * 4;
@@ -417,7 +361,6 @@ QImage Decode(std::FILE* file) {
       PlaceBand(image, band, stride, rows, y0, width, height, orientation);
     }
   }
-  errors.prefault.Finish();
   const bool truncated = errors.truncated;
   jpeg_finish_decompress(&info);
   jpeg_destroy_decompress(&info);
