@@ -107,6 +107,13 @@ class LineEdit : public QLineEdit {
     }
   }
 
+  // The old edit control selected nothing when it took the focus, however
+  // it came (Tab included): the caret stays where it was.
+  void focusInEvent(QFocusEvent* event) override {
+    QFocusEvent plain(event->type(), Qt::OtherFocusReason);
+    QLineEdit::focusInEvent(&plain);
+  }
+
  private:
   // The character a key types, as the KeyPress event reports it, or 0 for a
   // key that types none (arrows, function keys).
@@ -124,7 +131,6 @@ class LineEdit : public QLineEdit {
     return text.isEmpty() ? 0 : text.at(0).unicode();
   }
 
-  // Whether the keys are the shortcut of an enabled menu item of the window.
   TextBox* owner_;
 };
 
@@ -133,12 +139,16 @@ class LineEdit : public QLineEdit {
 TextBox::TextBox(QWidget* parent, const ControlDesc& desc) : Control(new LineEdit(this, parent), desc) {
   auto* edit = static_cast<QLineEdit*>(Widget());
   if (desc.maxLength > 0) edit->setMaxLength(desc.maxLength);
-  edit->setText(QString::fromUtf8(desc.text));
+  SetText(desc.text);
 }
 
 std::string TextBox::Text() const { return static_cast<QLineEdit*>(Widget())->text().toStdString(); }
+// The caret goes to the start with nothing selected, as in the old edit
+// control: a name typed next goes in front of ".ico".
 void TextBox::SetText(const std::string& text) {
-  static_cast<QLineEdit*>(Widget())->setText(QString::fromStdString(text));
+  auto* edit = static_cast<QLineEdit*>(Widget());
+  edit->setText(QString::fromStdString(text));
+  edit->setCursorPosition(0);
 }
 int TextBox::MaxLength() const {
   const int length = static_cast<QLineEdit*>(Widget())->maxLength();

@@ -413,21 +413,47 @@ class TestMainWindow : public QObject {
 
   // ---- bad input and faults -------------------------------------------------
 
-  void pictureThatCannotBeReadIsReported() {
+  // A picture that cannot be read leaves nothing picked, however it was
+  // picked: nothing of the picture shown before stays, and the convert
+  // button does nothing until a picture that can be read is picked.
+  void pictureThatCannotBeReadLeavesNothingPicked_data() {
+    QTest::addColumn<bool>("byKey");
+    QTest::newRow("clicked") << false;
+    QTest::newRow("key pressed on it") << true;
+  }
+  void pictureThatCannotBeReadLeavesNothingPicked() {
+    QFETCH(bool, byKey);
     testing::WriteBytes(root + "/broken.jpg", "\xFF\xD8\xFF\xE0 not really");
     mainwin::tarvel w;
     w.Show();
     ClickPicture(w, "photo.bmp");
     testing::ErrorRecorder errors;
-    ClickPicture(w, "broken.jpg");
+    if (byKey) {
+      ClickPicture(w, "broken.jpg");
+      errors.Clear();
+      Click(w.Command1);  // the key keeps the save as it was
+      w.File1.SetFocus();
+      QTest::keyClick(w.File1.Widget(), Qt::Key_Space);
+    } else {
+      ClickPicture(w, "broken.jpg");
+    }
     QCOMPARE(errors.Errors().size(), std::size_t(1));
-    QVERIFY(QString::fromStdString(errors.Errors()[0].Message()).contains("broken.jpg"));
-    // The canvas was cleared and the name taken before the load failed; the
-    // source box keeps the picture it had.
-    QCOMPARE(w.State().ImageName, std::string("broken.jpg"));
-    QCOMPARE(w.Picture1.ScaleWidth(), 640.0f);
+    const QString message = QString::fromStdString(errors.Errors()[0].Message());
+    QVERIFY2(message.contains(root + "/broken.jpg"), qPrintable(message));
+    QVERIFY(!errors.Errors()[0].Cause().empty());
+    QVERIFY(w.State().ImageName.empty());
+    QVERIFY(w.Image1.Shown().IsEmpty());
+    QVERIFY(AllOneColour(w.Picture1.Image().Image(), kWhite));
+    QVERIFY(AllOneColour(CanvasImage(w), kButtonFace));
+    // Converting does nothing now.
+    w.State().ScaleX = -7;
+    const bool saveBefore = w.Command3.Enabled();
+    Click(w.Command1);
+    QCOMPARE(w.State().ScaleX, -7.0f);
+    QCOMPARE(w.Command3.Enabled(), saveBefore);
     // The window goes on working.
     ClickPicture(w, "clear.gif");
+    QCOMPARE(w.State().ImageName, std::string("clear.gif"));
     QCOMPARE(w.Picture1.ScaleWidth(), 4.0f);
   }
 
