@@ -168,8 +168,7 @@ class TestMainWindow : public QObject {
       for (int u = 0; u < 29; ++u) QCOMPARE(w.Picture3.Point(float(u), float(v)), expected[std::size_t(v * 29 + u)]);
     const QImage converted = CanvasImage(w);
 
-    // 4. A name is typed and Enter pressed.
-    QTest::keyClick(w.Text1.Widget(), Qt::Key_Home);
+    // 4. A name is typed in front of ".ico" and Enter pressed.
     QTest::keyClicks(w.Text1.Widget(), "sun");
     QCOMPARE(w.Text1.Text(), std::string("sun.ico"));
     QTest::keyClick(w.Text1.Widget(), Qt::Key_Return);
@@ -188,6 +187,68 @@ class TestMainWindow : public QObject {
     QVERIFY(AllOneColour(w.Picture1.Image().Image(), kWhite));
     QVERIFY(w.Image1.Shown().IsEmpty());
     QCOMPARE(w.State().ImageName, std::string("photo.bmp"));
+  }
+
+  // The keys a user presses, each to whatever has the focus: pick, convert,
+  // type a name, Enter, Enter saves it, and a further Enter goes to the
+  // folder list, not to "End".
+  void pickConvertTypeEnterEnterEnter() {
+    mainwin::tarvel w;
+    w.Show();
+    QVERIFY(QTest::qWaitForWindowActive(w.Form().Window()));
+    testing::ErrorRecorder errors;
+    ClickPicture(w, "photo.bmp");
+    Click(w.Command1);
+    QVERIFY(w.Text1.HasFocus());
+    QTest::keyClicks(QApplication::focusWidget(), "watch");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QVERIFY(w.Command3.HasFocus());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QVERIFY(errors.Errors().empty());
+    QCOMPARE(ReadIcon(root + "/watch.ico").size(), QSize(29, 29));
+    QCOMPARE(testing::FolderNames(root).size(), std::size_t(6));
+    QVERIFY(w.Dir1.HasFocus());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);  // "End" would end the test here
+    QVERIFY(w.Form().Loaded() && w.Form().Window()->isVisible());
+    QVERIFY(errors.Errors().empty());
+  }
+
+  // Setting the name box's text leaves the caret at the start with nothing
+  // selected, and taking the focus selects nothing, however it comes.
+  void nameBoxCaretStaysAtTheStart_data() {
+    QTest::addColumn<int>("when");
+    QTest::newRow("at start-up, focus from the convert button") << 0;
+    QTest::newRow("after Enter replaced a short name") << 1;
+    QTest::newRow("after a save, focus by Tab") << 2;
+    QTest::newRow("focus by a click") << 3;
+  }
+  void nameBoxCaretStaysAtTheStart() {
+    QFETCH(int, when);
+    mainwin::tarvel w;
+    w.Show();
+    QVERIFY(QTest::qWaitForWindowActive(w.Form().Window()));
+    auto* edit = qobject_cast<QLineEdit*>(w.Text1.Widget());
+    ClickPicture(w, "photo.bmp");
+    Click(w.Command1);
+    if (when == 1) {
+      TypeName(w, "ab");
+      QTest::keyClick(edit, Qt::Key_Return);
+    } else if (when == 2) {
+      QTest::keyClicks(edit, "saved");
+      Click(w.Command3);
+      QVERIFY(QFile::exists(root + "/saved.ico"));
+      Click(w.Command1);  // the emptied source converts again
+      w.Command1.SetFocus();
+      // Tab from the convert button through the lists to the name box.
+      for (int i = 0; i < 5 && !w.Text1.HasFocus(); ++i) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    } else if (when == 3) {
+      w.Command1.SetFocus();
+      QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(2, edit->height() / 2));
+    }
+    QVERIFY(w.Text1.HasFocus());
+    QCOMPARE(w.Text1.Text(), std::string(".ico"));
+    QCOMPARE(edit->cursorPosition(), 0);
+    QVERIFY(!edit->hasSelectedText());
   }
 
   // ---- browsing ------------------------------------------------------------
