@@ -95,6 +95,14 @@ void ClickLink(QTextBrowser* browser, const QString& text) {
   QTest::mouseClick(browser->viewport(), Qt::LeftButton, {}, browser->cursorRect(inside).center());
 }
 
+// A help page titled "Fixture": the given links, a long run of lines, then
+// a part named "part2".
+QByteArray PageWithPartTwo(const QByteArray& links) {
+  QByteArray page = "<html><head><meta charset=\"utf-8\"><title>Fixture</title></head><body>" + links;
+  for (int i = 0; i < 200; ++i) page += "<p>line</p>";
+  return page + "<h2><a name=\"part2\">Part two</a></h2><p>end</p></body></html>";
+}
+
 // ---- the child process --------------------------------------------------
 
 // Runs one scenario under the program's own Application and event loop,
@@ -279,12 +287,7 @@ class TestHelp : public QObject {
 
   // Back and Forward over the places seen, by keys and by the buttons.
   void viewerGoesBackAndForward() {
-    QByteArray page =
-        "<html><head><meta charset=\"utf-8\"><title>Fixture</title></head><body>"
-        "<p><a href=\"#part2\">to part two</a></p>";
-    for (int i = 0; i < 200; ++i) page += "<p>line</p>";
-    page += "<h2><a name=\"part2\">Part two</a></h2><p>end</p></body></html>";
-    testing::WriteBytes(Folder() + "/tarvel.hlp", page);
+    testing::WriteBytes(Folder() + "/tarvel.hlp", PageWithPartTwo("<p><a href=\"#part2\">to part two</a></p>"));
     Program p;
     HelpRecorder viewer(true);
     p.Menu("mokuji")->trigger();
@@ -373,17 +376,13 @@ class TestHelp : public QObject {
     QFETCH(QString, fragment);
     const QString other = Folder() + "/other.html";
     testing::WriteBytes(other, "<html><head><title>Other</title></head><body>other</body></html>");
-    QByteArray page =
-        "<html><head><meta charset=\"utf-8\"><title>Fixture</title></head><body>"
-        "<p><a href=\"#part2\">to part two</a></p>"
-        "<p><a href=\"other.html\">to another file</a></p>"
-        "<p><a href=\"" +
-        QUrl::fromLocalFile(other).toEncoded() +
-        "\">to another file by its address</a></p>"
-        "<p><a href=\"https://example.com/page.html\">to the network</a></p>";
-    for (int i = 0; i < 200; ++i) page += "<p>line</p>";
-    page += "<h2><a name=\"part2\">Part two</a></h2><p>end</p></body></html>";
-    testing::WriteBytes(Folder() + "/tarvel.hlp", page);
+    testing::WriteBytes(Folder() + "/tarvel.hlp",
+                        PageWithPartTwo("<p><a href=\"#part2\">to part two</a></p>"
+                                        "<p><a href=\"other.html\">to another file</a></p>"
+                                        "<p><a href=\"" +
+                                        QUrl::fromLocalFile(other).toEncoded() +
+                                        "\">to another file by its address</a></p>"
+                                        "<p><a href=\"https://example.com/page.html\">to the network</a></p>"));
 
     Program p;
     HelpRecorder viewer(true);

@@ -22,12 +22,15 @@
 #include "common/testing.h"
 #include "files/volumes.h"
 #include "forms/app.h"
+#include "mainwin/by_hand.h"
 #include "mainwin/tarvel.h"
 #include "picture/save.h"
 #include "picture/surface.h"
 
 // The system calls that make a save last, seen in the order they are made
 // (the test is linked with --wrap for each).
+using namespace by_hand;
+
 namespace {
 std::vector<std::string>* syncLog = nullptr;
 
@@ -57,35 +60,6 @@ int __wrap_rename(const char* from, const char* to) {
 }
 
 namespace {
-
-QAbstractItemView* View(forms::Control& list) { return qobject_cast<QAbstractItemView*>(list.Widget()); }
-
-void ClickRow(forms::Control& list, int row) {
-  QAbstractItemView* view = View(list);
-  QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
-                    view->visualRect(view->model()->index(row, 0)).center());
-}
-
-void ClickPicture(mainwin::tarvel& w, const std::string& name) {
-  for (int i = 0; i < w.File1.ListCount(); ++i)
-    if (w.File1.List(i) == name) return ClickRow(w.File1, i);
-  QFAIL(name.c_str());
-}
-
-void OpenFolder(mainwin::tarvel& w, const std::string& path) {
-  const std::vector<std::string> entries = w.Dir1.Entries();
-  const auto found = std::find(entries.begin(), entries.end(), path);
-  QVERIFY2(found != entries.end(), path.c_str());
-  ClickRow(w.Dir1, int(found - entries.begin()));
-  QTest::keyClick(w.Dir1.Widget(), Qt::Key_Return);
-}
-
-void TypeName(mainwin::tarvel& w, const QString& text) {
-  auto* edit = qobject_cast<QLineEdit*>(w.Text1.Widget());
-  edit->selectAll();
-  QTest::keyClick(edit, Qt::Key_Delete);
-  QTest::keyClicks(edit, text);
-}
 
 // Every entry under a folder, with the bytes of each file, the target of
 // each link and the kind of everything else.
