@@ -135,32 +135,18 @@ void Form::Build(const FormDesc& desc) {
 
   for (const ControlDesc& c : desc.controls) {
     std::unique_ptr<Control> control;
+    // clang-format off
     switch (c.kind) {
-      case Kind::Button:
-        control = std::make_unique<CommandButton>(client_, c);
-        break;
-      case Kind::TextBox:
-        control = std::make_unique<TextBox>(client_, c);
-        break;
-      case Kind::Label:
-        control = std::make_unique<Label>(client_, c);
-        break;
-      case Kind::PictureBox:
-        control = std::make_unique<PictureBox>(client_, c);
-        break;
-      case Kind::ImageBox:
-        control = std::make_unique<ImageBox>(client_, c);
-        break;
-      case Kind::DriveList:
-        control = std::make_unique<DriveList>(client_, c);
-        break;
-      case Kind::FolderList:
-        control = std::make_unique<FolderList>(client_, c);
-        break;
-      case Kind::FileList:
-        control = std::make_unique<FileList>(client_, c);
-        break;
+      case Kind::Button: control = std::make_unique<CommandButton>(client_, c); break;
+      case Kind::TextBox: control = std::make_unique<TextBox>(client_, c); break;
+      case Kind::Label: control = std::make_unique<Label>(client_, c); break;
+      case Kind::PictureBox: control = std::make_unique<PictureBox>(client_, c); break;
+      case Kind::ImageBox: control = std::make_unique<ImageBox>(client_, c); break;
+      case Kind::DriveList: control = std::make_unique<DriveList>(client_, c); break;
+      case Kind::FolderList: control = std::make_unique<FolderList>(client_, c); break;
+      case Kind::FileList: control = std::make_unique<FileList>(client_, c); break;
     }
+    // clang-format on
     order_.push_back(control.get());
     controls_[{c.name, c.index}] = std::move(control);
   }

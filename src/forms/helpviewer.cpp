@@ -13,7 +13,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
-#include <QPushButton>
 #include <QScreen>
 #include <QStringDecoder>
 #include <QTextBrowser>
@@ -150,19 +149,22 @@ class Viewer : public QWidget {
     findEdit_->setObjectName(QStringLiteral("helpFind"));
     findEdit_->setAccessibleName(QStringLiteral("検索する言葉"));
     label->setBuddy(findEdit_);
-    auto* next = new QPushButton(QStringLiteral("次へ"), findBar_);
-    auto* previous = new QPushButton(QStringLiteral("前へ"), findBar_);
+    auto* next = new QToolButton(findBar_);
+    next->setText(QStringLiteral("次へ"));
+    auto* previous = new QToolButton(findBar_);
+    previous->setText(QStringLiteral("前へ"));
     matches_ = new QLabel(findBar_);
+    matches_->setMinimumWidth(matches_->fontMetrics().horizontalAdvance(QStringLiteral("見つかりません")));
     matches_->setObjectName(QStringLiteral("helpMatches"));
     bar->addWidget(label);
     bar->addWidget(findEdit_, 1);
+    bar->addWidget(matches_);
     bar->addWidget(next);
     bar->addWidget(previous);
-    bar->addWidget(matches_);
     connect(findEdit_, &QLineEdit::textChanged, this, [this] { Highlight(); });
     connect(findEdit_, &QLineEdit::returnPressed, this, [this] { FindNext(false); });
-    connect(next, &QPushButton::clicked, this, [this] { FindNext(false); });
-    connect(previous, &QPushButton::clicked, this, [this] { FindNext(true); });
+    connect(next, &QToolButton::clicked, this, [this] { FindNext(false); });
+    connect(previous, &QToolButton::clicked, this, [this] { FindNext(true); });
     layout_->addWidget(findBar_);
     findBar_->hide();
 
