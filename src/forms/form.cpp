@@ -217,7 +217,8 @@ void Form::PlaceInsideScreen() {
   const QRect frame = window_->frameGeometry();
   const int x = std::max(area.left(), std::min(frame.left(), area.right() + 1 - frame.width()));
   const int y = std::max(area.top(), std::min(frame.top(), area.bottom() + 1 - frame.height()));
-  if (x != frame.left() || y != frame.top()) window_->move(x, y);
+  if (x != frame.left() || y != frame.top())
+    window_->setGeometry(window_->geometry().translated(x - frame.left(), y - frame.top()));
 }
 
 void Form::Unload() {

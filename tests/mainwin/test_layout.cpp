@@ -243,21 +243,31 @@ class TestLayout : public QObject {
   void windowPlacedInsideTheScreen_data() {
     QTest::addColumn<int>("left");  // pixels
     QTest::addColumn<int>("top");
-    QTest::newRow("stored position") << 210 << 154;
-    QTest::newRow("past the right and bottom") << 5000 << 4000;
-    QTest::newRow("above and left") << -300 << -200;
+    QTest::addColumn<int>("width");  // of the client area
+    QTest::newRow("stored position") << 210 << 154 << 411;
+    QTest::newRow("past the right and bottom") << 5000 << 4000 << 411;
+    QTest::newRow("above and left") << -300 << -200 << 411;
+    // As on a small screen at a scale factor of 2: the top left shows.
+    QTest::newRow("wider than the screen") << 210 << 154 << 5000;
   }
   void windowPlacedInsideTheScreen() {
     QFETCH(int, left);
     QFETCH(int, top);
+    QFETCH(int, width);
     forms::FormDesc desc = mainwin::TarvelForm();
     desc.clientLeft = left * 15;
     desc.clientTop = top * 15;
+    desc.clientWidth = width * 15;
     forms::Form form(desc);
     form.Show();
     QVERIFY(QTest::qWaitForWindowExposed(form.Window()));
     const QRect area = form.Window()->screen()->availableGeometry();
     const QRect frame = form.Window()->frameGeometry();
+    if (width > area.width()) {  // its left edge shows; it keeps its height's place
+      QCOMPARE(frame.left(), area.left());
+      QCOMPARE(form.Client()->mapToGlobal(QPoint(0, 0)).y(), 154);
+      return;
+    }
     QVERIFY2(area.contains(frame), qPrintable(QStringLiteral("%1,%2 %3x%4")
                                                   .arg(frame.x())
                                                   .arg(frame.y())
