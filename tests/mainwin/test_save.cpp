@@ -213,7 +213,7 @@ class TestSave : public QObject {
       case Fault::VolumeRootUnreadable: {
         // The folder shown lies on a volume whose root may be entered but
         // not read.
-        const QString table = root + "/../mountinfo-" + QFileInfo(root).fileName();
+        const QString table = root + "/mountinfo";
         testing::WriteBytes(table, ("1 0 8:1 / / rw - ext4 /dev/sda1 rw\n2 1 8:2 / " + Bytes(root) +
                                     " rw - ext4 /dev/sda2 rw\n"));
         files::detail::SetMountTable(table.toStdString());
