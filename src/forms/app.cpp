@@ -82,7 +82,7 @@ struct Application::Impl {
   Impl(int& argc, char** argv) : app(argc, argv) {}
 };
 
-Application::Application(int& argc, char** argv) : impl_(new Impl(argc, argv)) {
+Application::Application(int& argc, char** argv) : impl_(std::make_unique<Impl>(argc, argv)) {
   QCoreApplication::setApplicationName(QStringLiteral(TARVEL_INTERNAL_NAME));
   QCoreApplication::setApplicationVersion(QStringLiteral(TARVEL_VERSION));
   // Closing the main window ends the run even while the version box or the
@@ -91,7 +91,7 @@ Application::Application(int& argc, char** argv) : impl_(new Impl(argc, argv)) {
   InitToolkit();
 }
 
-Application::~Application() { delete impl_; }
+Application::~Application() = default;
 
 int Application::Run(Form& startup) {
   startup.Show();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 
 class QWidget;
@@ -44,7 +45,7 @@ class Application {
 
  private:
   struct Impl;
-  Impl* impl_;
+  std::unique_ptr<Impl> impl_;
 };
 
 // Sets up what every toolkit instance of the program needs: the Japanese

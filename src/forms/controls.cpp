@@ -20,6 +20,14 @@ namespace forms {
 Control::Control(QWidget* widget, const ControlDesc& desc)
     : widget_(widget), name_(desc.name), index_(desc.index), tabIndex_(desc.tabIndex) {
   detail::ApplyDesc(widget, desc);
+  if (desc.accessibleName)
+    widget->setAccessibleName(QString::fromUtf8(desc.accessibleName));
+  else if (desc.kind != Kind::TextBox)
+    widget->setAccessibleName(QString::fromUtf8(desc.text).remove(QLatin1Char('&')));
+  // These draw no focus of their own.
+  const bool showsNoFocus = desc.kind == Kind::PictureBox || desc.kind == Kind::FolderList ||
+                            desc.kind == Kind::FileList || (desc.kind == Kind::Button && desc.flat);
+  if (showsNoFocus) detail::ShowFocusRing(widget);
 }
 
 Control::~Control() = default;
@@ -62,6 +70,7 @@ CommandButton::CommandButton(QWidget* parent, const ControlDesc& desc)
     : Control(new Button(QString::fromUtf8(desc.text), parent), desc) {
   auto* button = static_cast<QPushButton*>(Widget());
   button->setAutoDefault(false);
+  button->setFlat(desc.flat);
   QObject::connect(button, &QPushButton::clicked, [this] { Raise(Click); });
 }
 
@@ -107,24 +116,35 @@ class LineEdit : public QLineEdit {
     }
   }
 
+  // The old edit control selected nothing when it took the focus, however
+  // it came (Tab included): the caret stays where it was.
+  void focusInEvent(QFocusEvent* event) override {
+    QFocusEvent plain(event->type(), Qt::OtherFocusReason);
+    QLineEdit::focusInEvent(&plain);
+  }
+
  private:
   // The character a key types, as the KeyPress event reports it, or 0 for a
   // key that types none (arrows, function keys).
   static int CharacterCode(const QKeyEvent* event) {
     switch (event->key()) {
       case Qt::Key_Return:
-      case Qt::Key_Enter: return 13;
-      case Qt::Key_Backspace: return 8;
-      case Qt::Key_Escape: return 27;
+      case Qt::Key_Enter:
+        return 13;
+      case Qt::Key_Backspace:
+        return 8;
+      case Qt::Key_Escape:
+        return 27;
       case Qt::Key_Tab:
-      case Qt::Key_Backtab: return 0;
-      default: break;
+      case Qt::Key_Backtab:
+        return 0;
+      default:
+        break;
     }
     const QString text = event->text();
     return text.isEmpty() ? 0 : text.at(0).unicode();
   }
 
-  // Whether the keys are the shortcut of an enabled menu item of the window.
   TextBox* owner_;
 };
 
@@ -133,12 +153,16 @@ class LineEdit : public QLineEdit {
 TextBox::TextBox(QWidget* parent, const ControlDesc& desc) : Control(new LineEdit(this, parent), desc) {
   auto* edit = static_cast<QLineEdit*>(Widget());
   if (desc.maxLength > 0) edit->setMaxLength(desc.maxLength);
-  edit->setText(QString::fromUtf8(desc.text));
+  SetText(desc.text);
 }
 
 std::string TextBox::Text() const { return static_cast<QLineEdit*>(Widget())->text().toStdString(); }
+// The caret goes to the start with nothing selected, as in the old edit
+// control: a name typed next goes in front of ".ico".
 void TextBox::SetText(const std::string& text) {
-  static_cast<QLineEdit*>(Widget())->setText(QString::fromStdString(text));
+  auto* edit = static_cast<QLineEdit*>(Widget());
+  edit->setText(QString::fromStdString(text));
+  edit->setCursorPosition(0);
 }
 int TextBox::MaxLength() const {
   const int length = static_cast<QLineEdit*>(Widget())->maxLength();
@@ -182,7 +206,9 @@ PictureBox::PictureBox(QWidget* parent, const ControlDesc& desc)
     : Control(new View(this, parent), desc),
       view_(static_cast<View*>(Widget())),
       autoSize_(desc.autoSize),
-      border_(desc.border == Border::Sunken ? 2 : desc.border == Border::Single ? 1 : 0) {
+      border_(desc.border == Border::None                  ? 0
+              : desc.border == Border::Single && desc.flat ? 1
+                                                           : 2) {
   const Colour back = desc.backColor == kDefaultColour ? kButtonFaceColour : desc.backColor;
   surface_ = std::make_unique<Surface>(view_->width() - 2 * border_, view_->height() - 2 * border_, back);
   view_->setFocusPolicy(desc.visible ? Qt::StrongFocus : Qt::NoFocus);

@@ -8,17 +8,20 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFile>
-#include <QPixmap>
+#include <QGuiApplication>
 #include <QIcon>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPixmap>
+#include <QScreen>
 #include <QVBoxLayout>
 #include <QWidget>
 #include <algorithm>
 #include <stdexcept>
 
-#include "forms/app.h"
 #include "core/error.h"
+#include "forms/app.h"
 #include "forms/dispatch.h"
 #include "forms/drops.h"
 #include "forms/widgets.h"
@@ -76,6 +79,28 @@ QIcon WindowIcon(const char* icon) {
 
 }  // namespace
 
+// A control left without a name (a list, the preview) is called by the
+// label right above it: same left edge, its bottom within a few pixels of
+// the control's top.
+void Form::NameByLabelsAbove(const FormDesc& desc) {
+  constexpr int kNear = 10 * detail::kTwipsPerPixel;
+  for (std::size_t i = 0; i < desc.controls.size(); ++i) {
+    QWidget* widget = order_[i]->Widget();
+    if (!widget->accessibleName().isEmpty() || desc.controls[i].kind == Kind::Label) continue;
+    const ControlDesc& c = desc.controls[i];
+    for (std::size_t j = 0; j < desc.controls.size(); ++j) {
+      const ControlDesc& l = desc.controls[j];
+      const int bottom = l.top + l.height;
+      if (l.kind != Kind::Label || l.left != c.left || l.top >= c.top || bottom < c.top - kNear ||
+          bottom > c.top + kNear)
+        continue;
+      widget->setAccessibleName(QString::fromUtf8(l.text));
+      static_cast<QLabel*>(order_[j]->Widget())->setBuddy(widget);
+      break;
+    }
+  }
+}
+
 Form::Form(const FormDesc& desc) : name_(desc.name) { Build(desc); }
 
 Form::~Form() {
@@ -86,6 +111,11 @@ Form::~Form() {
 void Form::Build(const FormDesc& desc) {
   window_ = new Window_(this);
   window_->setObjectName(QString::fromUtf8(desc.name));
+  // The window keeps its size, so it offers no maximize button.
+  Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+  if (desc.minimizeButton) flags |= Qt::WindowMinimizeButtonHint;
+  window_->setWindowFlags(flags);
   window_->setWindowTitle(QString::fromUtf8(desc.caption));
   if (*desc.icon) window_->setWindowIcon(WindowIcon(desc.icon));
 
@@ -96,7 +126,8 @@ void Form::Build(const FormDesc& desc) {
 
   client_ = new QWidget(window_);
   client_->setObjectName(QStringLiteral("client"));
-  client_->setFixedSize(desc.clientWidth / detail::kTwipsPerPixel, desc.clientHeight / detail::kTwipsPerPixel);
+  client_->setFixedSize(desc.clientWidth / detail::kTwipsPerPixel,
+                        desc.clientHeight / detail::kTwipsPerPixel);
   QPalette palette = client_->palette();
   palette.setColor(QPalette::Window, detail::ToQColor(desc.backColor));
   client_->setPalette(palette);
@@ -105,6 +136,7 @@ void Form::Build(const FormDesc& desc) {
 
   for (const ControlDesc& c : desc.controls) {
     std::unique_ptr<Control> control;
+    // clang-format off
     switch (c.kind) {
       case Kind::Button: control = std::make_unique<CommandButton>(client_, c); break;
       case Kind::TextBox: control = std::make_unique<TextBox>(client_, c); break;
@@ -115,15 +147,18 @@ void Form::Build(const FormDesc& desc) {
       case Kind::FolderList: control = std::make_unique<FolderList>(client_, c); break;
       case Kind::FileList: control = std::make_unique<FileList>(client_, c); break;
     }
+    // clang-format on
     order_.push_back(control.get());
     controls_[{c.name, c.index}] = std::move(control);
   }
+  NameByLabelsAbove(desc);
 
   // The keyboard visits the controls that take the focus in tab-index order.
   std::vector<Control*> tabbed;
   for (Control* c : order_)
     if (c->TabIndex() >= 0 && c->Widget()->focusPolicy() != Qt::NoFocus) tabbed.push_back(c);
-  std::sort(tabbed.begin(), tabbed.end(), [](Control* a, Control* b) { return a->TabIndex() < b->TabIndex(); });
+  std::sort(tabbed.begin(), tabbed.end(),
+            [](Control* a, Control* b) { return a->TabIndex() < b->TabIndex(); });
   for (std::size_t i = 1; i < tabbed.size(); ++i)
     QWidget::setTabOrder(tabbed[i - 1]->Widget(), tabbed[i]->Widget());
   if (!tabbed.empty()) tabbed.front()->Widget()->setFocus(Qt::OtherFocusReason);
@@ -150,20 +185,42 @@ void Form::Build(const FormDesc& desc) {
   // The stored position is the client area's, below the menu bar; the
   // window system adds its frame around the whole.
   const int barHeight = layout->menuBar() ? layout->menuBar()->sizeHint().height() : 0;
-  window_->setGeometry(desc.clientLeft / detail::kTwipsPerPixel, desc.clientTop / detail::kTwipsPerPixel - barHeight,
-                       client_->width(), client_->height() + barHeight);
+  window_->setGeometry(desc.clientLeft / detail::kTwipsPerPixel,
+                       desc.clientTop / detail::kTwipsPerPixel - barHeight, client_->width(),
+                       client_->height() + barHeight);
   detail::AcceptFileDrops(*this);
 }
 
 void Form::Show() {
   if (!window_) return;
-  if (!loaded_) {
+  const bool first = !loaded_;
+  if (first) {
     loaded_ = true;
     if (Load) Raise(Load);
+    PlaceInsideScreen();
   }
   window_->show();
+  // Once shown, the window system's frame is known and is kept inside too.
+  if (first) PlaceInsideScreen();
   window_->raise();
   window_->activateWindow();
+}
+
+// The stored position where the window fits inside the screen's available
+// area there; else the nearest position inside it (the top left when the
+// window is larger than the area).
+void Form::PlaceInsideScreen() {
+  QScreen* screen = QGuiApplication::screenAt(window_->geometry().center());
+  if (!screen) screen = QGuiApplication::primaryScreen();
+  if (!screen) return;
+  const QRect area = screen->availableGeometry();
+  // Before the first showing the frame is not known; the window's own
+  // rectangle stands for it.
+  const QRect frame = window_->frameGeometry();
+  const int x = std::max(area.left(), std::min(frame.left(), area.right() + 1 - frame.width()));
+  const int y = std::max(area.top(), std::min(frame.top(), area.bottom() + 1 - frame.height()));
+  if (x != frame.left() || y != frame.top())
+    window_->setGeometry(window_->geometry().translated(x - frame.left(), y - frame.top()));
 }
 
 void Form::Unload() {

@@ -46,9 +46,14 @@ struct ControlDesc {
   const char* pattern = "";  // file lists
   bool autoSize = false;     // picture boxes: take the picture's size
   Border border = Border::None;
+  // Flat appearance: buttons drawn as the style draws flat buttons, a box's
+  // single border as one line (else a box's border is the sunken edge).
   bool flat = false;
   Colour backColor = kDefaultColour;
   Colour foreColor = kDefaultColour;
+  // What a screen reader calls a control that has no caption and no label
+  // above it; null: the caption, or the text of the label right above it.
+  const char* accessibleName = nullptr;
 };
 
 // One entry of a form's menu: a top-level menu (level 0) or an item of the
@@ -67,6 +72,7 @@ struct FormDesc {
   int clientLeft, clientTop;      // twips from the screen's top left
   Colour backColor;
   const char* icon = "";  // file name beside the program, or a resource path ":/…"
+  bool minimizeButton = true;
   std::vector<ControlDesc> controls;
   std::vector<MenuDesc> menu;
 };
@@ -124,6 +130,8 @@ class Form {
   class Window_;
   Control& Find(const std::string& name, int index) const;
   void Build(const FormDesc& desc);
+  void NameByLabelsAbove(const FormDesc& desc);
+  void PlaceInsideScreen();
   void Closed();
 
   std::string name_;

@@ -4,21 +4,27 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFile>
+#include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QScreen>
 #include <QStringDecoder>
 #include <QTextBrowser>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <functional>
 
-#include "forms/app.h"
 #include "core/error.h"
+#include "forms/app.h"
 #include "forms/form.h"
 
 namespace forms {
@@ -43,10 +49,13 @@ QByteArray ReadHelpFile(const std::string& path) {
     ~Closer() { ::close(fd); }
   } closer{fd};
   struct stat st {};
-  if (::fstat(fd, &st) != 0) throw core::Error(kOperation, shown, core::Cause(errno, core::Doing::ReadingFile));
-  if (S_ISDIR(st.st_mode)) throw core::Error(kOperation, shown, "フォルダーです。ヘルプファイルではありません。");
+  if (::fstat(fd, &st) != 0)
+    throw core::Error(kOperation, shown, core::Cause(errno, core::Doing::ReadingFile));
+  if (S_ISDIR(st.st_mode))
+    throw core::Error(kOperation, shown, "フォルダーです。ヘルプファイルではありません。");
   if (!S_ISREG(st.st_mode)) throw core::Error(kOperation, shown, "通常のファイルではありません。");
-  if (st.st_size > kMaxHelpFileBytes) throw core::Error(kOperation, shown, "ヘルプファイルとしては大きすぎます。");
+  if (st.st_size > kMaxHelpFileBytes)
+    throw core::Error(kOperation, shown, "ヘルプファイルとしては大きすぎます。");
   QByteArray bytes;
   char buffer[65536];
   for (;;) {
@@ -105,6 +114,8 @@ class Browser : public QTextBrowser {
 class Viewer;
 QPointer<Viewer> openViewer;
 
+// The viewer's window: Back and Forward over the places seen in the
+// document, the document, and a find bar below it.
 class Viewer : public QWidget {
  public:
   Viewer() {
@@ -113,6 +124,50 @@ class Viewer : public QWidget {
     setWindowTitle(QString::fromStdString(App::Title()) + QStringLiteral(" ヘルプ"));
     layout_ = new QVBoxLayout(this);
     layout_->setContentsMargins(0, 0, 0, 0);
+    layout_->setSpacing(0);
+
+    auto* tools = new QHBoxLayout;
+    tools->setContentsMargins(4, 4, 4, 4);
+    back_ = Tool(QStringLiteral("helpBack"), QStringLiteral("← 戻る"),
+                 {QKeySequence(Qt::ALT | Qt::Key_Left), QKeySequence(Qt::Key_Back)},
+                 QStringLiteral("前に見ていた場所に戻ります"), [this] { browser_->backward(); });
+    forward_ = Tool(QStringLiteral("helpForward"), QStringLiteral("進む →"),
+                    {QKeySequence(Qt::ALT | Qt::Key_Right), QKeySequence(Qt::Key_Forward)},
+                    QStringLiteral("戻る前の場所に進みます"), [this] { browser_->forward(); });
+    QToolButton* find =
+        Tool(QStringLiteral("helpFindButton"), QStringLiteral("検索"), {QKeySequence(Qt::CTRL | Qt::Key_F)},
+             QStringLiteral("ページの中の言葉を探します"), [this] { OpenFindBar(); });
+    for (QToolButton* button : {back_, forward_, find}) tools->addWidget(button);
+    tools->addStretch();
+    layout_->addLayout(tools);
+
+    findBar_ = new QWidget(this);
+    auto* bar = new QHBoxLayout(findBar_);
+    bar->setContentsMargins(4, 4, 4, 4);
+    auto* label = new QLabel(QStringLiteral("検索:"), findBar_);
+    findEdit_ = new QLineEdit(findBar_);
+    findEdit_->setObjectName(QStringLiteral("helpFind"));
+    findEdit_->setAccessibleName(QStringLiteral("検索する言葉"));
+    label->setBuddy(findEdit_);
+    auto* next = new QToolButton(findBar_);
+    next->setText(QStringLiteral("次へ"));
+    auto* previous = new QToolButton(findBar_);
+    previous->setText(QStringLiteral("前へ"));
+    matches_ = new QLabel(findBar_);
+    matches_->setMinimumWidth(matches_->fontMetrics().horizontalAdvance(QStringLiteral("見つかりません")));
+    matches_->setObjectName(QStringLiteral("helpMatches"));
+    bar->addWidget(label);
+    bar->addWidget(findEdit_, 1);
+    bar->addWidget(matches_);
+    bar->addWidget(next);
+    bar->addWidget(previous);
+    connect(findEdit_, &QLineEdit::textChanged, this, [this] { Highlight(); });
+    connect(findEdit_, &QLineEdit::returnPressed, this, [this] { FindNext(false); });
+    connect(next, &QToolButton::clicked, this, [this] { FindNext(false); });
+    connect(previous, &QToolButton::clicked, this, [this] { FindNext(true); });
+    layout_->addWidget(findBar_);
+    findBar_->hide();
+
     resize(560, 480);
     // The viewer goes with the program's run, like every window of it.
     QObject::connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { delete this; });
@@ -128,9 +183,14 @@ class Viewer : public QWidget {
       layout_->replaceWidget(browser_, fresh);
       delete browser_;
     } else {
-      layout_->addWidget(fresh);
+      layout_->insertWidget(1, fresh, 1);
     }
     browser_ = fresh;
+    back_->setEnabled(false);
+    forward_->setEnabled(false);
+    connect(browser_, &QTextBrowser::backwardAvailable, back_, &QWidget::setEnabled);
+    connect(browser_, &QTextBrowser::forwardAvailable, forward_, &QWidget::setEnabled);
+    Highlight();
     browser_->setFocus(Qt::OtherFocusReason);
   }
 
@@ -150,7 +210,14 @@ class Viewer : public QWidget {
  protected:
   void keyPressEvent(QKeyEvent* event) override {
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-      close();
+      // Escape closes the find bar first, then the viewer.
+      if (findBar_->isVisible()) {
+        findBar_->hide();
+        findEdit_->clear();
+        browser_->setFocus(Qt::OtherFocusReason);
+      } else {
+        close();
+      }
       return;
     }
     QWidget::keyPressEvent(event);
@@ -163,8 +230,71 @@ class Viewer : public QWidget {
   }
 
  private:
+  // A button of the tool row, with its keys in its tip and working anywhere
+  // in the viewer.
+  QToolButton* Tool(const QString& name, const QString& text, const QList<QKeySequence>& keys,
+                    const QString& tip, std::function<void()> run) {
+    auto* action = new QAction(text, this);
+    action->setObjectName(name + QStringLiteral("Action"));
+    action->setShortcuts(keys);
+    action->setShortcutContext(Qt::WindowShortcut);
+    action->setToolTip(tip + QStringLiteral(" (") + keys.front().toString(QKeySequence::NativeText) +
+                       QStringLiteral(")"));
+    connect(action, &QAction::triggered, this, [run] { run(); });
+    addAction(action);
+    auto* button = new QToolButton(this);
+    button->setObjectName(name);
+    button->setDefaultAction(action);
+    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    return button;
+  }
+
+  void OpenFindBar() {
+    findBar_->show();
+    findEdit_->setFocus(Qt::ShortcutFocusReason);
+    findEdit_->selectAll();
+    Highlight();
+  }
+
+  // Marks every match of the words in the find bar, and says how many.
+  void Highlight() {
+    if (!browser_) return;
+    const QString text = findBar_->isVisible() ? findEdit_->text() : QString();
+    QList<QTextEdit::ExtraSelection> marks;
+    if (!text.isEmpty()) {
+      QTextCharFormat mark;
+      mark.setBackground(QColor(0xFF, 0xE0, 0x40));
+      for (QTextCursor c = browser_->document()->find(text); !c.isNull();
+           c = browser_->document()->find(text, c))
+        marks.append({c, mark});
+    }
+    browser_->setExtraSelections(marks);
+    matches_->setText(text.isEmpty()    ? QString()
+                      : marks.isEmpty() ? QStringLiteral("見つかりません")
+                                        : QStringLiteral("%1 件").arg(marks.size()));
+  }
+
+  // Selects the next (or previous) match after the selection, going round
+  // from the other end when there is none.
+  void FindNext(bool backwards) {
+    const QString text = findEdit_->text();
+    if (text.isEmpty()) return;
+    const QTextDocument::FindFlags flags =
+        backwards ? QTextDocument::FindBackward : QTextDocument::FindFlags();
+    if (browser_->find(text, flags)) return;
+    QTextCursor from(browser_->document());
+    if (backwards) from.movePosition(QTextCursor::End);
+    browser_->setTextCursor(from);
+    browser_->find(text, flags);
+  }
+
   QVBoxLayout* layout_;
   Browser* browser_ = nullptr;
+  QToolButton* back_;
+  QToolButton* forward_;
+  QWidget* findBar_;
+  QLineEdit* findEdit_;
+  QLabel* matches_;
   QPointer<QWidget> owner_;
 };
 

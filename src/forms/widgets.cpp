@@ -35,11 +35,71 @@ class MenuShortcutsFirst : public QObject {
   }
 };
 
+// The styles draw a control's focus only after the keyboard has moved it;
+// here it shows however it came (a handler's SetFocus, a click), as the
+// old controls showed it, so that the user always sees where Enter goes.
+class FocusAlwaysShown : public QObject {
+ public:
+  using QObject::QObject;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::FocusIn)
+      static_cast<QWidget*>(watched)->window()->setAttribute(Qt::WA_KeyboardFocusChange);
+    return false;
+  }
+};
+
+class FocusRing : public QWidget {
+ public:
+  explicit FocusRing(QWidget* owner) : QWidget(owner) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAttribute(Qt::WA_NoSystemBackground);
+    setFocusPolicy(Qt::NoFocus);
+    setGeometry(owner->rect());
+    owner->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    switch (event->type()) {
+      case QEvent::FocusIn:
+      case QEvent::FocusOut:
+        update();
+        break;
+      case QEvent::Resize:
+        setGeometry(parentWidget()->rect());
+        break;
+      case QEvent::ChildAdded:
+      case QEvent::Show:
+        raise();  // over the owner's own children, such as a list's viewport
+        break;
+      default:
+        break;
+    }
+    return false;
+  }
+  void paintEvent(QPaintEvent*) override {
+    if (!parentWidget()->hasFocus()) return;
+    QPainter painter(this);
+    const QColor colour = parentWidget()->palette().color(QPalette::Active, QPalette::Highlight);
+    const QRect r = rect();
+    painter.fillRect(QRect(r.left(), r.top(), r.width(), 2), colour);
+    painter.fillRect(QRect(r.left(), r.bottom() - 1, r.width(), 2), colour);
+    painter.fillRect(QRect(r.left(), r.top(), 2, r.height()), colour);
+    painter.fillRect(QRect(r.right() - 1, r.top(), 2, r.height()), colour);
+  }
+};
+
 }  // namespace
+
+void ShowFocusRing(QWidget* widget) { new FocusRing(widget); }
 
 void ApplyDesc(QWidget* widget, const ControlDesc& desc) {
   static MenuShortcutsFirst* const menuFirst = new MenuShortcutsFirst(QCoreApplication::instance());
+  static FocusAlwaysShown* const focusShown = new FocusAlwaysShown(QCoreApplication::instance());
   widget->installEventFilter(menuFirst);
+  widget->installEventFilter(focusShown);
   widget->setObjectName(desc.index >= 0 ? QStringLiteral("%1(%2)").arg(desc.name).arg(desc.index)
                                         : QString::fromUtf8(desc.name));
   widget->setGeometry(desc.left / kTwipsPerPixel, desc.top / kTwipsPerPixel, desc.width / kTwipsPerPixel,
@@ -69,12 +129,15 @@ void ApplyDesc(QWidget* widget, const ControlDesc& desc) {
 }
 
 void PaintBorder(QPainter& painter, const QRect& rect, Border border) {
-  const QRect r = rect.adjusted(0, 0, -1, -1);
+  // A rectangle's outline covers one pixel more than the rectangle; lines
+  // cover their end points, so the edge's lines take the rectangle itself.
+  const QRect r = rect;
   switch (border) {
-    case Border::None: return;
+    case Border::None:
+      return;
     case Border::Single:
       painter.setPen(Qt::black);
-      painter.drawRect(r);
+      painter.drawRect(r.adjusted(0, 0, -1, -1));
       return;
     case Border::Sunken: {
       // The edge of a sunken box: shadow above and left, light below and right.

@@ -20,6 +20,11 @@ QColor ToQColor(Colour colour);
 // colours and visibility.
 void ApplyDesc(QWidget* widget, const ControlDesc& desc);
 
+// Makes the keyboard focus show on `widget`, which draws none of its own: a
+// ring in the style's highlight colour over its outer two pixels while it
+// has the focus. What lies inside the ring is drawn as before.
+void ShowFocusRing(QWidget* widget);
+
 // Draws a border of the given kind just inside `rect`: one dark line, or
 // the two-pixel sunken edge of a three-dimensional box.
 void PaintBorder(QPainter& painter, const QRect& rect, Border border);

@@ -28,6 +28,7 @@ const forms::FormDesc& BajForm() {
       .clientTop = 3180,
       .backColor = 0xC0C0C0,
       .icon = ":/tarvel.xpm",
+      .minimizeButton = false,
       .controls =
           {
               {.kind = Kind::Button, .name = "Command1", .text = "OK",
@@ -43,7 +44,8 @@ const forms::FormDesc& BajForm() {
                .left = 960, .top = 360, .width = 2895, .height = 375, .tabIndex = 1, .font = kTimes1425Bold,
                .backColor = kWindowColour, .foreColor = kBlue},
               {.kind = Kind::ImageBox, .name = "Image1",
-               .left = 120, .top = 240, .width = 615, .height = 615, .border = Border::Single},
+               .left = 120, .top = 240, .width = 615, .height = 615, .border = Border::Single,
+               .accessibleName = "Tarvel Icon"},
           },
       .menu = {},  // the box has no menu
   };

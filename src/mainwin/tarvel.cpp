@@ -8,7 +8,6 @@
 
 #include "convert/resample.h"
 #include "core/strings.h"
-#include "files/volumes.h"
 #include "forms/app.h"
 #include "forms/dialogs.h"
 #include "forms/dispatch.h"
@@ -86,16 +85,26 @@ void tarvel::File1_Click() {
   Text1.SetEnabled(false);
   Command3.SetEnabled(false);
   Picture3.SetPicture(LoadPicture());
-  s_.ImageName = File1.FileName();
-  Image1.SetPicture(LoadPicture(s_.ImageFolder + s_.ImageName));
-  Picture1.SetPicture(LoadPicture(s_.ImageFolder + s_.ImageName));
+  Pick(File1.FileName());
 }
 
 void tarvel::File1_KeyDown(int /*KeyCode*/, int /*Shift*/) {
   Picture3.SetPicture(LoadPicture());
-  s_.ImageName = File1.FileName();
-  Image1.SetPicture(LoadPicture(s_.ImageFolder + s_.ImageName));
-  Picture1.SetPicture(LoadPicture(s_.ImageFolder + s_.ImageName));
+  Pick(File1.FileName());
+}
+
+// ImageName <- the name; the preview and the source box <- the picture.
+// Nothing is picked while the picture is read: the shown one is let go
+// first (so only one picture is held at a time), and ImageName takes the
+// name only once both loads have succeeded. A picture that cannot be read
+// thus leaves nothing picked, and the convert button does nothing.
+void tarvel::Pick(const std::string& name) {
+  s_.ImageName.clear();
+  Image1.SetPicture(LoadPicture());
+  Picture1.SetPicture(LoadPicture());
+  Image1.SetPicture(LoadPicture(s_.ImageFolder + name));
+  Picture1.SetPicture(LoadPicture(s_.ImageFolder + name));
+  s_.ImageName = name;
 }
 
 void tarvel::Text1_KeyPress(int& KeyAscii) {
@@ -116,12 +125,13 @@ void tarvel::Command3_Click() {
   const std::string T = core::Trim(Text1.Text());
   if (T.empty() || T == ".ico") return;
   s_.IconName = Text1.Text();
-  // The save refuses a name that is not a plain file name and asks before
-  // replacing a file; either stops the handler here, as a failed save does.
-  picture::RequirePlainFileName(s_.IconName);
+  // A name that cannot be saved (not a plain file name, a folder, a
+  // read-only file) is refused before the question whether to replace the
+  // file there; a refusal or No stops the handler as a failed save does.
+  picture::RequireSaveTarget(s_.ImageFolder, s_.IconName);
   forms::ConfirmReplace(s_.ImageFolder + s_.IconName);
   picture::SavePicture(Picture3.Image(), s_.ImageFolder + s_.IconName);
-  File2.SetPath(files::VolumeRoot(Dir1.Path()));
+  // Setting the path reads the folder again, so the new icon shows.
   File2.SetPath(Dir1.Path());
   Text1.SetText(".ico");
   Picture1.SetPicture(LoadPicture());
@@ -129,7 +139,7 @@ void tarvel::Command3_Click() {
   Image1.SetPicture(LoadPicture());
   Text1.SetEnabled(false);
   Command3.SetEnabled(false);
-  Dir1.Refresh();
+  Dir1.SetFocus();
 }
 
 void tarvel::Command4_Click() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "forms/drivelist.h"
 #include "forms/filelist.h"
@@ -58,6 +59,8 @@ class tarvel {
   help::baj* VersionBox() const { return baj_.get(); }
 
  private:
+  void Pick(const std::string& name);
+
   state::ProgramState s_;
   forms::Form form_;
   std::unique_ptr<help::baj> baj_;

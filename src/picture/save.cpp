@@ -1,17 +1,18 @@
 // Writing pictures: the bitmap and icon encodings and the safe replacement
 // of the target file.
+#include "picture/save.h"
+
 #include <fcntl.h>
+#include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <QImage>
 #include <cerrno>
 #include <csignal>
-#include <cstring>
+#include <string>
 
 #include "core/error.h"
 #include "picture/encode.h"
-#include "picture/save.h"
 
 namespace picture {
 
@@ -21,6 +22,12 @@ using core::Error;
 namespace {
 
 const char kSaving[] = "画像の保存";
+// As many links as the system itself follows in one path.
+constexpr int kMaxLinks = 40;
+
+[[noreturn]] void FailWriting(const std::string& shown, int error) {
+  throw Error(kSaving, shown, core::Cause(error, core::Doing::Writing));
+}
 
 bool EndsWithIco(const std::string& path) {
   if (path.size() < 4) return false;
@@ -28,57 +35,129 @@ bool EndsWithIco(const std::string& path) {
   return tail[0] == '.' && (tail[1] | 0x20) == 'i' && (tail[2] | 0x20) == 'c' && (tail[3] | 0x20) == 'o';
 }
 
-// Writes `bytes` to `path` through a temporary file in the same folder,
-// renamed over the target only once it is complete and flushed to disk.
+// The path of the working folder. The process holds its working folder
+// open: removed and made again, the new folder has the same path but the
+// process still holds the removed one, which takes no files. A bare name
+// therefore goes by the path, which the system still knows for a removed
+// folder.
+std::string WorkingFolderPath() {
+  char buffer[PATH_MAX];
+  if (::getcwd(buffer, sizeof buffer)) return buffer;
+  const ssize_t n = ::readlink("/proc/self/cwd", buffer, sizeof buffer - 1);
+  if (n <= 0) return std::string();
+  std::string path(buffer, std::size_t(n));
+  const std::string removed = " (deleted)";
+  if (path.ends_with(removed)) path.resize(path.size() - removed.size());
+  return path;
+}
+
+std::string Absolute(const std::string& path) {
+  if (!path.empty() && path[0] == '/') return path;
+  const std::string folder = WorkingFolderPath();
+  if (folder.empty()) return path;
+  return folder + (folder.back() == '/' ? "" : "/") + path;
+}
+
+// The folder part of a path, with its separator ("" for a bare name).
+std::string FolderOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// The file a save replaces or creates.
+struct Target {
+  std::string path;  // symbolic links followed
+  bool exists = false;
+  mode_t mode = 0;  // the existing file's permissions
+};
+
+// Follows `path` through its symbolic links to the file a save writes, and
+// refuses what may not be written: a folder, anything but a regular file,
+// a read-only file. `shown` is the name the user gave, for the messages.
+Target Resolve(const std::string& path, const std::string& shown) {
+  std::string at = Absolute(path);
+  for (int links = 0;; ++links) {
+    struct stat st {};
+    if (::lstat(at.c_str(), &st) != 0) {
+      // Nothing there yet: the save creates it (a missing folder shows then).
+      if (errno == ENOENT) return {at, false, 0};
+      FailWriting(shown, errno);
+    }
+    if (S_ISLNK(st.st_mode)) {
+      if (links == kMaxLinks) FailWriting(shown, ELOOP);
+      std::string text(std::size_t(st.st_size > 0 ? st.st_size : PATH_MAX) + 1, '\0');
+      const ssize_t n = ::readlink(at.c_str(), text.data(), text.size());
+      if (n < 0) FailWriting(shown, errno);
+      text.resize(std::size_t(n));
+      at = !text.empty() && text[0] == '/' ? text : FolderOf(at) + text;
+      continue;
+    }
+    if (S_ISDIR(st.st_mode))
+      throw Error(kSaving, shown, "同じ名前のフォルダーがあります。別の名前を入力してください。");
+    if (!S_ISREG(st.st_mode))
+      throw Error(kSaving, shown, "同じ名前の、通常のファイルではないもの（装置やパイプなど）があります。");
+    if (::faccessat(AT_FDCWD, at.c_str(), W_OK, AT_EACCESS) != 0)
+      throw Error(kSaving, shown, "同じ名前のファイルが書き込み禁止になっています。");
+    return {at, true, mode_t(st.st_mode & 07777)};
+  }
+}
+
+struct Descriptor {
+  int fd;
+  ~Descriptor() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+// Writes `bytes` to the file `path` names (links followed) through a
+// temporary file in the same folder, flushed, renamed over the target only
+// once complete; then flushes the folder so that the rename lasts.
 void ReplaceFile(const std::string& path, const std::string& bytes) {
   // Past a file-size limit the kernel would otherwise end the program.
   static const bool ignoringSizeSignal = (std::signal(SIGXFSZ, SIG_IGN), true);
   (void)ignoringSizeSignal;
 
-  const std::string shown = DisplayName(path);
-  const std::size_t slash = path.rfind('/');
-  const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  const std::string shown = DisplayName(Absolute(path));
+  const Target target = Resolve(path, shown);
+  const std::string folder = FolderOf(target.path);
+  const std::string name = target.path.substr(folder.size());
 
-  mode_t mode = 0666;
-  struct stat existing {};
-  if (::stat(path.c_str(), &existing) == 0) {
-    if (S_ISDIR(existing.st_mode)) throw Error(kSaving, shown, "同じ名前のフォルダーがあります。");
-    if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0)
-      throw Error(kSaving, shown, "同じ名前のファイルが書き込み禁止になっています。");
-    mode = existing.st_mode & 07777;
-  } else {
+  mode_t mode = target.mode;
+  if (!target.exists) {
     const mode_t mask = ::umask(0);
     ::umask(mask);
-    mode &= ~mask;
+    mode = 0666 & ~mask;
   }
 
-  std::string temporary = folder + "." + name + ".XXXXXX";
-  const int fd = ::mkstemp(temporary.data());
-  if (fd < 0) throw Error(kSaving, shown, core::Cause(errno, core::Doing::Writing));
+  // The folder by its path as it is now, opened before anything is written.
+  const Descriptor dir{::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+  if (dir.fd < 0) FailWriting(shown, errno);
+
+  // Short enough for any name the folder holds.
+  std::string temporary = folder + ("." + name).substr(0, 200) + ".XXXXXX";
+  Descriptor file{::mkostemp(temporary.data(), O_CLOEXEC)};
+  if (file.fd < 0) FailWriting(shown, errno);
   auto fail = [&](int error) {
-    ::close(fd);
+    ::close(file.fd);
+    file.fd = -1;
     ::unlink(temporary.c_str());
-    throw Error(kSaving, shown, core::Cause(error, core::Doing::Writing));
+    FailWriting(shown, error);
   };
-  if (::fchmod(fd, mode) != 0) fail(errno);
+  if (::fchmod(file.fd, mode) != 0) fail(errno);
   for (std::size_t done = 0; done < bytes.size();) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    const ssize_t n = ::write(file.fd, bytes.data() + done, bytes.size() - done);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) fail(n < 0 ? errno : ENOSPC);
     done += std::size_t(n);
   }
-  if (::fsync(fd) != 0) fail(errno);
-  if (::close(fd) != 0) {
-    const int error = errno;
-    ::unlink(temporary.c_str());
-    throw Error(kSaving, shown, core::Cause(error, core::Doing::Writing));
-  }
-  if (::rename(temporary.c_str(), path.c_str()) != 0) {
-    const int error = errno;
-    ::unlink(temporary.c_str());
-    throw Error(kSaving, shown, core::Cause(error, core::Doing::Writing));
-  }
+  if (::fsync(file.fd) != 0) fail(errno);
+  const int closed = ::close(file.fd);
+  file.fd = -1;
+  if (closed != 0) fail(errno);
+  if (::rename(temporary.c_str(), target.path.c_str()) != 0) fail(errno);
+  // The file is in place from here on and the save is not reported failed:
+  // a folder that cannot be flushed (some file systems cannot) still holds it.
+  ::fsync(dir.fd);
 }
 
 }  // namespace
@@ -91,13 +170,18 @@ void SavePicture(const Picture& picture, const std::string& path) {
   ReplaceFile(path, icon ? EncodeIcon(picture.Image()) : EncodeBitmap(picture.Image()));
 }
 
-
-
 void RequirePlainFileName(const std::string& name) {
-  if (name.empty() || name == "." || name == "..") throw Error(kSaving, name, "ファイル名として使えない名前です。");
+  if (name.empty() || name == "." || name == "..")
+    throw Error(kSaving, name, "ファイル名として使えない名前です。");
   if (name.find('/') != std::string::npos)
     throw Error(kSaving, DisplayName(name),
                 "ファイル名に「/」は使えません。表示中のフォルダーに保存する名前だけを入力してください。");
+}
+
+void RequireSaveTarget(const std::string& folder, const std::string& name) {
+  RequirePlainFileName(name);
+  const std::string path = folder + name;
+  Resolve(path, DisplayName(Absolute(path)));
 }
 
 }  // namespace picture

@@ -10,6 +10,7 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QProcess>
@@ -19,6 +20,7 @@
 #include <QTemporaryDir>
 #include <QTextBrowser>
 #include <QTimer>
+#include <QToolButton>
 #include <QWindow>
 #include <QtTest>
 #include <cstdio>
@@ -91,6 +93,14 @@ void ClickLink(QTextBrowser* browser, const QString& text) {
   QTextCursor inside(browser->document());
   inside.setPosition(found.selectionStart() + 2);
   QTest::mouseClick(browser->viewport(), Qt::LeftButton, {}, browser->cursorRect(inside).center());
+}
+
+// A help page titled "Fixture": the given links, a long run of lines, then
+// a part named "part2".
+QByteArray PageWithPartTwo(const QByteArray& links) {
+  QByteArray page = "<html><head><meta charset=\"utf-8\"><title>Fixture</title></head><body>" + links;
+  for (int i = 0; i < 200; ++i) page += "<p>line</p>";
+  return page + "<h2><a name=\"part2\">Part two</a></h2><p>end</p></body></html>";
 }
 
 // ---- the child process --------------------------------------------------
@@ -275,6 +285,80 @@ class TestHelp : public QObject {
     QVERIFY(QTest::qWaitForWindowActive(p.main.Form().Window()));  // the keyboard is back with the program
   }
 
+  // Back and Forward over the places seen, by keys and by the buttons.
+  void viewerGoesBackAndForward() {
+    testing::WriteBytes(Folder() + "/tarvel.hlp", PageWithPartTwo("<p><a href=\"#part2\">to part two</a></p>"));
+    Program p;
+    HelpRecorder viewer(true);
+    p.Menu("mokuji")->trigger();
+    QWidget* window = forms::detail::HelpWindow();
+    QTextBrowser* browser = forms::detail::HelpBrowser();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    auto* back = window->findChild<QToolButton*>("helpBack");
+    auto* forward = window->findChild<QToolButton*>("helpForward");
+    QVERIFY(back && forward);
+    QVERIFY(!back->isEnabled() && !forward->isEnabled());
+    ClickLink(browser, "to part two");
+    QCOMPARE(browser->source().fragment(), QStringLiteral("part2"));
+    QVERIFY(back->isEnabled());
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left, Qt::AltModifier);
+    QCOMPARE(browser->source().fragment(), QString());
+    QCOMPARE(browser->verticalScrollBar()->value(), 0);
+    QVERIFY(forward->isEnabled() && !back->isEnabled());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right, Qt::AltModifier);
+    QCOMPARE(browser->source().fragment(), QStringLiteral("part2"));
+    QTest::mouseClick(back, Qt::LeftButton);
+    QCOMPARE(browser->source().fragment(), QString());
+    QTest::mouseClick(forward, Qt::LeftButton);
+    QCOMPARE(browser->source().fragment(), QStringLiteral("part2"));
+  }
+
+  // Ctrl+F opens the find bar; every match is marked and Enter goes from
+  // one to the next, round from the end; Escape closes the bar, then the
+  // viewer.
+  void viewerFindsWords() {
+    QByteArray page = "<html><head><meta charset=\"utf-8\"><title>Fixture</title></head><body>";
+    for (int i = 0; i < 3; ++i) page += "<p>一つの画像</p><p>other</p>";
+    page += "</body></html>";
+    testing::WriteBytes(Folder() + "/tarvel.hlp", page);
+    Program p;
+    HelpRecorder viewer(true);
+    p.Menu("mokuji")->trigger();
+    const QPointer<QWidget> window = forms::detail::HelpWindow();
+    QTextBrowser* browser = forms::detail::HelpBrowser();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    auto* find = window->findChild<QLineEdit*>("helpFind");
+    auto* matches = window->findChild<QLabel*>("helpMatches");
+    QVERIFY(find && matches);
+    QVERIFY(!find->isVisible());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F, Qt::ControlModifier);
+    QVERIFY(find->isVisible() && find->hasFocus());
+    find->insert(QStringLiteral("画像"));  // as an input method commits it
+    QCOMPARE(browser->extraSelections().size(), 3);
+    for (const QTextEdit::ExtraSelection& mark : browser->extraSelections())
+      QCOMPARE(mark.cursor.selectedText(), QStringLiteral("画像"));
+    QCOMPARE(matches->text(), QStringLiteral("3 件"));
+    std::vector<int> at;
+    for (int i = 0; i < 4; ++i) {
+      QTest::keyClick(find, Qt::Key_Return);
+      QCOMPARE(browser->textCursor().selectedText(), QStringLiteral("画像"));
+      at.push_back(browser->textCursor().selectionStart());
+    }
+    QVERIFY(at[0] < at[1] && at[1] < at[2]);
+    QCOMPARE(at[3], at[0]);  // round again from the start
+    find->setText(QStringLiteral("nowhere"));
+    QCOMPARE(matches->text(), QStringLiteral("見つかりません"));
+    QVERIFY(browser->extraSelections().isEmpty());
+
+    QTest::keyClick(find, Qt::Key_Escape);
+    QVERIFY(window && window->isVisible());
+    QVERIFY(!find->isVisible());
+    QVERIFY(browser->extraSelections().isEmpty());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QVERIFY(!window || !window->isVisible());
+  }
+
   void viewerFollowsLinksWithinFileOnly_data() {
     QTest::addColumn<QString>("link");
     QTest::addColumn<QString>("fragment");  // where the viewer is after the click
@@ -292,17 +376,13 @@ class TestHelp : public QObject {
     QFETCH(QString, fragment);
     const QString other = Folder() + "/other.html";
     testing::WriteBytes(other, "<html><head><title>Other</title></head><body>other</body></html>");
-    QByteArray page =
-        "<html><head><meta charset=\"utf-8\"><title>Fixture</title></head><body>"
-        "<p><a href=\"#part2\">to part two</a></p>"
-        "<p><a href=\"other.html\">to another file</a></p>"
-        "<p><a href=\"" +
-        QUrl::fromLocalFile(other).toEncoded() +
-        "\">to another file by its address</a></p>"
-        "<p><a href=\"https://example.com/page.html\">to the network</a></p>";
-    for (int i = 0; i < 200; ++i) page += "<p>line</p>";
-    page += "<h2><a name=\"part2\">Part two</a></h2><p>end</p></body></html>";
-    testing::WriteBytes(Folder() + "/tarvel.hlp", page);
+    testing::WriteBytes(Folder() + "/tarvel.hlp",
+                        PageWithPartTwo("<p><a href=\"#part2\">to part two</a></p>"
+                                        "<p><a href=\"other.html\">to another file</a></p>"
+                                        "<p><a href=\"" +
+                                        QUrl::fromLocalFile(other).toEncoded() +
+                                        "\">to another file by its address</a></p>"
+                                        "<p><a href=\"https://example.com/page.html\">to the network</a></p>"));
 
     Program p;
     HelpRecorder viewer(true);

@@ -1,6 +1,7 @@
 // The main window against its description: every control's place, size,
 // text, font and tab order, and the menu. The table below is written from
 // the window's description, not read from the program's own.
+#include <QAccessible>
 #include <QAction>
 #include <QLabel>
 #include <QLineEdit>
@@ -10,8 +11,9 @@
 #include <QtTest>
 
 #include "common/testing.h"
-#include "mainwin/tarvel.h"
 #include "forms/app.h"
+#include "help/baj.h"
+#include "mainwin/tarvel.h"
 
 namespace {
 
@@ -118,7 +120,7 @@ class TestLayout : public QObject {
   void tabOrder() {
     // Picture3, Command1, (Picture1 hidden), Drive1, Dir1, File1, (labels),
     // File2, Text1, (label), Command3, Command2, Command4, and round again.
-    const char* const order[] = {"Picture3", "Command1", "Drive1", "Dir1",     "File1",    "File2",
+    const char* const order[] = {"Picture3", "Command1", "Drive1",   "Dir1",     "File1",   "File2",
                                  "Text1",    "Command3", "Command2", "Command4", "Picture3"};
     // The name box and the save button start disabled; enable them so that
     // they take their places in the order.
@@ -139,6 +141,141 @@ class TestLayout : public QObject {
     w->Command3.SetEnabled(false);
   }
 
+  // Every control that takes the focus shows it, however the focus came;
+  // the canvas shows it on its border, its 29 × 29 pixels untouched.
+  void focusShowsOnEveryControlThatTakesIt() {
+    w->Text1.SetEnabled(true);
+    w->Command3.SetEnabled(true);
+    QVERIFY(QTest::qWaitForWindowActive(w->Form().Window()));
+    int tried = 0;
+    for (forms::Control* c : w->Form().Controls()) {
+      QWidget* widget = c->Widget();
+      if (widget->isHidden() || widget->focusPolicy() == Qt::NoFocus) continue;
+      (c == &w->Command4 ? w->Command2 : w->Command4).SetFocus();
+      QVERIFY(!c->HasFocus());
+      const QImage without = widget->grab().toImage();
+      const forms::Picture canvasBefore = w->Picture3.Image();
+      c->SetFocus();
+      QVERIFY(c->HasFocus());
+      const QImage with = widget->grab().toImage();
+      QVERIFY2(with != without, c->Name().c_str());
+      if (c == &w->Picture3) {
+        // The sunken edge reaches the box's last column and row.
+        QCOMPARE(without.pixel(32, 16) & 0xFFFFFF, 0xFFFFFFu);
+        QCOMPARE(without.pixel(16, 32) & 0xFFFFFF, 0xFFFFFFu);
+        QCOMPARE(with.copy(2, 2, 29, 29), without.copy(2, 2, 29, 29));
+        QCOMPARE(w->Picture3.ScaleWidth(), 29.0f);
+        QCOMPARE(w->Picture3.Image().Image(), canvasBefore.Image());
+      }
+      ++tried;
+    }
+    QCOMPARE(tried, 10);
+    w->Text1.SetEnabled(false);
+    w->Command3.SetEnabled(false);
+  }
+
+  // What a screen reader announces: the caption, the label above, or a name.
+  void accessibleNames_data() {
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("name");
+    const char* const rows[][2] = {
+        {"Command4", "Image Clear"},
+        {"Command2", "End"},
+        {"Command3", "Icon File Save"},
+        {"Text1", "Icon File Name"},
+        {"File2", "Icon File List Box"},
+        {"File1", "Image Select List Box"},
+        {"Dir1", "Folder"},
+        {"Drive1", "Drive"},
+        {"Picture1", "Source Image"},
+        {"Command1", "Icon Conv =>"},
+        {"Picture3", "Icon"},
+        {"Label1(2)", "Select Image View"},
+        {"Label1(1)", "Icon File List Box"},
+        {"Label1(0)", "Image Select List Box"},
+        {"Image1", "Select Image View"},
+    };
+    for (const auto& row : rows) QTest::newRow(row[0]) << row[0] << QString::fromUtf8(row[1]);
+  }
+  void accessibleNames() {
+    QFETCH(QString, control);
+    QFETCH(QString, name);
+    QWidget* widget = w->Form().Client()->findChild<QWidget*>(control);
+    QVERIFY(widget);
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
+    QVERIFY(accessible);
+    QCOMPARE(widget->accessibleName(), name);
+    // A drop-down list is announced by its value and its name as set.
+    if (accessible->role() != QAccessible::ComboBox) QCOMPARE(accessible->text(QAccessible::Name), name);
+  }
+
+  void versionBoxControlsAreNamed() {
+    help::baj box(w->Form());
+    for (forms::Control* c : box.Form().Controls())
+      QVERIFY2(!c->Widget()->accessibleName().isEmpty(), c->Name().c_str());
+  }
+
+  // Flat appearance as the style draws flat buttons: the convert button of
+  // both windows, and the source box's one-line border.
+  void flatAppearance() {
+    help::baj box(w->Form());
+    for (forms::CommandButton* b : {&w->Command1, &box.Command1, &w->Command2, &w->Command3, &w->Command4}) {
+      auto* button = qobject_cast<QPushButton*>(b->Widget());
+      QCOMPARE(button->isFlat(), b == &w->Command1 || b == &box.Command1);
+    }
+    // 135 × 255 twips is 9 × 17 pixels; a one-pixel line leaves 7 × 15.
+    QCOMPARE(w->Picture1.ScaleWidth(), 7.0f);
+    QCOMPARE(w->Picture1.ScaleHeight(), 15.0f);
+  }
+
+  void fixedSizeWindowsOfferNoMaximize() {
+    help::baj box(w->Form());
+    for (QWidget* window : {w->Form().Window(), box.Form().Window()}) {
+      const Qt::WindowFlags flags = window->windowFlags();
+      QVERIFY(flags & Qt::CustomizeWindowHint);
+      QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
+      QVERIFY(flags & Qt::WindowCloseButtonHint);
+    }
+  }
+
+  // At the stored position where the window fits the screen's available
+  // area, moved inside it where it does not.
+  void windowPlacedInsideTheScreen_data() {
+    QTest::addColumn<int>("left");  // pixels
+    QTest::addColumn<int>("top");
+    QTest::addColumn<int>("width");  // of the client area
+    QTest::newRow("stored position") << 210 << 154 << 411;
+    QTest::newRow("past the right and bottom") << 5000 << 4000 << 411;
+    QTest::newRow("above and left") << -300 << -200 << 411;
+    // As on a small screen at a scale factor of 2: the top left shows.
+    QTest::newRow("wider than the screen") << 210 << 154 << 5000;
+  }
+  void windowPlacedInsideTheScreen() {
+    QFETCH(int, left);
+    QFETCH(int, top);
+    QFETCH(int, width);
+    forms::FormDesc desc = mainwin::TarvelForm();
+    desc.clientLeft = left * 15;
+    desc.clientTop = top * 15;
+    desc.clientWidth = width * 15;
+    forms::Form form(desc);
+    form.Show();
+    QVERIFY(QTest::qWaitForWindowExposed(form.Window()));
+    const QRect area = form.Window()->screen()->availableGeometry();
+    const QRect frame = form.Window()->frameGeometry();
+    if (width > area.width()) {  // its left edge shows; it keeps its height's place
+      QCOMPARE(frame.left(), area.left());
+      QCOMPARE(form.Client()->mapToGlobal(QPoint(0, 0)).y(), 154);
+      return;
+    }
+    QVERIFY2(area.contains(frame), qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                                  .arg(frame.x())
+                                                  .arg(frame.y())
+                                                  .arg(frame.width())
+                                                  .arg(frame.height())));
+    if (left == 210) QCOMPARE(form.Client()->mapToGlobal(QPoint(0, 0)), QPoint(210, 154));
+  }
+
   void menu() {
     QMenuBar* bar = w->Form().Window()->findChild<QMenuBar*>();
     const QList<QAction*> top = bar->actions();
@@ -149,7 +286,8 @@ class TestLayout : public QObject {
     const struct {
       const char* caption;
       const char* shortcut;
-    } expected[] = {{"目次(&C)", "Ctrl+C"}, {"ｷｰﾜｰﾄﾞ検索(&S)", "Ctrl+S"}, {nullptr, ""}, {"ﾊﾞｰｼﾞｮﾝ情報(&A)", "Ctrl+A"}};
+    } expected[] = {
+        {"目次(&C)", "Ctrl+C"}, {"ｷｰﾜｰﾄﾞ検索(&S)", "Ctrl+S"}, {nullptr, ""}, {"ﾊﾞｰｼﾞｮﾝ情報(&A)", "Ctrl+A"}};
     for (int i = 0; i < 4; ++i) {
       if (!expected[i].caption) {
         QVERIFY(items[i]->isSeparator());

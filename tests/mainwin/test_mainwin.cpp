@@ -14,66 +14,16 @@
 #include <QtTest>
 
 #include "common/testing.h"
+#include "mainwin/by_hand.h"
 #include "mainwin/tarvel.h"
 #include "forms/app.h"
 #include "picture/picture.h"
 
 using picture::Colour;
 
+using namespace by_hand;
+
 namespace {
-
-QAbstractItemView* View(forms::Control& list) { return qobject_cast<QAbstractItemView*>(list.Widget()); }
-
-int RowOf(forms::FileList& list, const std::string& name) {
-  for (int i = 0; i < list.ListCount(); ++i)
-    if (list.List(i) == name) return i;
-  return -1;
-}
-
-std::vector<std::string> Names(forms::FileList& list) {
-  std::vector<std::string> names;
-  for (int i = 0; i < list.ListCount(); ++i) names.push_back(list.List(i));
-  return names;
-}
-
-// Clicks a row of a list with the mouse.
-void ClickRow(forms::Control& list, int row) {
-  QAbstractItemView* view = View(list);
-  const QRect rect = view->visualRect(view->model()->index(row, 0));
-  QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, rect.center());
-}
-
-void ClickPicture(mainwin::tarvel& w, const std::string& name) {
-  const int row = RowOf(w.File1, name);
-  QVERIFY2(row >= 0, name.c_str());
-  ClickRow(w.File1, row);
-}
-
-// Opens a subfolder of the folder shown, as a user does: a click on its
-// row, then Enter.
-void OpenFolder(mainwin::tarvel& w, const std::string& path) {
-  const std::vector<std::string> entries = w.Dir1.Entries();
-  const auto found = std::find(entries.begin(), entries.end(), path);
-  QVERIFY2(found != entries.end(), path.c_str());
-  ClickRow(w.Dir1, int(found - entries.begin()));
-  QTest::keyClick(w.Dir1.Widget(), Qt::Key_Return);
-}
-
-void Click(forms::CommandButton& b) { QTest::mouseClick(b.Widget(), Qt::LeftButton); }
-
-// Replaces the name box's text as a user does: select it all, type.
-void TypeName(mainwin::tarvel& w, const QString& text) {
-  w.Text1.SetFocus();
-  auto* edit = qobject_cast<QLineEdit*>(w.Text1.Widget());
-  edit->selectAll();
-  QTest::keyClick(edit, Qt::Key_Delete);
-  bool ascii = true;
-  for (QChar c : text) ascii = ascii && c.unicode() < 128;
-  if (ascii)
-    QTest::keyClicks(edit, text);
-  else
-    edit->insert(text);  // as an input method commits it
-}
 
 QImage CanvasImage(mainwin::tarvel& w) { return w.Picture3.Image().Image().convertToFormat(QImage::Format_RGB32); }
 
@@ -168,8 +118,7 @@ class TestMainWindow : public QObject {
       for (int u = 0; u < 29; ++u) QCOMPARE(w.Picture3.Point(float(u), float(v)), expected[std::size_t(v * 29 + u)]);
     const QImage converted = CanvasImage(w);
 
-    // 4. A name is typed and Enter pressed.
-    QTest::keyClick(w.Text1.Widget(), Qt::Key_Home);
+    // 4. A name is typed in front of ".ico" and Enter pressed.
     QTest::keyClicks(w.Text1.Widget(), "sun");
     QCOMPARE(w.Text1.Text(), std::string("sun.ico"));
     QTest::keyClick(w.Text1.Widget(), Qt::Key_Return);
@@ -188,6 +137,68 @@ class TestMainWindow : public QObject {
     QVERIFY(AllOneColour(w.Picture1.Image().Image(), kWhite));
     QVERIFY(w.Image1.Shown().IsEmpty());
     QCOMPARE(w.State().ImageName, std::string("photo.bmp"));
+  }
+
+  // The keys a user presses, each to whatever has the focus: pick, convert,
+  // type a name, Enter, Enter saves it, and a further Enter goes to the
+  // folder list, not to "End".
+  void pickConvertTypeEnterEnterEnter() {
+    mainwin::tarvel w;
+    w.Show();
+    QVERIFY(QTest::qWaitForWindowActive(w.Form().Window()));
+    testing::ErrorRecorder errors;
+    ClickPicture(w, "photo.bmp");
+    Click(w.Command1);
+    QVERIFY(w.Text1.HasFocus());
+    QTest::keyClicks(QApplication::focusWidget(), "watch");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QVERIFY(w.Command3.HasFocus());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QVERIFY(errors.Errors().empty());
+    QCOMPARE(ReadIcon(root + "/watch.ico").size(), QSize(29, 29));
+    QCOMPARE(testing::FolderNames(root).size(), std::size_t(6));
+    QVERIFY(w.Dir1.HasFocus());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);  // "End" would end the test here
+    QVERIFY(w.Form().Loaded() && w.Form().Window()->isVisible());
+    QVERIFY(errors.Errors().empty());
+  }
+
+  // Setting the name box's text leaves the caret at the start with nothing
+  // selected, and taking the focus selects nothing, however it comes.
+  void nameBoxCaretStaysAtTheStart_data() {
+    QTest::addColumn<int>("when");
+    QTest::newRow("at start-up, focus from the convert button") << 0;
+    QTest::newRow("after Enter replaced a short name") << 1;
+    QTest::newRow("after a save, focus by Tab") << 2;
+    QTest::newRow("focus by a click") << 3;
+  }
+  void nameBoxCaretStaysAtTheStart() {
+    QFETCH(int, when);
+    mainwin::tarvel w;
+    w.Show();
+    QVERIFY(QTest::qWaitForWindowActive(w.Form().Window()));
+    auto* edit = qobject_cast<QLineEdit*>(w.Text1.Widget());
+    ClickPicture(w, "photo.bmp");
+    Click(w.Command1);
+    if (when == 1) {
+      TypeName(w, "ab");
+      QTest::keyClick(edit, Qt::Key_Return);
+    } else if (when == 2) {
+      QTest::keyClicks(edit, "saved");
+      Click(w.Command3);
+      QVERIFY(QFile::exists(root + "/saved.ico"));
+      Click(w.Command1);  // the emptied source converts again
+      w.Command1.SetFocus();
+      // Tab from the convert button through the lists to the name box.
+      for (int i = 0; i < 5 && !w.Text1.HasFocus(); ++i) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    } else if (when == 3) {
+      w.Command1.SetFocus();
+      QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(2, edit->height() / 2));
+    }
+    QVERIFY(w.Text1.HasFocus());
+    QCOMPARE(w.Text1.Text(), std::string(".ico"));
+    QCOMPARE(edit->cursorPosition(), 0);
+    QVERIFY(!edit->hasSelectedText());
   }
 
   // ---- browsing ------------------------------------------------------------
@@ -413,21 +424,47 @@ class TestMainWindow : public QObject {
 
   // ---- bad input and faults -------------------------------------------------
 
-  void pictureThatCannotBeReadIsReported() {
+  // A picture that cannot be read leaves nothing picked, however it was
+  // picked: nothing of the picture shown before stays, and the convert
+  // button does nothing until a picture that can be read is picked.
+  void pictureThatCannotBeReadLeavesNothingPicked_data() {
+    QTest::addColumn<bool>("byKey");
+    QTest::newRow("clicked") << false;
+    QTest::newRow("key pressed on it") << true;
+  }
+  void pictureThatCannotBeReadLeavesNothingPicked() {
+    QFETCH(bool, byKey);
     testing::WriteBytes(root + "/broken.jpg", "\xFF\xD8\xFF\xE0 not really");
     mainwin::tarvel w;
     w.Show();
     ClickPicture(w, "photo.bmp");
     testing::ErrorRecorder errors;
-    ClickPicture(w, "broken.jpg");
+    if (byKey) {
+      ClickPicture(w, "broken.jpg");
+      errors.Clear();
+      Click(w.Command1);  // the key keeps the save as it was
+      w.File1.SetFocus();
+      QTest::keyClick(w.File1.Widget(), Qt::Key_Space);
+    } else {
+      ClickPicture(w, "broken.jpg");
+    }
     QCOMPARE(errors.Errors().size(), std::size_t(1));
-    QVERIFY(QString::fromStdString(errors.Errors()[0].Message()).contains("broken.jpg"));
-    // The canvas was cleared and the name taken before the load failed; the
-    // source box keeps the picture it had.
-    QCOMPARE(w.State().ImageName, std::string("broken.jpg"));
-    QCOMPARE(w.Picture1.ScaleWidth(), 640.0f);
+    const QString message = QString::fromStdString(errors.Errors()[0].Message());
+    QVERIFY2(message.contains(root + "/broken.jpg"), qPrintable(message));
+    QVERIFY(!errors.Errors()[0].Cause().empty());
+    QVERIFY(w.State().ImageName.empty());
+    QVERIFY(w.Image1.Shown().IsEmpty());
+    QVERIFY(AllOneColour(w.Picture1.Image().Image(), kWhite));
+    QVERIFY(AllOneColour(CanvasImage(w), kButtonFace));
+    // Converting does nothing now.
+    w.State().ScaleX = -7;
+    const bool saveBefore = w.Command3.Enabled();
+    Click(w.Command1);
+    QCOMPARE(w.State().ScaleX, -7.0f);
+    QCOMPARE(w.Command3.Enabled(), saveBefore);
     // The window goes on working.
     ClickPicture(w, "clear.gif");
+    QCOMPARE(w.State().ImageName, std::string("clear.gif"));
     QCOMPARE(w.Picture1.ScaleWidth(), 4.0f);
   }
 

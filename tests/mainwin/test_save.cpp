@@ -1,0 +1,343 @@
+// "Icon File Save" against a file system that misbehaves, through the real
+// window over real folders: each fault ends in a clear message or in a
+// saved file, never both and never neither; nothing else in the folder
+// changes; links and folders named as the icon; a folder made again at the
+// same path; and the order in which a save reaches the disk.
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QDir>
+#include <QDirIterator>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QTimer>
+#include <QtTest>
+#include <cerrno>
+#include <map>
+
+#include "common/testing.h"
+#include "files/volumes.h"
+#include "forms/app.h"
+#include "mainwin/by_hand.h"
+#include "mainwin/tarvel.h"
+#include "picture/save.h"
+#include "picture/surface.h"
+
+// The system calls that make a save last, seen in the order they are made
+// (the test is linked with --wrap for each).
+using namespace by_hand;
+
+namespace {
+std::vector<std::string>* syncLog = nullptr;
+
+std::string PathOf(int fd) {
+  char link[64], target[4096];
+  std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+  const ssize_t n = ::readlink(link, target, sizeof target - 1);
+  return n < 0 ? std::string() : std::string(target, std::size_t(n));
+}
+}  // namespace
+
+extern "C" {
+int __real_fsync(int fd);
+int __real_rename(const char* from, const char* to);
+int __wrap_fsync(int fd) {
+  if (syncLog) {
+    struct stat st {};
+    ::fstat(fd, &st);
+    syncLog->push_back(std::string(S_ISDIR(st.st_mode) ? "fsync folder " : "fsync file ") + PathOf(fd));
+  }
+  return __real_fsync(fd);
+}
+int __wrap_rename(const char* from, const char* to) {
+  if (syncLog) syncLog->push_back(std::string("rename ") + from + " -> " + to);
+  return __real_rename(from, to);
+}
+}
+
+namespace {
+
+// Every entry under a folder, with the bytes of each file, the target of
+// each link and the kind of everything else.
+std::map<QString, QByteArray> Snapshot(const QString& folder) {
+  std::map<QString, QByteArray> all;
+  QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                  QDirIterator::Subdirectories);
+  while (it.hasNext()) {
+    const QString path = it.next();
+    const QFileInfo info = it.fileInfo();
+    if (info.isSymLink())
+      all[path] = "link to " + info.symLinkTarget().toUtf8();
+    else if (info.isDir())
+      all[path] = "folder";
+    else if (info.isFile())
+      all[path] = testing::ReadBytes(path);
+    else
+      all[path] = "other";
+  }
+  return all;
+}
+
+// Answers every question box while it lives, and counts them.
+class QuestionWatcher {
+ public:
+  explicit QuestionWatcher(bool yes) {
+    QObject::connect(&timer_, &QTimer::timeout, [this, yes] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (!box || box->icon() != QMessageBox::Question) return;
+      ++asked;
+      box->button(yes ? QMessageBox::Yes : QMessageBox::No)->click();
+    });
+    timer_.start(5);
+  }
+  int asked = 0;
+
+ private:
+  QTimer timer_;
+};
+
+enum class Fault {
+  FullVolumeNewFile,
+  FullVolumeExistingFile,
+  ReadOnlyFolder,
+  FolderRemovedAfterConverting,
+  ReadOnlyExistingFile,
+  NameIsAFolder,
+  NameIsAPipe,
+  LinkToAFolder,
+  VolumeRootUnreadable,
+};
+
+}  // namespace
+
+Q_DECLARE_METATYPE(Fault)
+
+class TestSave : public QObject {
+  Q_OBJECT
+
+  std::unique_ptr<testing::ScratchFolder> scratch;
+  QString root;
+
+  std::string Sub(const char* name) const { return (root + "/" + name).toStdString(); }
+  static QByteArray Bytes(const QString& path) { return path.toLocal8Bit(); }
+
+  // A window with the picture in `sub` picked and converted; the name is typed.
+  void Converted(mainwin::tarvel& w, const QString& name) {
+    w.Show();
+    OpenFolder(w, Sub("sub"));
+    ClickPicture(w, "inner.bmp");
+    QTest::mouseClick(w.Command1.Widget(), Qt::LeftButton);
+    QVERIFY(w.Command3.Enabled());
+    TypeName(w, name);
+  }
+
+ private slots:
+  void initTestCase() { forms::InitToolkit(); }
+
+  void init() {
+    scratch = std::make_unique<testing::ScratchFolder>();
+    root = scratch->Path();
+    QDir(root).mkdir("sub");
+    testing::WriteImage(root + "/sub/inner.bmp", testing::Pattern(58, 58), "bmp");
+    testing::WriteBytes(root + "/sub/old.ico", "the icon before");
+    // Writable for the ordinary user the faults are tried as.
+    ::chmod(Bytes(root + "/sub").constData(), 0777);
+    ::chmod(Bytes(root + "/sub/old.ico").constData(), 0666);
+  }
+  void cleanup() {
+    files::detail::SetMountTable("");
+    ::chmod(Bytes(root).constData(), 0755);
+    ::chmod(Bytes(root + "/sub").constData(), 0755);
+    scratch.reset();
+  }
+
+  void faultsReportTruthfullyAndLoseNothing_data() {
+    QTest::addColumn<Fault>("fault");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("cause");  // in the message; empty: the save succeeds
+    QTest::addColumn<bool>("asks");      // the replace question comes before the fault
+    QTest::newRow("full volume, new file") << Fault::FullVolumeNewFile << "new.ico"
+                                           << "上限" << false;
+    QTest::newRow("full volume, existing file") << Fault::FullVolumeExistingFile << "old.ico"
+                                                << "上限" << true;
+    QTest::newRow("read-only folder") << Fault::ReadOnlyFolder << "new.ico"
+                                      << "書き込む権限" << false;
+    QTest::newRow("folder removed after converting") << Fault::FolderRemovedAfterConverting << "new.ico"
+                                                     << "フォルダーが見つかりません" << false;
+    QTest::newRow("read-only existing file") << Fault::ReadOnlyExistingFile << "old.ico"
+                                             << "書き込み禁止" << false;
+    QTest::newRow("name is a folder") << Fault::NameIsAFolder << "dir.ico"
+                                      << "フォルダーがあります" << false;
+    QTest::newRow("name is a pipe") << Fault::NameIsAPipe << "pipe.ico"
+                                    << "通常のファイルではない" << false;
+    QTest::newRow("name is a link to a folder") << Fault::LinkToAFolder << "to-dir.ico"
+                                                << "フォルダーがあります" << false;
+    QTest::newRow("volume root unreadable: saved") << Fault::VolumeRootUnreadable << "new.ico"
+                                                   << "" << false;
+  }
+  void faultsReportTruthfullyAndLoseNothing() {
+    QFETCH(Fault, fault);
+    QFETCH(QString, name);
+    QFETCH(QString, cause);
+    QFETCH(bool, asks);
+    const QString sub = root + "/sub";
+    mainwin::tarvel w;
+    Converted(w, name);
+
+    switch (fault) {
+      case Fault::FullVolumeNewFile:
+      case Fault::FullVolumeExistingFile:
+      case Fault::ReadOnlyFolder:
+        break;  // set around the click below
+      case Fault::FolderRemovedAfterConverting:
+        QDir(sub).removeRecursively();
+        break;
+      case Fault::ReadOnlyExistingFile:
+        ::chmod(Bytes(sub + "/old.ico").constData(), 0444);
+        break;
+      case Fault::NameIsAFolder:
+        QDir(sub).mkdir("dir.ico");
+        testing::WriteBytes(sub + "/dir.ico/inside", "kept");
+        break;
+      case Fault::NameIsAPipe:
+        QCOMPARE(::mkfifo(Bytes(sub + "/pipe.ico").constData(), 0644), 0);
+        break;
+      case Fault::LinkToAFolder:
+        QDir(sub).mkdir("folder");
+        QVERIFY(QFile::link("folder", sub + "/to-dir.ico"));
+        break;
+      case Fault::VolumeRootUnreadable: {
+        // The folder shown lies on a volume whose root may be entered but
+        // not read.
+        const QString table = root + "/mountinfo";
+        testing::WriteBytes(table, ("1 0 8:1 / / rw - ext4 /dev/sda1 rw\n2 1 8:2 / " + Bytes(root) +
+                                    " rw - ext4 /dev/sda2 rw\n"));
+        files::detail::SetMountTable(table.toStdString());
+        QCOMPARE(files::VolumeRoot(sub.toStdString()), root.toStdString());
+        ::chmod(Bytes(root).constData(), 0711);
+        break;
+      }
+    }
+    const auto before = Snapshot(root);
+
+    testing::ErrorRecorder errors;
+    rlimit saved{};
+    ::getrlimit(RLIMIT_FSIZE, &saved);
+    {
+      QuestionWatcher watcher(true);
+      if (fault == Fault::ReadOnlyFolder) ::chmod(Bytes(sub).constData(), 0555);
+      testing::Unprivileged asUser;
+      if (fault == Fault::FullVolumeNewFile || fault == Fault::FullVolumeExistingFile) {
+        rlimit small = saved;
+        small.rlim_cur = 1000;  // below the icon's size: the write stops part way
+        ::setrlimit(RLIMIT_FSIZE, &small);
+      }
+      QTest::mouseClick(w.Command3.Widget(), Qt::LeftButton);
+      ::setrlimit(RLIMIT_FSIZE, &saved);
+      if (fault == Fault::ReadOnlyFolder) ::chmod(Bytes(sub).constData(), 0777);
+      // A name that cannot be saved is refused before any question.
+      QCOMPARE(watcher.asked, asks ? 1 : 0);
+    }
+
+    if (cause.isEmpty()) {
+      QVERIFY2(errors.Errors().empty(), errors.Errors().empty() ? "" : errors.Errors()[0].Message().c_str());
+      QCOMPARE(QImage::fromData(testing::ReadBytes(sub + "/" + name), "ico").size(), QSize(29, 29));
+      QVERIFY(!w.Command3.Enabled());
+      QVERIFY(w.Dir1.HasFocus());
+      auto after = Snapshot(root);
+      after.erase(sub + "/" + name);
+      QCOMPARE(after, before);
+      return;
+    }
+    QCOMPARE(errors.Errors().size(), std::size_t(1));
+    const QString message = QString::fromStdString(errors.Errors()[0].Message());
+    QVERIFY2(message.contains(name), qPrintable(message));
+    QVERIFY2(message.contains(cause), qPrintable(message));
+    QCOMPARE(Snapshot(root), before);                    // no temporary file, nothing changed
+    QVERIFY(w.Command3.Enabled() && w.Text1.Enabled());  // the icon still waits
+  }
+
+  void linkSavesIntoTheFileItPointsTo_data() {
+    QTest::addColumn<QString>("target");  // what the link says
+    QTest::addColumn<QString>("file");    // the file written, in the folder
+    QTest::addColumn<bool>("exists");
+    QTest::newRow("to an existing file") << "old.ico"
+                                         << "old.ico" << true;
+    QTest::newRow("to a file not made yet") << "made.ico"
+                                            << "made.ico" << false;
+    QTest::newRow("through a chain, to another folder") << "../chain.ico"
+                                                        << "../elsewhere/real.ico" << true;
+  }
+  void linkSavesIntoTheFileItPointsTo() {
+    QFETCH(QString, target);
+    QFETCH(QString, file);
+    QFETCH(bool, exists);
+    const QString sub = root + "/sub";
+    QDir(root).mkdir("elsewhere");
+    testing::WriteBytes(root + "/elsewhere/real.ico", "old");
+    QVERIFY(QFile::link("elsewhere/real.ico", root + "/chain.ico"));
+    QVERIFY(QFile::link(target, sub + "/link.ico"));
+    mainwin::tarvel w;
+    Converted(w, "link.ico");
+    testing::ErrorRecorder errors;
+    if (exists) testing::AnswerNextMessageBox(true);
+    QTest::mouseClick(w.Command3.Widget(), Qt::LeftButton);
+    QVERIFY2(errors.Errors().empty(), errors.Errors().empty() ? "" : errors.Errors()[0].Message().c_str());
+    QCOMPARE(QFileInfo(sub + "/link.ico").symLinkTarget(), QFileInfo(sub + "/" + target).absoluteFilePath());
+    QCOMPARE(QFileInfo(sub + "/link.ico").isSymLink(), true);
+    QCOMPARE(QImage::fromData(testing::ReadBytes(sub + "/" + file), "ico").size(), QSize(29, 29));
+    // No temporary file stays behind anywhere.
+    for (const QString& folder : {sub, root, root + "/elsewhere"})
+      for (const std::string& n : testing::FolderNames(folder)) QVERIFY2(n.rfind(".", 0) != 0, n.c_str());
+  }
+
+  void folderMadeAgainAtTheSamePathTakesTheSave_data() {
+    QTest::addColumn<bool>("working");  // the working folder, shown since start-up
+    QTest::newRow("a folder opened in the list") << false;
+    QTest::newRow("the working folder") << true;
+  }
+  void folderMadeAgainAtTheSamePathTakesTheSave() {
+    QFETCH(bool, working);
+    const QString folder = root + "/sub";
+    if (working) QVERIFY(QDir::setCurrent(folder));
+    mainwin::tarvel w;
+    w.Show();
+    if (!working) OpenFolder(w, Sub("sub"));
+    QCOMPARE(QString::fromStdString(w.Dir1.Path()), folder);
+    ClickPicture(w, "inner.bmp");
+    QTest::mouseClick(w.Command1.Widget(), Qt::LeftButton);
+    TypeName(w, "again.ico");
+    QDir(folder).removeRecursively();
+    testing::ErrorRecorder errors;
+    QTest::mouseClick(w.Command3.Widget(), Qt::LeftButton);
+    QCOMPARE(errors.Errors().size(), std::size_t(1));  // the folder is gone: reported
+    QVERIFY(QDir().mkpath(folder));
+    errors.Clear();
+    QTest::mouseClick(w.Command3.Widget(), Qt::LeftButton);
+    QVERIFY2(errors.Errors().empty(), errors.Errors().empty() ? "" : errors.Errors()[0].Message().c_str());
+    QCOMPARE(QImage::fromData(testing::ReadBytes(folder + "/again.ico"), "ico").size(), QSize(29, 29));
+    QCOMPARE(w.File2.ListCount(), 1);
+    QVERIFY(QDir::setCurrent(root));
+  }
+
+  void savedFileReachesTheDiskBeforeTheRenameAndTheFolderAfter() {
+    picture::Surface canvas(29, 29, 0x00FF00);
+    std::vector<std::string> log;
+    syncLog = &log;
+    picture::SavePicture(canvas.Image(), (root + "/sub/old.ico").toStdString());
+    syncLog = nullptr;
+    const std::string sub = (root + "/sub").toStdString();
+    QCOMPARE(log.size(), std::size_t(3));
+    QVERIFY2(log[0].rfind("fsync file " + sub + "/.old.ico.", 0) == 0, log[0].c_str());
+    QVERIFY2(log[1].rfind("rename " + sub + "/.old.ico.", 0) == 0, log[1].c_str());
+    QVERIFY2(log[1].ends_with(" -> " + sub + "/old.ico"), log[1].c_str());
+    QCOMPARE(log[2], "fsync folder " + sub);
+  }
+};
+
+QTEST_MAIN(TestSave)
+#include "test_save.moc"
