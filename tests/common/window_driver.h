@@ -1,0 +1,68 @@
+#pragma once
+// Drives the real controls and the real main window as a user does: mouse
+// clicks on list rows and buttons, keys, typing, the Help menu's shortcuts.
+// Each call acts through Qt's events on the shown widgets, so the control's
+// own events (Click, KeyDown, Change...) run as they do for a user.
+
+#include <QImage>
+#include <QString>
+#include <Qt>
+#include <string>
+#include <vector>
+
+#include "forms/controls.h"
+#include "forms/filelist.h"
+#include "forms/form.h"
+#include "mainwin/tarvel.h"
+
+class QAbstractItemView;
+
+namespace testing {
+
+// ---- any control ----------------------------------------------------------
+
+// The item view of a drive, folder or picture list.
+QAbstractItemView* ListView(forms::Control& list);
+
+// The row holding `text` in a list of rows (a folder list's Entries()), or -1.
+int RowOf(const std::vector<std::string>& rows, const std::string& text);
+// The names a picture list shows, in its order; the row of one, or -1.
+std::vector<std::string> Names(const forms::FileList& list);
+int RowOf(const forms::FileList& list, const std::string& name);
+
+// Clicks the middle of a list's row with the left button, after scrolling it
+// into view.
+void ClickRow(forms::Control& list, int row, Qt::KeyboardModifiers modifiers = {});
+// Clicks the middle of a control (a button) with the left button.
+void Click(forms::Control& control);
+// Gives the control the focus, then presses and releases a key on it.
+void PressKey(forms::Control& control, Qt::Key key, Qt::KeyboardModifiers modifiers = {});
+// Replaces a text box's text as a user does: select all, Delete, type. Plain
+// ASCII is typed key by key (so the box's length limit and key events apply);
+// other text is committed at once, as an input method does.
+void TypeText(forms::TextBox& box, const QString& text);
+// Ctrl+`key` on a window, after bringing it to the front as a click on it
+// would (a help viewer may be in front of it).
+void PressShortcut(forms::Form& form, Qt::Key key);
+
+// ---- the main window ------------------------------------------------------
+
+// Clicks a picture's row in the picture list; false when it is not listed.
+bool PickPicture(mainwin::tarvel& window, const std::string& name);
+// Opens a folder the folder list shows (its full path): a click on its row,
+// then Enter. False when it is not listed.
+bool OpenFolder(mainwin::tarvel& window, const std::string& path);
+// Goes to an absolute folder from the top: the drive list's change, then
+// each folder on the way down opened in turn. False when one is not listed.
+bool OpenPath(mainwin::tarvel& window, const QString& path);
+// "Icon Conv =>", "Icon File Save", "Image Clear".
+void Convert(mainwin::tarvel& window);
+void Save(mainwin::tarvel& window);
+void Clear(mainwin::tarvel& window);
+// Types the icon's name into the name box (see TypeText); Enter in it.
+void TypeName(mainwin::tarvel& window, const QString& text);
+void EnterName(mainwin::tarvel& window);
+// What the 29-pixel canvas shows, as 32-bit RGB.
+QImage Canvas(mainwin::tarvel& window);
+
+}  // namespace testing
