@@ -2,6 +2,7 @@
 
 #include <QAbstractItemView>
 #include <QLineEdit>
+#include <QWindow>
 #include <QtTest>
 #include <algorithm>
 
@@ -24,11 +25,15 @@ std::vector<std::string> Names(const forms::FileList& list) {
 
 int RowOf(const forms::FileList& list, const std::string& name) { return RowOf(Names(list), name); }
 
+QRect RowRect(forms::Control& list, int row) {
+  QAbstractItemView* view = ListView(list);
+  return view->visualRect(view->model()->index(row, 0));
+}
+
 void ClickRow(forms::Control& list, int row, Qt::KeyboardModifiers modifiers) {
   QAbstractItemView* view = ListView(list);
-  const QModelIndex index = view->model()->index(row, 0);
-  view->scrollTo(index);
-  QTest::mouseClick(view->viewport(), Qt::LeftButton, modifiers, view->visualRect(index).center());
+  view->scrollTo(view->model()->index(row, 0));
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, modifiers, RowRect(list, row).center());
 }
 
 void Click(forms::Control& control) { QTest::mouseClick(control.Widget(), Qt::LeftButton); }
@@ -54,7 +59,7 @@ void PressShortcut(forms::Form& form, Qt::Key key) {
   QWidget* window = form.Window();
   window->activateWindow();
   (void)QTest::qWaitForWindowActive(window, 200);
-  QTest::keyClick(window, key, Qt::ControlModifier);
+  QTest::keyClick(window->windowHandle(), key, Qt::ControlModifier);
 }
 
 bool PickPicture(mainwin::tarvel& window, const std::string& name) {

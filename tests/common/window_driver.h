@@ -5,6 +5,7 @@
 // own events (Click, KeyDown, Change...) run as they do for a user.
 
 #include <QImage>
+#include <QRect>
 #include <QString>
 #include <Qt>
 #include <string>
@@ -30,6 +31,8 @@ int RowOf(const std::vector<std::string>& rows, const std::string& text);
 std::vector<std::string> Names(const forms::FileList& list);
 int RowOf(const forms::FileList& list, const std::string& name);
 
+// Where a list's row is drawn, in its viewport's coordinates.
+QRect RowRect(forms::Control& list, int row);
 // Clicks the middle of a list's row with the left button, after scrolling it
 // into view.
 void ClickRow(forms::Control& list, int row, Qt::KeyboardModifiers modifiers = {});
@@ -41,8 +44,10 @@ void PressKey(forms::Control& control, Qt::Key key, Qt::KeyboardModifiers modifi
 // ASCII is typed key by key (so the box's length limit and key events apply);
 // other text is committed at once, as an input method does.
 void TypeText(forms::TextBox& box, const QString& text);
-// Ctrl+`key` on a window, after bringing it to the front as a click on it
-// would (a help viewer may be in front of it).
+// Ctrl+`key` pressed on a window, after bringing it to the front as a click
+// on it would (a help viewer may be in front of it). The key goes to the
+// window as the window system sends it: to the focused control, through the
+// menu's shortcuts.
 void PressShortcut(forms::Form& form, Qt::Key key);
 
 // ---- the main window ------------------------------------------------------

@@ -29,14 +29,8 @@ namespace {
 // AddressSanitizer keeps freed memory aside for a while to catch late uses,
 // so resident memory says nothing about growth under it; its leak check at
 // exit takes the place of the bound then.
-#if defined(__SANITIZE_ADDRESS__)
+#ifdef TARVEL_SANITIZED
 constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
 #else
 constexpr bool kSanitized = false;
 #endif
