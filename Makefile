@@ -13,7 +13,8 @@ DEPS = run
 # it alone.
 RECORD = $(abspath $(BUILD))/installed-files.txt
 
-CONFIGURE = cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+# CMAKE_ARGS: more settings for the configure step (CI passes -DTARVEL_WERROR=ON).
+CONFIGURE = cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_ARGS) >/dev/null
 COMPILE = cmake --build $(BUILD) -j$(JOBS)
 
 .PHONY: all deps configure build run test install uninstall package fuzz bench clean

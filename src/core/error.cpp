@@ -79,7 +79,7 @@ std::string Cause(int error, Doing doing) {
                                                        : row.writing;
     if (text) return text;
   }
-  const std::string system = std::strerror(error);
+  std::string system = std::strerror(error);
   switch (doing) {
     case Doing::ReadingFile:
       return "ファイルを読み込めません（" + system + "）。";

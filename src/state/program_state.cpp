@@ -4,8 +4,6 @@
 
 namespace state {
 
-std::string FolderString(const std::string& path) {
-  return core::Right(path, 1) != "/" ? path + "/" : path;
-}
+std::string FolderString(const std::string& path) { return core::Right(path, 1) != "/" ? path + "/" : path; }
 
 }  // namespace state

@@ -218,8 +218,8 @@ QByteArray EncodeGif(int width, int height, const std::vector<std::uint32_t>& pa
 
 QByteArray WithExifOrientation(const QByteArray& jpeg, int orientation) {
   QByteArray tiff("II*\0", 4);
-  tiff.append("\x08\x00\x00\x00", 4);  // first IFD at offset 8
-  tiff.append("\x01\x00", 2);          // one entry
+  tiff.append("\x08\x00\x00\x00", 4);                  // first IFD at offset 8
+  tiff.append("\x01\x00", 2);                          // one entry
   tiff.append("\x12\x01\x03\x00\x01\x00\x00\x00", 8);  // orientation, SHORT, count 1
   tiff.append(char(orientation));
   tiff.append("\x00\x00\x00", 3);

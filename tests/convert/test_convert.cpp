@@ -5,10 +5,11 @@
 #include <cmath>
 
 #include "common/testing.h"
+#include "common/window_driver.h"
 #include "convert/resample.h"
-#include "mainwin/tarvel.h"
 #include "forms/app.h"
 #include "forms/form.h"
+#include "mainwin/tarvel.h"
 
 using picture::Colour;
 using picture::Picture;
@@ -17,10 +18,6 @@ using picture::Surface;
 namespace {
 
 constexpr int kCanvas = 29;
-
-void Click(forms::CommandButton& button) {
-  QTest::mouseClick(button.Widget(), Qt::LeftButton);
-}
 
 }  // namespace
 
@@ -33,10 +30,9 @@ class TestConvert : public QObject {
   void canvasTakesTheSelectedSourcePixels_data() {
     QTest::addColumn<int>("width");
     QTest::addColumn<int>("height");
-    const QSize sizes[] = {{1, 1},   {1, 29},   {29, 1},   {14, 14},   {29, 29},   {58, 58},
-                           {7, 13},  {640, 480}, {480, 640}, {1, 1000}, {3000, 2000}, {30, 28}};
-    for (QSize s : sizes)
-      QTest::addRow("%d x %d", s.width(), s.height()) << s.width() << s.height();
+    const QSize sizes[] = {{1, 1},  {1, 29},    {29, 1},    {14, 14},  {29, 29},     {58, 58},
+                           {7, 13}, {640, 480}, {480, 640}, {1, 1000}, {3000, 2000}, {30, 28}};
+    for (QSize s : sizes) QTest::addRow("%d x %d", s.width(), s.height()) << s.width() << s.height();
   }
   void canvasTakesTheSelectedSourcePixels() {
     QFETCH(int, width);
@@ -47,7 +43,7 @@ class TestConvert : public QObject {
     QCOMPARE(w.Picture1.ScaleWidth(), float(width));
     w.State().ImageName = "picked.bmp";
 
-    Click(w.Command1);
+    testing::Convert(w);
 
     const std::vector<Colour> expected = testing::ExpectedCanvas(testing::Pattern(width, height));
     QCOMPARE(w.Picture3.ScaleWidth(), float(kCanvas));
@@ -121,16 +117,29 @@ class TestConvert : public QObject {
     QFETCH(int, canvasWidth);
     QFETCH(int, canvasHeight);
     using forms::Kind;
-    const forms::FormDesc desc{
-        .name = "zero", .caption = "zero", .clientWidth = 3000, .clientHeight = 3000,
-        .clientLeft = 0, .clientTop = 0, .backColor = 0xC0C0C0,
-        .controls = {
-            {.kind = Kind::PictureBox, .name = "Picture1", .top = 800, .width = sourceWidth * 15,
-             .height = sourceHeight * 15, .border = forms::Border::Single},
-            {.kind = Kind::PictureBox, .name = "Picture3", .top = 1500, .width = canvasWidth * 15,
-             .height = canvasHeight * 15, .border = forms::Border::Sunken},
-        },
-        .menu = {}};
+    const forms::FormDesc desc{.name = "zero",
+                               .caption = "zero",
+                               .clientWidth = 3000,
+                               .clientHeight = 3000,
+                               .clientLeft = 0,
+                               .clientTop = 0,
+                               .backColor = 0xC0C0C0,
+                               .controls =
+                                   {
+                                       {.kind = Kind::PictureBox,
+                                        .name = "Picture1",
+                                        .top = 800,
+                                        .width = sourceWidth * 15,
+                                        .height = sourceHeight * 15,
+                                        .border = forms::Border::Single},
+                                       {.kind = Kind::PictureBox,
+                                        .name = "Picture3",
+                                        .top = 1500,
+                                        .width = canvasWidth * 15,
+                                        .height = canvasHeight * 15,
+                                        .border = forms::Border::Sunken},
+                                   },
+                               .menu = {}};
     forms::Form form(desc);
     form.Show();
     auto& picture3 = form.Picture("Picture3");
@@ -156,7 +165,7 @@ class TestConvert : public QObject {
     w.Drive1.SetFocus();
     QVERIFY(w.State().ImageName.empty());
 
-    Click(w.Command1);
+    testing::Convert(w);
 
     QVERIFY(!w.Text1.Enabled());
     QVERIFY(!w.Command3.Enabled());
@@ -169,9 +178,9 @@ class TestConvert : public QObject {
     w.Show();
     w.Picture1.SetPicture(Picture(testing::Pattern(100, 37)));
     w.State().ImageName = "picked.bmp";
-    Click(w.Command1);
+    testing::Convert(w);
     const QImage once = w.Picture3.Image().Image();
-    Click(w.Command1);
+    testing::Convert(w);
     QCOMPARE(w.Picture3.Image().Image(), once);
   }
 };

@@ -4,14 +4,13 @@
 // enabled together, and only after a conversion since the last pick, save or
 // clear; no file changes except by a save of an accepted name, and a save
 // writes exactly the canvas; while the version box is shown the main window
-// takes no input; and over the run the resident memory does not grow. TARVEL_SEED and TARVEL_EVENTS choose another run; a failure names
-// its seed and event.
-#include <QAbstractItemView>
+// takes no input; and over the run the resident memory does not grow.
+// TARVEL_SEED and TARVEL_EVENTS choose another run; a failure names its seed
+// and event.
 #include <QBuffer>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
-#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <fstream>
@@ -19,14 +18,22 @@
 #include <random>
 
 #include "common/testing.h"
-#include "help/baj.h"
-#include "help/help.h"
-#include "mainwin/tarvel.h"
-#include "forms/app.h"
-#include "forms/helpviewer.h"
+#include "common/window_driver.h"
 #include "core/strings.h"
+#include "forms/app.h"
+#include "help/baj.h"
+#include "mainwin/tarvel.h"
 
 namespace {
+
+// AddressSanitizer keeps freed memory aside for a while to catch late uses,
+// so resident memory says nothing about growth under it; its leak check at
+// exit takes the place of the bound then.
+#ifdef TARVEL_SANITIZED
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
 
 long ResidentKiB() {
   std::ifstream status("/proc/self/status");
@@ -79,8 +86,9 @@ class TestLongUse : public QObject {
     testing::WriteImage(good + "/CAMERA.JPG", testing::Pattern(120, 90), "jpg");
     std::vector<std::uint8_t> frame(16 * 16, 1);
     for (int i = 0; i < 16; ++i) frame[std::size_t(i * 16 + i)] = 0;
-    testing::WriteBytes(good + "/clear.gif", testing::EncodeGif(16, 16, {0, 0x3366FF, 0xFF0000},
-                                                                {{frame}, {std::vector<std::uint8_t>(256, 2)}}, 0));
+    testing::WriteBytes(good + "/clear.gif",
+                        testing::EncodeGif(16, 16, {0, 0x3366FF, 0xFF0000},
+                                           {{frame}, {std::vector<std::uint8_t>(256, 2)}}, 0));
     testing::WriteImage(good + "/nested/inner.bmp", testing::Pattern(58, 29), "bmp");
     for (const char* wmf : {"shapes.wmf", "text.wmf", "bitmaps.wmf"})
       QFile::copy(QStringLiteral(TARVEL_SOURCE_DIR "/fuzz/corpus/metafile/") + wmf, good + "/" + wmf);
@@ -95,32 +103,6 @@ class TestLongUse : public QObject {
     testing::WriteBytes(bad + "/huge.bmp", huge);
     testing::WriteBytes(bad + "/fake.wmf", QByteArray("\xD7\xCD\xC6\x9A", 4) + QByteArray(40, '\xFF'));
     testing::WriteImage(bad + "/fine.jpg", testing::Pattern(33, 33), "jpg");
-  }
-
-  QAbstractItemView* View(forms::Control& c) { return qobject_cast<QAbstractItemView*>(c.Widget()); }
-
-  void ClickRow(forms::Control& list, int row) {
-    QAbstractItemView* view = View(list);
-    view->scrollTo(view->model()->index(row, 0));
-    const QRect rect = view->visualRect(view->model()->index(row, 0));
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, rect.center());
-  }
-
-  void OpenFolder(mainwin::tarvel& w, const std::string& path) {
-    const std::vector<std::string> entries = w.Dir1.Entries();
-    const auto found = std::find(entries.begin(), entries.end(), path);
-    if (found == entries.end()) return;
-    ClickRow(w.Dir1, int(found - entries.begin()));
-    QTest::keyClick(w.Dir1.Widget(), Qt::Key_Return);
-  }
-
-  // A shortcut typed into the main window, as after clicking it to bring it
-  // to the front (the help viewer may be in front).
-  void Shortcut(mainwin::tarvel& w, Qt::Key key) {
-    QWidget* window = w.Form().Window();
-    window->activateWindow();
-    (void)QTest::qWaitForWindowActive(window, 200);
-    QTest::keyClick(window, key, Qt::ControlModifier);
   }
 
   // The folders a user may wander into: the sandbox and below.
@@ -151,11 +133,12 @@ class TestLongUse : public QObject {
     bool pending = false;  // a converted icon waits to be saved
     long earlyResident = 0;
     int saves = 0;
-    const char* const names[] = {"a.ico", "sun.ico", "  spaced.ico", ".ICO", "x", "toolong12345.ico", ".ico", "",
-                                 "   ", "abcdefgh.ico", "../out.ico", "..", "photo.jpg", "写真.ico", "b.ico"};
-    const char* const kinds[] = {"pick",  "key",   "convert",  "type",         "enter",       "save",
-                                 "clear", "folder", "drive",   "help contents", "help on help", "version box",
-                                 "version box shown"};
+    const char* const names[] = {
+        "a.ico", "sun.ico",      "  spaced.ico", ".ICO", "x",         "toolong12345.ico", ".ico", "",
+        "   ",   "abcdefgh.ico", "../out.ico",   "..",   "photo.jpg", "写真.ico",         "b.ico"};
+    const char* const kinds[] = {"pick",         "key",         "convert",          "type",  "enter",
+                                 "save",         "clear",       "folder",           "drive", "help contents",
+                                 "help on help", "version box", "version box shown"};
     const int weights[] = {20, 12, 18, 12, 8, 14, 6, 8, 2, 2, 2, 2, 0};
     std::discrete_distribution<int> pickKind(std::begin(weights), std::end(weights));
 
@@ -165,7 +148,7 @@ class TestLongUse : public QObject {
       const int kind = boxShown() ? 12 : pickKind(rng);
       const QString where = QStringLiteral("seed %1, event %2 (%3)").arg(seed).arg(event).arg(kinds[kind]);
       const auto before = Snapshot(root);
-      const QImage canvas = w.Picture3.Image().Image().convertToFormat(QImage::Format_RGB32);
+      const QImage canvas = testing::Canvas(w);
       QString written;  // the file this event may write
       bool writes = false;
 
@@ -174,42 +157,36 @@ class TestLongUse : public QObject {
           if (w.File1.ListCount() > 0) {
             const int row = Random(w.File1.ListCount());
             if (row != w.File1.ListIndex()) pending = false;
-            ClickRow(w.File1, row);
+            testing::ClickRow(w.File1, row);
           }
           break;
         case 1: {  // a key in the picture list
-          const Qt::Key keys[] = {Qt::Key_Down, Qt::Key_Up, Qt::Key_Home, Qt::Key_End, Qt::Key_Space, Qt::Key_C};
+          const Qt::Key keys[] = {Qt::Key_Down, Qt::Key_Up,    Qt::Key_Home,
+                                  Qt::Key_End,  Qt::Key_Space, Qt::Key_C};
           const int row = w.File1.ListIndex();
-          w.File1.SetFocus();
-          QTest::keyClick(w.File1.Widget(), keys[Random(6)]);
+          testing::PressKey(w.File1, keys[Random(6)]);
           if (w.File1.ListIndex() != row) pending = false;
           break;
         }
         case 2:  // "Icon Conv =>"
           if (!w.State().ImageName.empty()) pending = true;
-          QTest::mouseClick(w.Command1.Widget(), Qt::LeftButton);
+          testing::Convert(w);
           break;
         case 3:  // a name typed
-          if (w.Text1.Enabled()) {
-            auto* edit = qobject_cast<QLineEdit*>(w.Text1.Widget());
-            edit->setFocus();
-            edit->selectAll();
-            QTest::keyClick(edit, Qt::Key_Delete);
-            edit->insert(QString::fromUtf8(names[Random(int(std::size(names)))]));
-          }
+          if (w.Text1.Enabled())
+            testing::TypeName(w, QString::fromUtf8(names[Random(int(std::size(names)))]));
           break;
         case 4:  // Enter in the name box
-          if (w.Text1.Enabled()) {
-            w.Text1.SetFocus();
-            QTest::keyClick(w.Text1.Widget(), Qt::Key_Return);
-          }
+          if (w.Text1.Enabled()) testing::EnterName(w);
           break;
         case 5: {  // "Icon File Save"
           const std::string text = w.Text1.Text(), trimmed = core::Trim(text);
-          const bool accepted = pending && !trimmed.empty() && trimmed != ".ico" && text.find('/') == std::string::npos &&
-                                text != "." && text != "..";
-          const QString target = QDir(QDir::currentPath()).filePath(
-              QString::fromStdString(w.State().ImageFolder.empty() ? text : w.State().ImageFolder + text));
+          const bool accepted = pending && !trimmed.empty() && trimmed != ".ico" &&
+                                text.find('/') == std::string::npos && text != "." && text != "..";
+          const QString target =
+              QDir(QDir::currentPath())
+                  .filePath(QString::fromStdString(
+                      w.State().ImageFolder.empty() ? text : w.State().ImageFolder + text));
           if (accepted) {
             writes = true;
             if (QFile::exists(target)) {
@@ -219,7 +196,7 @@ class TestLongUse : public QObject {
             if (writes) written = QFileInfo(target).absoluteFilePath();
           }
           const std::size_t errorsBefore = errors.Errors().size();
-          QTest::mouseClick(w.Command3.Widget(), Qt::LeftButton);
+          testing::Save(w);
           if (writes) {
             QVERIFY2(errors.Errors().size() == errorsBefore, qPrintable(where + " " + target));
             pending = false;
@@ -229,37 +206,39 @@ class TestLongUse : public QObject {
         }
         case 6:  // "Image Clear"
           pending = false;
-          QTest::mouseClick(w.Command4.Widget(), Qt::LeftButton);
+          testing::Clear(w);
           break;
         case 7: {  // another folder of the sandbox
           const std::vector<std::string> inside = Reachable(w);
-          if (!inside.empty()) OpenFolder(w, inside[std::size_t(Random(int(inside.size())))]);
+          if (!inside.empty()) testing::OpenFolder(w, inside[std::size_t(Random(int(inside.size())))]);
           break;
         }
-        case 8: {  // the drive list, then back down into the sandbox
-          forms::Raise(w.Drive1.Change);
-          std::string path;
-          for (const QString& part : (root + "/good").split('/', Qt::SkipEmptyParts)) {
-            path += "/" + part.toStdString();
-            OpenFolder(w, path);
-          }
+        case 8:  // the drive list, then back down into the sandbox
+          QVERIFY2(testing::OpenPath(w, root + "/good"), qPrintable(where));
           break;
-        }
         case 9:  // the Help menu: Contents, then Keyword search, by their shortcuts
         case 10:
-          Shortcut(w, kind == 9 ? Qt::Key_C : Qt::Key_S);
+          testing::PressShortcut(w.Form(), kind == 9 ? Qt::Key_C : Qt::Key_S);
           break;
         case 11:
-          Shortcut(w, Qt::Key_A);
+          testing::PressShortcut(w.Form(), Qt::Key_A);
           QVERIFY2(boxShown() && !w.Form().Enabled(), qPrintable(where));
           break;
         case 12: {
           help::baj& box = *w.VersionBox();
           switch (Random(4)) {
-            case 0: QTest::mouseClick(box.Command1.Widget(), Qt::LeftButton); break;
-            case 1: box.Form().Window()->close(); break;
-            case 2: QTest::mouseClick(w.Command1.Widget(), Qt::LeftButton); break;
-            default: Shortcut(w, Random(2) ? Qt::Key_C : Qt::Key_A); break;
+            case 0:
+              testing::Click(box.Command1);
+              break;
+            case 1:
+              box.Form().Window()->close();
+              break;
+            case 2:
+              testing::Convert(w);
+              break;
+            default:
+              testing::PressShortcut(w.Form(), Random(2) ? Qt::Key_C : Qt::Key_A);
+              break;
           }
           QVERIFY2(boxShown() != w.Form().Enabled(), qPrintable(where));
           break;
@@ -287,8 +266,11 @@ class TestLongUse : public QObject {
     }
 
     const long lateResident = ResidentKiB();
-    qInfo("seed %u, %d events, %d files saved, %zu errors reported; resident memory %ld KiB after %d events, %ld KiB at the end",
-          seed, events, saves, errors.Errors().size(), earlyResident, events / 5, lateResident);
+    qInfo(
+        "seed %u, %d events, %d files saved, %zu errors reported; resident memory %ld KiB after %d events, "
+        "%ld KiB at the end",
+        seed, events, saves, errors.Errors().size(), earlyResident, events / 5, lateResident);
+    if (kSanitized) return;
     QVERIFY2(lateResident <= earlyResident + earlyResident / 10 + 16 * 1024,
              qPrintable(QStringLiteral("seed %1: resident memory grew from %2 KiB to %3 KiB")
                             .arg(seed)

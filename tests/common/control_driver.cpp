@@ -1,0 +1,63 @@
+#include "control_driver.h"
+
+#include <QAbstractItemView>
+#include <QLineEdit>
+#include <QWindow>
+#include <QtTest>
+#include <algorithm>
+
+namespace testing {
+
+QAbstractItemView* ListView(forms::Control& list) { return qobject_cast<QAbstractItemView*>(list.Widget()); }
+
+int RowOf(const std::vector<std::string>& rows, const std::string& text) {
+  const auto found = std::find(rows.begin(), rows.end(), text);
+  return found == rows.end() ? -1 : int(found - rows.begin());
+}
+
+std::vector<std::string> Names(const forms::FileList& list) {
+  std::vector<std::string> names;
+  for (int i = 0; i < list.ListCount(); ++i) names.push_back(list.List(i));
+  return names;
+}
+
+int RowOf(const forms::FileList& list, const std::string& name) { return RowOf(Names(list), name); }
+
+QRect RowRect(forms::Control& list, int row) {
+  QAbstractItemView* view = ListView(list);
+  return view->visualRect(view->model()->index(row, 0));
+}
+
+void ClickRow(forms::Control& list, int row, Qt::KeyboardModifiers modifiers) {
+  QAbstractItemView* view = ListView(list);
+  view->scrollTo(view->model()->index(row, 0));
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, modifiers, RowRect(list, row).center());
+}
+
+void Click(forms::Control& control) { QTest::mouseClick(control.Widget(), Qt::LeftButton); }
+
+void PressKey(forms::Control& control, Qt::Key key, Qt::KeyboardModifiers modifiers) {
+  control.SetFocus();
+  QTest::keyClick(control.Widget(), key, modifiers);
+}
+
+void TypeText(forms::TextBox& box, const QString& text) {
+  box.SetFocus();
+  auto* edit = qobject_cast<QLineEdit*>(box.Widget());
+  edit->selectAll();
+  QTest::keyClick(edit, Qt::Key_Delete);
+  const bool ascii = std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 128; });
+  if (ascii)
+    QTest::keyClicks(edit, text);
+  else
+    edit->insert(text);
+}
+
+void PressShortcut(forms::Form& form, Qt::Key key) {
+  QWidget* window = form.Window();
+  window->activateWindow();
+  (void)QTest::qWaitForWindowActive(window, 200);
+  QTest::keyClick(window->windowHandle(), key, Qt::ControlModifier);
+}
+
+}  // namespace testing

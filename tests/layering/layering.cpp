@@ -1,0 +1,194 @@
+#include "layering.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTextStream>
+
+namespace layering {
+
+namespace {
+
+// What each target may use. A row's rank says which targets lie below it;
+// targets of the same rank know nothing of each other.
+struct Layer {
+  int rank;
+  QStringList qt;  // the Qt modules it may use; "*" for any
+};
+
+const std::map<QString, Layer>& Layers() {
+  static const std::map<QString, Layer> layers = {
+      {"core", {0, {}}},
+      {"files", {1, {"QtCore"}}},
+      {"picture", {1, {"QtCore", "QtGui"}}},
+      {"state", {1, {"QtCore"}}},
+      {"convert", {2, {}}},
+      {"forms", {3, {"*"}}},
+      {"help", {4, {"QtCore", "QtGui"}}},
+      {"mainwin", {5, {"QtCore", "QtGui"}}},
+      {"main", {6, {"QtCore", "QtGui"}}},
+  };
+  return layers;
+}
+
+// Headers made by the build, not found under src/, that any target may use.
+const QStringList kGenerated = {"version.h"};
+
+// The target a file under src/ belongs to: its first folder, or "main" for
+// a file directly in src/. Empty for a folder that is no known target.
+QString TargetOf(const QString& relative) {
+  const qsizetype slash = relative.indexOf('/');
+  const QString first = slash < 0 ? QStringLiteral("main") : relative.left(slash);
+  return Layers().count(first) ? first : QString();
+}
+
+bool MayUseQt(const QString& target, const QString& module) {
+  const QStringList& allowed = Layers().at(target).qt;
+  return allowed.contains("*") || allowed.contains(module);
+}
+
+// Why `from` may not depend on `to`, or empty when it may.
+QString Forbidden(const QString& from, const QString& to) {
+  if (from == to) return {};
+  const int a = Layers().at(from).rank, b = Layers().at(to).rank;
+  if (b > a) return QStringLiteral("%1 is a layer above %2").arg(to, from);
+  if (b == a) return QStringLiteral("%1 and %2 are siblings and know nothing of each other").arg(to, from);
+  return {};
+}
+
+QString QtForbidden(const QString& target, const QString& module) {
+  if (MayUseQt(target, module)) return {};
+  if (module.endsWith("Widgets"))
+    return QStringLiteral("Qt Widgets belongs in forms/ only, not in %1").arg(target);
+  const QStringList& allowed = Layers().at(target).qt;
+  return QStringLiteral("%1 uses %2; it may use %3")
+      .arg(target, module, allowed.isEmpty() ? QStringLiteral("no Qt") : allowed.join(" and "));
+}
+
+// The module of an angle include ("QWidget", "QtWidgets/QWidget", "QtWidgets"),
+// or empty when it is no Qt header.
+QString ModuleOf(const QString& name, const std::map<QString, QString>& qt) {
+  const qsizetype slash = name.indexOf('/');
+  const auto found = qt.find(slash < 0 ? name : name.mid(slash + 1));
+  if (found == qt.end()) return {};
+  return slash < 0 ? found->second : name.left(slash);
+}
+
+void CheckSource(const QDir& src, const QString& relative, const std::map<QString, QString>& qt,
+                 QStringList& breaches) {
+  static const QRegularExpression include(R"(^\s*#\s*include\s*([<"])([^>"]+)[>"])");
+  const QString target = TargetOf(relative);
+  QFile file(src.filePath(relative));
+  if (!file.open(QIODevice::ReadOnly)) {
+    breaches << relative + ": cannot be read";
+    return;
+  }
+  QTextStream in(&file);
+  const QString folder = QFileInfo(relative).path();
+  for (int line = 1; !in.atEnd(); ++line) {
+    const QRegularExpressionMatch m = include.match(in.readLine());
+    if (!m.hasMatch()) continue;
+    const QString where = QStringLiteral("%1:%2: #include %3%4%5")
+                              .arg(relative)
+                              .arg(line)
+                              .arg(m.captured(1), m.captured(2), m.captured(1) == "<" ? ">" : "\"");
+    const QString name = m.captured(2);
+    // A header of the program: beside the includer, or under src/.
+    QString header;
+    if (m.captured(1) == "\"" && QFileInfo::exists(src.filePath(folder + "/" + name)))
+      header = QDir::cleanPath(folder + "/" + name);
+    else if (QFileInfo::exists(src.filePath(name)) && !QFileInfo(src.filePath(name)).isDir())
+      header = QDir::cleanPath(name);
+    if (!header.isEmpty() && !header.startsWith("../")) {
+      const QString to = TargetOf(header);
+      const QString why =
+          to.isEmpty() ? QStringLiteral("%1 is in no layer").arg(header) : Forbidden(target, to);
+      if (!why.isEmpty()) breaches << where + ": " + why;
+      continue;
+    }
+    if (m.captured(1) == "\"") {
+      if (!kGenerated.contains(name)) breaches << where + ": names no header under src/";
+      continue;
+    }
+    const QString module = ModuleOf(name, qt);
+    if (module.isEmpty()) continue;  // the C++ library or the system
+    const QString why = QtForbidden(target, module);
+    if (!why.isEmpty()) breaches << where + ": " + why;
+  }
+}
+
+// A target's CMakeLists.txt: the program's targets it links and the Qt
+// modules it names must keep to the same rule as its includes.
+void CheckCMake(const QDir& src, const QString& relative, const QString& target, QStringList& breaches) {
+  QFile file(src.filePath(relative));
+  if (!file.open(QIODevice::ReadOnly)) return;
+  static const QRegularExpression comment(R"(#[^\n]*)");
+  static const QRegularExpression qtTarget(R"(\bQt6?::(\w+))");
+  static const QRegularExpression component(R"(find_package\s*\(\s*Qt6?\b([^)]*)\))");
+  static const QRegularExpression link(R"(target_link_libraries\s*\(\s*(\S+)([^)]*)\))");
+  static const QRegularExpression programTarget(R"(\btarvel_(\w+)\b)");
+  const QString text = QString::fromUtf8(file.readAll()).remove(comment);
+  auto lineOf = [&text](qsizetype at) { return text.left(at).count('\n') + 1; };
+  auto report = [&](qsizetype at, const QString& what, const QString& why) {
+    if (!why.isEmpty())
+      breaches << QStringLiteral("%1:%2: %3: %4").arg(relative).arg(lineOf(at)).arg(what, why);
+  };
+  for (auto it = qtTarget.globalMatch(text); it.hasNext();) {
+    const QRegularExpressionMatch m = it.next();
+    report(m.capturedStart(), m.captured(0), QtForbidden(target, "Qt" + m.captured(1)));
+  }
+  for (auto it = component.globalMatch(text); it.hasNext();) {
+    const QRegularExpressionMatch m = it.next();
+    for (const QString& word : m.captured(1).split(QRegularExpression(R"(\s+)"), Qt::SkipEmptyParts))
+      if (word != "COMPONENTS" && word != "REQUIRED" && word[0].isUpper())
+        report(m.capturedStart(), "find_package(Qt6 " + word + ")", QtForbidden(target, "Qt" + word));
+  }
+  for (auto it = link.globalMatch(text); it.hasNext();) {
+    const QRegularExpressionMatch m = it.next();
+    for (auto names = programTarget.globalMatch(m.captured(2)); names.hasNext();) {
+      const QString to = names.next().captured(1);
+      if (Layers().count(to)) report(m.capturedStart(), "links tarvel_" + to, Forbidden(target, to));
+    }
+  }
+}
+
+}  // namespace
+
+std::map<QString, QString> QtHeaderModules(const QString& qtHeaders) {
+  std::map<QString, QString> modules;
+  for (const QFileInfo& dir : QDir(qtHeaders).entryInfoList({"Qt*"}, QDir::Dirs | QDir::NoDotAndDotDot))
+    for (const QString& header : QDir(dir.filePath()).entryList(QDir::Files))
+      modules.emplace(header, dir.fileName());
+  return modules;
+}
+
+QStringList Check(const Tree& tree) {
+  const QDir src(tree.src);
+  const std::map<QString, QString> qt = QtHeaderModules(tree.qtHeaders);
+  QStringList breaches;
+  if (qt.count("QWidget") == 0) breaches << tree.qtHeaders + ": holds no Qt Widgets headers to check against";
+  QStringList files;
+  for (QDirIterator it(tree.src, {"*.h", "*.cpp", "*.h.in"}, QDir::Files, QDirIterator::Subdirectories);
+       it.hasNext();)
+    files << src.relativeFilePath(it.next());
+  files.sort();
+  for (const QString& relative : files) {
+    if (TargetOf(relative).isEmpty()) {
+      breaches << relative + ": is in a folder that is no layer";
+      continue;
+    }
+    CheckSource(src, relative, qt, breaches);
+  }
+  QStringList lists;
+  for (QDirIterator it(tree.src, {"CMakeLists.txt"}, QDir::Files, QDirIterator::Subdirectories);
+       it.hasNext();)
+    lists << src.relativeFilePath(it.next());
+  lists.sort();
+  for (const QString& relative : lists)
+    if (!TargetOf(relative).isEmpty()) CheckCMake(src, relative, TargetOf(relative), breaches);
+  return breaches;
+}
+
+}  // namespace layering

@@ -1,0 +1,39 @@
+#pragma once
+// The layering rule of src/, read from the tree itself: every target is a
+// folder under src/ (src/main.cpp is the program), and a target may include
+// and link only the targets of the rows below its own, and only the Qt
+// modules its row allows.
+//
+//   main            anything below, no Qt Widgets
+//   mainwin         anything below, no Qt Widgets
+//   help            anything below, no Qt Widgets
+//   forms           anything below, any Qt module: the only home of Widgets
+//   convert         core, files, picture, state; no Qt
+//   files picture state   core only, never each other; Qt Core / Qt Gui /
+//                   Qt Core at most
+//   core            nothing; no Qt
+
+#include <QString>
+#include <QStringList>
+#include <map>
+
+namespace layering {
+
+// What the rule is checked against: the src/ folder, and where Qt's headers
+// are (the folder holding QtCore/, QtGui/, QtWidgets/...).
+struct Tree {
+  QString src;
+  QString qtHeaders;
+};
+
+// Names each Qt header file (as written in an #include <...>) after the
+// module folder it sits in, e.g. "QWidget" and "qwidget.h" -> "QtWidgets".
+std::map<QString, QString> QtHeaderModules(const QString& qtHeaders);
+
+// One line per breach of the rule, "file:line: what", in file order; empty
+// when the tree keeps to it. A quoted include that names no header under
+// src/ (other than the generated version.h) is a breach too, so that a path
+// the check cannot place does not pass unseen.
+QStringList Check(const Tree& tree);
+
+}  // namespace layering
