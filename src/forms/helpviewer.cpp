@@ -180,7 +180,8 @@ class Viewer : public QWidget {
     auto* fresh = new Browser(home, text, this);
     fresh->setObjectName(QStringLiteral("helpBrowser"));
     if (browser_) {
-      layout_->replaceWidget(browser_, fresh);
+      // The layout hands back the old item, which is ours to delete.
+      delete layout_->replaceWidget(browser_, fresh);
       delete browser_;
     } else {
       layout_->insertWidget(1, fresh, 1);
