@@ -15,14 +15,14 @@
 #include <memory>
 
 #include "common/testing.h"
-#include "forms/app.h"
 #include "core/error.h"
 #include "files/pattern.h"
 #include "files/volumes.h"
-#include "forms/form.h"
+#include "forms/app.h"
 #include "forms/drivelist.h"
 #include "forms/filelist.h"
 #include "forms/folderlist.h"
+#include "forms/form.h"
 #include "picture/load.h"
 #include "picture/picture.h"
 
@@ -41,12 +41,28 @@ const forms::FormDesc& ListsForm() {
       .backColor = 0xC0C0C0,
       .controls =
           {
-              {.kind = Kind::DriveList, .name = "Drive1", .left = 120, .top = 120, .width = 2535, .height = 300,
+              {.kind = Kind::DriveList,
+               .name = "Drive1",
+               .left = 120,
+               .top = 120,
+               .width = 2535,
+               .height = 300,
                .tabIndex = 0},
-              {.kind = Kind::FolderList, .name = "Dir1", .left = 120, .top = 480, .width = 2535, .height = 1770,
+              {.kind = Kind::FolderList,
+               .name = "Dir1",
+               .left = 120,
+               .top = 480,
+               .width = 2535,
+               .height = 1770,
                .tabIndex = 1},
-              {.kind = Kind::FileList, .name = "File1", .left = 2760, .top = 480, .width = 3255, .height = 1710,
-               .tabIndex = 2, .pattern = "*.bmp;*.wmf;*.gif;*.jpg"},
+              {.kind = Kind::FileList,
+               .name = "File1",
+               .left = 2760,
+               .top = 480,
+               .width = 3255,
+               .height = 1710,
+               .tabIndex = 2,
+               .pattern = "*.bmp;*.wmf;*.gif;*.jpg"},
           },
       .menu = {},
   };
@@ -122,6 +138,22 @@ class TestLists : public QObject {
   std::string Sub(const QString& name) const { return (root + "/" + name).toStdString(); }
   QByteArray Bytes(const QString& name) const { return (root + "/" + name).toLocal8Bit(); }
 
+  // Mounts, as the drive list reads them: the root and a real file system on
+  // a device of its own at each of `volumes` (folders made in the temporary
+  // folder).
+  void Mount(const QStringList& volumes) {
+    std::ofstream table(Sub("mountinfo"));
+    table << "28 1 254:0 / / rw - ext4 /dev/vda rw\n";
+    int id = 30;
+    for (const QString& v : volumes) {
+      QDir(root).mkpath(v);
+      table << id << " 28 8:" << id << " / " << Sub(v) << " rw - ext4 /dev/sd" << char('a' + id - 30)
+            << "1 rw\n";
+      ++id;
+    }
+    files::detail::SetMountTable(Sub("mountinfo"));
+  }
+
  private slots:
   void initTestCase() { forms::InitToolkit(); }
 
@@ -146,8 +178,8 @@ class TestLists : public QObject {
         << "*.bmp;*.wmf;*.gif;*.jpg" << QStringList{"a.jpg", "B.JPG", "d.gif", "f.wmf", "link.jpg"};
     QTest::newRow("spaces around patterns") << " *.gif ; *.WMF " << QStringList{"d.gif", "f.wmf"};
     QTest::newRow("*.* is every file")
-        << "*.*"
-        << QStringList{"a.jpg", "B.JPG", "c.Jpeg", "d.gif", "e.bmp.txt", "f.wmf", "g.JPG.bak", "link.jpg", "noext"};
+        << "*.*" << QStringList{"a.jpg", "B.JPG",     "c.Jpeg",   "d.gif", "e.bmp.txt",
+                                "f.wmf", "g.JPG.bak", "link.jpg", "noext"};
     QTest::newRow("? is one character") << "?.gif" << QStringList{"d.gif"};
     QTest::newRow("?? needs two") << "??.gif" << QStringList{};
     QTest::newRow("? inside the ending") << "*.jp?" << QStringList{"a.jpg", "B.JPG", "link.jpg"};
@@ -164,10 +196,10 @@ class TestLists : public QObject {
                              ".hidden.jpg", ".JPG"})
       Touch(Bytes(name));
     QVERIFY(QDir(root).mkdir("folder.jpg"));
-    QVERIFY(::symlink("a.jpg", Bytes("link.jpg")) == 0);                   // a link to a file counts
-    QVERIFY(::symlink("folder.jpg", Bytes("folderlink.jpg")) == 0);        // a link to a folder does not
-    QVERIFY(::symlink("missing.jpg", Bytes("dangling.jpg")) == 0);         // nor a link to nothing
-    QVERIFY(::mkfifo(Bytes("pipe.jpg").constData(), 0644) == 0);           // nor a pipe
+    QVERIFY(::symlink("a.jpg", Bytes("link.jpg")) == 0);             // a link to a file counts
+    QVERIFY(::symlink("folder.jpg", Bytes("folderlink.jpg")) == 0);  // a link to a folder does not
+    QVERIFY(::symlink("missing.jpg", Bytes("dangling.jpg")) == 0);   // nor a link to nothing
+    QVERIFY(::mkfifo(Bytes("pipe.jpg").constData(), 0644) == 0);     // nor a pipe
 
     Window w;
     w.files.SetPattern(pattern.toStdString());
@@ -193,7 +225,8 @@ class TestLists : public QObject {
     Window w;
     QStringList events;
     w.files.KeyDown = [&](int code, int shift) {
-      events << QString("key %1 %2 [%3]").arg(code).arg(shift).arg(QString::fromStdString(w.files.FileName()));
+      events
+          << QString("key %1 %2 [%3]").arg(code).arg(shift).arg(QString::fromStdString(w.files.FileName()));
     };
     w.files.Click = [&] { events << "click [" + QString::fromStdString(w.files.FileName()) + "]"; };
     QCOMPARE(w.files.FileName(), std::string());
@@ -226,16 +259,26 @@ class TestLists : public QObject {
     w.files.Click = [&] { clicks << QString::fromStdString(w.files.FileName()); };
     ClickRow(w.files, 1);
     QCOMPARE(clicks, QStringList{"b.jpg"});
-    ClickRow(w.files, 1);                        // the same row again: no change
-    ClickRow(w.files, 1, Qt::ControlModifier);   // nor does Ctrl take the selection away
-    QCOMPARE(clicks, QStringList{"b.jpg"});
+    // The same row again picks it again, with Ctrl too, which never takes
+    // the selection away.
+    ClickRow(w.files, 1);
+    ClickRow(w.files, 1, Qt::ControlModifier);
+    QCOMPARE(clicks, (QStringList{"b.jpg", "b.jpg", "b.jpg"}));
     QCOMPARE(w.files.FileName(), std::string("b.jpg"));
     QCOMPARE(View(w.files)->selectionModel()->selectedRows().size(), 1);
     ClickRow(w.files, 2, Qt::ControlModifier);
-    QCOMPARE(clicks, (QStringList{"b.jpg", "c.jpg"}));
+    QCOMPARE(clicks, (QStringList{"b.jpg", "b.jpg", "b.jpg", "c.jpg"}));
+    // A press below the last row is on no file.
+    QTest::mouseClick(View(w.files)->viewport(), Qt::LeftButton, {},
+                      RowRect(w.files, 2).center() + QPoint(0, 60));
+    QCOMPARE(clicks.size(), 4);
+    // Keys that leave the selection where it is raise no Click.
+    w.files.SetFocus();
+    QTest::keyClick(w.files.Widget(), Qt::Key_End);
+    QCOMPARE(clicks.size(), 4);
     // Setting the index from the program raises Click as well.
     w.files.SetListIndex(0);
-    QCOMPARE(clicks, (QStringList{"b.jpg", "c.jpg", "a.jpg"}));
+    QCOMPARE(clicks, (QStringList{"b.jpg", "b.jpg", "b.jpg", "c.jpg", "a.jpg"}));
     QCOMPARE(w.files.ListIndex(), 0);
   }
 
@@ -293,10 +336,11 @@ class TestLists : public QObject {
   // ---- the folder list -----------------------------------------------------
 
   void folderListShowsAncestorsAndSubfolders() {
-    for (const char* name : {"zeta", "Beta", "alpha", ".git", "alpha/inner"}) QVERIFY(QDir(root).mkpath(name));
+    for (const char* name : {"zeta", "Beta", "alpha", ".git", "alpha/inner"})
+      QVERIFY(QDir(root).mkpath(name));
     Touch(Bytes("file.jpg"));
-    QVERIFY(::symlink("zeta", Bytes("gamma")) == 0);         // a link to a folder is a folder
-    QVERIFY(::symlink("file.jpg", Bytes("delta")) == 0);     // a link to a file is not
+    QVERIFY(::symlink("zeta", Bytes("gamma")) == 0);      // a link to a folder is a folder
+    QVERIFY(::symlink("file.jpg", Bytes("delta")) == 0);  // a link to a file is not
     Window w;
     const std::string top = root.toStdString();
     QCOMPARE(w.folders.Path(), top);
@@ -323,7 +367,7 @@ class TestLists : public QObject {
     w.folders.SetPath(root.toStdString() + "/a/./b/");  // the same folder, written otherwise
     QCOMPARE(changes.size(), 1);
     QCOMPARE(w.folders.Entries().back(), Sub("a/b/new"));  // read again all the same
-    w.folders.SetPath("a/b/..");  // relative to the working folder
+    w.folders.SetPath("a/b/..");                           // relative to the working folder
     QCOMPARE(changes, (QStringList{root + "/a/b", root + "/a"}));
     QVERIFY(QDir(root).mkpath("a/later"));
     w.folders.Refresh();
@@ -489,18 +533,29 @@ class TestLists : public QObject {
     QCOMPARE(files::VolumeRoot(r + "/usbstick"), std::string("/"));  // a name that only begins alike
   }
 
-  void failedDriveChangeGoesBack() {
-    for (const char* name : {"cdrom", "usb"}) QVERIFY(QDir(root).mkdir(name));
-    const std::string r = root.toStdString();
-    {
-      std::ofstream table(Sub("mountinfo"));
-      table << "28 1 254:0 / / rw - ext4 /dev/vda rw\n"
-            << "30 28 11:0 / " << r << "/cdrom ro - iso9660 /dev/sr0 ro\n"
-            << "31 28 8:17 / " << r << "/usb rw - vfat /dev/sdb1 rw\n";
+  // ---- the drive list: drives that go, the wheel --------------------------
+
+  void driveThatFailsIsReportedAndListReturns_data() {
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("cause");
+    QTest::addColumn<bool>("byUser");
+    for (const bool user : {true, false}) {
+      const char* by = user ? "picked by the user" : "set by the program";
+      QTest::addRow("not readable, %s", by) << "locked"
+                                            << "権限" << user;
+      QTest::addRow("unmounted, its folder left, %s", by) << "unmounted"
+                                                          << "ドライブが見つかりません" << user;
+      QTest::addRow("unmounted, its folder gone, %s", by) << "removed"
+                                                          << "ドライブが見つかりません" << user;
     }
-    files::detail::SetMountTable(Sub("mountinfo"));
+  }
+
+  void driveThatFailsIsReportedAndListReturns() {
+    QFETCH(QString, how);
+    QFETCH(QString, cause);
+    QFETCH(bool, byUser);
+    Mount({"cdrom", "usb"});
     QVERIFY(QDir::setCurrent(root + "/usb"));
-    ::chmod(Bytes("cdrom").constData(), 0);  // a drive that is not ready
     Window w;
     QStringList changes;
     w.drives.Change = [&] {
@@ -508,29 +563,96 @@ class TestLists : public QObject {
       w.folders.SetPath(w.drives.Drive());
     };
     auto* box = qobject_cast<QComboBox*>(w.drives.Widget());
-    QCOMPARE(w.drives.Drive(), r + "/usb");
+    QCOMPARE(w.drives.Drive(), Sub("usb"));
+    // The folder shown is on the root's volume now; the list returns there.
+    w.folders.SetPath(root.toStdString());
+    if (how == "locked") ::chmod(Bytes("cdrom").constData(), 0);
+    if (how != "locked") Mount({"usb"});
+    if (how == "removed") QVERIFY(QDir(root).rmdir("cdrom"));
     testing::ErrorRecorder errors;
     {
       testing::Unprivileged asUser;
-      QTest::keyClick(box, Qt::Key_Up);  // the user picks the drive above
-      QCOMPARE(changes, QStringList{root + "/cdrom"});
-      QCOMPARE(errors.Errors().size(), std::size_t(1));
-      QCOMPARE(w.drives.Drive(), r + "/usb");
-      QCOMPARE(box->currentText(), root + "/usb");
-      QCOMPARE(w.folders.Path(), r + "/usb");
-      // The same from the program.
-      w.drives.SetDrive(r + "/cdrom/disc");
-      QCOMPARE(errors.Errors().size(), std::size_t(2));
-      QCOMPARE(w.drives.Drive(), r + "/usb");
+      if (byUser)
+        QTest::keyClick(box, Qt::Key_Up);  // the drive listed above "usb"
+      else
+        w.drives.SetDrive(Sub("cdrom/disc"));
     }
     ::chmod(Bytes("cdrom").constData(), 0755);
-    // A drive that is ready is taken; the same choice again raises nothing.
-    QTest::keyClick(box, Qt::Key_Home);
+    QCOMPARE(errors.Errors().size(), std::size_t(1));
+    const core::Error& e = errors.Errors()[0];
+    QCOMPARE(e.File(), Sub("cdrom"));
+    QCOMPARE(e.Operation(), std::string("ドライブの読み込み"));
+    QVERIFY2(QString::fromStdString(e.Cause()).contains(cause), e.Cause().c_str());
+    QVERIFY(changes.isEmpty());
+    QCOMPARE(w.drives.Drive(), std::string("/"));
+    QCOMPARE(box->currentText(), QString("/"));
+    QCOMPARE(w.folders.Path(), root.toStdString());
+    if (how != "locked") QCOMPARE(w.drives.Volumes(), (std::vector<std::string>{"/", Sub("usb")}));
+  }
+
+  void readyDriveIsTakenOnce() {
+    Mount({"usb"});
+    QVERIFY(QDir::setCurrent(root + "/usb"));
+    Window w;
+    QStringList changes;
+    w.drives.Change = [&] {
+      changes << QString::fromStdString(w.drives.Drive());
+      w.folders.SetPath(w.drives.Drive());
+    };
+    QTest::keyClick(w.drives.Widget(), Qt::Key_Home);
     QCOMPARE(w.drives.Drive(), std::string("/"));
     QCOMPARE(w.folders.Path(), std::string("/"));
-    w.drives.SetDrive("/etc");
-    QCOMPARE(changes.size(), 3);
-    QCOMPARE(changes.last(), QString("/"));
+    w.drives.SetDrive("/etc");  // the same drive: no Change
+    QCOMPARE(changes, QStringList{"/"});
+  }
+
+  void driveTakenAwayWhileChosen() {
+    // The drive of the folder shown is unplugged; opening the list shows no
+    // drive chosen (rather than the root as if it were), and the root, once
+    // chosen, is opened.
+    Mount({"usb"});
+    QVERIFY(QDir::setCurrent(root + "/usb"));
+    Window w;
+    QStringList changes;
+    w.drives.Change = [&] {
+      changes << QString::fromStdString(w.drives.Drive());
+      w.folders.SetPath(w.drives.Drive());
+    };
+    auto* box = qobject_cast<QComboBox*>(w.drives.Widget());
+    Mount({});
+    box->showPopup();
+    box->hidePopup();
+    QCOMPARE(w.drives.Volumes(), std::vector<std::string>{"/"});
+    QCOMPARE(box->currentText(), QString());
+    QTest::keyClick(box, Qt::Key_Home);
+    QCOMPARE(changes, QStringList{"/"});
+    QCOMPARE(w.folders.Path(), std::string("/"));
+  }
+
+  void wheelTurnsDrivesOnlyWithFocus() {
+    Mount({"usb"});
+    QVERIFY(QDir::setCurrent(root + "/usb"));
+    Window w;
+    QStringList changes;
+    w.drives.Change = [&] { changes << QString::fromStdString(w.drives.Drive()); };
+    QWidget* box = w.drives.Widget();
+    auto wheel = [&] {
+      const QPointF at(box->width() / 2, box->height() / 2);
+      QWheelEvent up(at, box->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                     Qt::NoScrollPhase, false);
+      QApplication::sendEvent(box, &up);
+    };
+    w.folders.SetFocus();
+    QTRY_VERIFY(w.folders.HasFocus());
+    wheel();  // scrolled over on the way to the lists
+    QCOMPARE(w.drives.Drive(), Sub("usb"));
+    QVERIFY(changes.isEmpty());
+    QVERIFY(w.folders.HasFocus());
+    w.drives.SetFocus();
+    QTRY_VERIFY(w.drives.HasFocus());
+    wheel();
+    QCOMPARE(w.drives.Drive(), std::string("/"));
+    QCOMPARE(changes, QStringList{"/"});
   }
 };
 
