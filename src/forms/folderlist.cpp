@@ -147,9 +147,10 @@ std::string FolderShownIn(const QWidget* window) {
   return list ? list->Path() : std::string();
 }
 
-void RequireShownFolder(const QWidget* window, const std::string& folder,
+void RequireShownFolder(const QWidget* window, const std::string& shown,
                         const std::function<void(const std::string&)>& openInstead) {
-  if (IsFolder(folder)) return;
+  if (IsFolder(shown)) return;
+  const std::string folder = shown;  // the list's own path, which opening the nearest changes
   const std::string nearest = files::NearestFolder(folder);
   if (FolderList* list = FolderListIn(window)) {
     list->SetPath(nearest);

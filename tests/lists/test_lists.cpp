@@ -9,13 +9,16 @@
 #include <QBuffer>
 #include <QComboBox>
 #include <QDir>
+#include <QStyle>
 #include <QTemporaryDir>
+#include <QToolTip>
 #include <QtTest>
 #include <fstream>
 #include <memory>
 
 #include "common/testing.h"
 #include "core/error.h"
+#include "files/folder.h"
 #include "files/pattern.h"
 #include "files/volumes.h"
 #include "forms/app.h"
@@ -23,6 +26,8 @@
 #include "forms/filelist.h"
 #include "forms/folderlist.h"
 #include "forms/form.h"
+#include "forms/listview.h"
+#include "mainwin/tarvel.h"
 #include "picture/load.h"
 #include "picture/picture.h"
 
@@ -118,6 +123,30 @@ QByteArray BitmapBytes(int width, int height) {
   return bytes;
 }
 
+// The row's text as the list shows it.
+QString ShownText(forms::Control& list, int row) {
+  return View(list)->model()->index(row, 0).data().toString();
+}
+
+QIcon RowIcon(forms::Control& list, int row) {
+  return View(list)->model()->index(row, 0).data(Qt::DecorationRole).value<QIcon>();
+}
+
+void WriteBitmap(const QByteArray& path) {
+  std::ofstream out(path.toStdString(), std::ios::binary);
+  const QByteArray bytes = BitmapBytes(12, 10);
+  out.write(bytes.constData(), bytes.size());
+}
+
+// Opens a subfolder shown in the window's folder list as a user does: a
+// click on its row, then Enter.
+void OpenRow(forms::FolderList& folders, const std::string& path) {
+  const int row = RowOf(folders.Entries(), path);
+  QVERIFY2(row >= 0, path.c_str());
+  ClickRow(folders, row);
+  QTest::keyClick(folders.Widget(), Qt::Key_Return);
+}
+
 // The paths of `path`'s ancestors and of the folder itself, from the root.
 std::vector<std::string> Ancestry(const std::string& path) {
   std::vector<std::string> rows{"/"};
@@ -165,6 +194,36 @@ class TestLists : public QObject {
   void cleanup() {
     files::detail::SetMountTable("");
     scratch.reset();
+  }
+
+  // Runs first: no list has been painted before it in this process.
+  void iconsLookedUpOnceAfterFirstPaint() {
+    QVERIFY(QDir(root).mkdir("sub"));
+    forms::Form first{ListsForm()};
+    forms::FolderList& folders = first.Folders("Dir1");
+    // Before the window is painted, a clear stand-in of the same size.
+    const QIcon before = RowIcon(folders, 0);
+    const int size = QApplication::style()->pixelMetric(QStyle::PM_SmallIconSize);
+    QCOMPARE(before.availableSizes(), QList<QSize>{QSize(size, size)});
+    QCOMPARE(before.pixmap(size).toImage().pixelColor(size / 2, size / 2).alpha(), 0);
+    first.Show();
+    QVERIFY(QTest::qWaitForWindowExposed(first.Window()));
+    QTRY_VERIFY(RowIcon(folders, 0).cacheKey() != before.cacheKey());
+    // The style's own icons (the desktop's theme where it has one), the same
+    // for every list of every window.
+    const QIcon open = RowIcon(folders, 0);
+    QCOMPARE(open.pixmap(size).toImage(),
+             QApplication::style()->standardIcon(QStyle::SP_DirOpenIcon).pixmap(size).toImage());
+    const int closed = RowOf(folders.Entries(), Sub("sub"));
+    QCOMPARE(RowIcon(folders, closed).pixmap(size).toImage(),
+             QApplication::style()->standardIcon(QStyle::SP_DirClosedIcon).pixmap(size).toImage());
+    forms::Form second{ListsForm()};
+    QCOMPARE(RowIcon(second.Folders("Dir1"), 0).cacheKey(), open.cacheKey());
+    auto* box = qobject_cast<QComboBox*>(first.Drives("Drive1").Widget());
+    auto* otherBox = qobject_cast<QComboBox*>(second.Drives("Drive1").Widget());
+    QCOMPARE(otherBox->itemIcon(0).cacheKey(), box->itemIcon(0).cacheKey());
+    QCOMPARE(box->itemIcon(0).pixmap(size).toImage(),
+             QApplication::style()->standardIcon(QStyle::SP_DriveHDIcon).pixmap(size).toImage());
   }
 
   // ---- the file list: what it shows ----------------------------------------
@@ -531,6 +590,214 @@ class TestLists : public QObject {
     QCOMPARE(w.drives.Drive(), r + "/usb");
     QCOMPARE(files::VolumeRoot(r + "/my disk/photos"), r + "/my disk");
     QCOMPARE(files::VolumeRoot(r + "/usbstick"), std::string("/"));  // a name that only begins alike
+  }
+
+  // ---- names: shown so that they can be told apart, whole in tooltips -----
+
+  void namesShownWholeInTooltips_data() {
+    QTest::addColumn<QString>("list");
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<QString>("tip");  // empty: no tooltip
+    const QByteArray longName = QByteArray(60, 'a') + ".jpg";
+    QTest::newRow("file, too long") << "files" << longName << QString(longName);
+    QTest::newRow("file, short") << "files" << QByteArray("a.jpg") << QString();
+    QTest::newRow("file, not UTF-8") << "files" << QByteArray("caf\xE9.jpg")
+                                     << QString::fromUtf8("caf\uFFFD.jpg\ncaf\\xE9.jpg");
+    QTest::newRow("file, a newline") << "files" << QByteArray("two\nlines.jpg")
+                                     << QString::fromUtf8("two\u240Alines.jpg\ntwo\\nlines.jpg");
+    QTest::newRow("folder, too long") << "folders" << QByteArray(60, 'f') << QString(QByteArray(60, 'f'));
+    QTest::newRow("folder, short") << "folders" << QByteArray("f") << QString();
+    QTest::newRow("drive, too long") << "drives" << QByteArray(60, 'd') << QString();  // tip: its whole path
+    QTest::newRow("drive, short") << "drives" << QByteArray() << QString();            // the root
+  }
+
+  void namesShownWholeInTooltips() {
+    QFETCH(QString, list);
+    QFETCH(QByteArray, name);
+    QFETCH(QString, tip);
+    if (list == "files") Touch(Bytes("") + name);
+    if (list == "folders") QVERIFY(::mkdir((Bytes("") + name).constData(), 0755) == 0);
+    if (list == "drives") {
+      if (name.isEmpty()) {
+        QVERIFY(QDir::setCurrent("/"));
+      } else {
+        Mount({QString(name)});
+        QVERIFY(QDir::setCurrent(root + "/" + name));
+        tip = root + "/" + name;
+      }
+    }
+    Window w;
+    QWidget* target = w.drives.Widget();
+    QPoint at = target->rect().center();
+    if (list != "drives") {
+      forms::Control& control = list == "files" ? static_cast<forms::Control&>(w.files) : w.folders;
+      const int row = list == "files" ? 0 : RowOf(w.folders.Entries(), Sub("") + name.toStdString());
+      QVERIFY(row >= 0);
+      target = View(control)->viewport();
+      at = RowRect(control, row).center();
+    }
+    QToolTip::hideText();
+    QTRY_VERIFY(!QToolTip::isVisible());
+    QHelpEvent help(QEvent::ToolTip, at, target->mapToGlobal(at));
+    QApplication::sendEvent(target, &help);
+    if (tip.isEmpty()) {
+      QVERIFY(!QToolTip::isVisible());
+    } else {
+      QTRY_VERIFY(QToolTip::isVisible());
+      QCOMPARE(QToolTip::text(), tip);
+    }
+    QToolTip::hideText();
+  }
+
+  void oddNamesListedPickedAndSavedNextTo_data() {
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("a newline") << QByteArray("new\nline.bmp") << QString::fromUtf8("new\u240Aline.bmp");
+    QTest::newRow("a tab") << QByteArray("tab\tbed.bmp") << QString::fromUtf8("tab\u2409bed.bmp");
+    QTest::newRow("not UTF-8") << QByteArray("caf\xE9.bmp") << QString::fromUtf8("caf\uFFFD.bmp");
+    QTest::newRow("255 bytes") << QByteArray(251, 'n') + ".bmp" << QString(QByteArray(251, 'n') + ".bmp");
+    QTest::newRow("a leading dash") << QByteArray("-rf.bmp") << QString("-rf.bmp");
+    QTest::newRow("a leading dash and space") << QByteArray("- x.bmp") << QString("- x.bmp");
+  }
+
+  void oddNamesListedPickedAndSavedNextTo() {
+    QFETCH(QByteArray, name);
+    QFETCH(QString, shown);
+    WriteBitmap(Bytes("") + name);
+    WriteBitmap(Bytes("plain.bmp"));
+    testing::ErrorRecorder errors;
+    mainwin::tarvel w;
+    w.Show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.Form().Window()));
+    QCOMPARE(w.File1.ListCount(), 2);
+    const int row = w.File1.List(0) == name.toStdString() ? 0 : 1;
+    QCOMPARE(QByteArray::fromStdString(w.File1.List(row)), name);
+    QCOMPARE(ShownText(w.File1, row), shown);
+    ClickRow(w.File1, row);
+    QCOMPARE(QByteArray::fromStdString(w.File1.FileName()), name);
+    QVERIFY(!w.Image1.Shown().IsEmpty());
+    w.Command1.Press();
+    w.Text1.SetText("odd.ico");
+    w.Command3.Press();
+    QVERIFY(errors.Errors().empty());
+    QVERIFY(QFile::exists(root + "/odd.ico"));
+    QCOMPARE(w.File2.ListCount(), 1);
+  }
+
+  // ---- folders that misbehave, in the real window ----------------------------
+
+  void misbehavingFolderReportedListsOnOneThatExists_data() {
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("named");  // the folder the message names
+    QTest::addColumn<QString>("cause");
+    QTest::addColumn<QString>("shownAfter");
+    QTest::newRow("removed, a subfolder opened") << "open sub"
+                                                 << "a/b"
+                                                 << "見つかりません"
+                                                 << "";
+    QTest::newRow("removed, opened again") << "open shown"
+                                           << "a/b"
+                                           << "見つかりません"
+                                           << "";
+    QTest::newRow("removed, a file clicked") << "click file"
+                                             << "a/b"
+                                             << "見つかりません"
+                                             << "";
+    QTest::newRow("removed, a key in the files") << "key in files"
+                                                 << "a/b"
+                                                 << "見つかりません"
+                                                 << "";
+    QTest::newRow("removed, its parent left") << "open sub, parent left"
+                                              << "a/b"
+                                              << "見つかりません"
+                                              << "a";
+    QTest::newRow("a link to its own folder, opened past the limit")
+        << "loop" << QString("spin/").repeated(41).chopped(1) << "循環"
+        << QString("spin/").repeated(40).chopped(1);
+  }
+
+  void misbehavingFolderReportedListsOnOneThatExists() {
+    QFETCH(QString, action);
+    QFETCH(QString, named);
+    QFETCH(QString, cause);
+    QFETCH(QString, shownAfter);
+    QVERIFY(QDir(root).mkpath("a/b/c"));
+    WriteBitmap(Bytes("a/b/x.bmp"));
+    QVERIFY(::symlink(".", Bytes("spin")) == 0);
+    QVERIFY(::symlink("pong", Bytes("ping")) == 0);  // two links that point at each other
+    QVERIFY(::symlink("ping", Bytes("pong")) == 0);
+    mainwin::tarvel w;
+    w.Show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.Form().Window()));
+    QCOMPARE(RowOf(w.Dir1.Entries(), Sub("ping")), -1);
+    QVERIFY(RowOf(w.Dir1.Entries(), Sub("spin")) >= 0);
+    testing::ErrorRecorder errors;
+    const std::string after = shownAfter.isEmpty() ? root.toStdString() : Sub(shownAfter);
+    if (action == "loop") {
+      w.Dir1.SetPath(after);
+      OpenRow(w.Dir1, after + "/spin");
+    } else {
+      w.Dir1.SetPath(Sub("a/b"));
+      QCOMPARE(w.File1.ListCount(), 1);
+      QVERIFY(action.endsWith("parent left") ? QDir(root + "/a/b").removeRecursively()
+                                             : QDir(root + "/a").removeRecursively());
+      if (action.startsWith("open sub")) OpenRow(w.Dir1, Sub("a/b/c"));
+      if (action == "open shown") {
+        // The first click, then the double click, as the window system sends them.
+        const int row = RowOf(w.Dir1.Entries(), Sub("a/b"));
+        ClickRow(w.Dir1, row);
+        QTest::mouseDClick(View(w.Dir1)->viewport(), Qt::LeftButton, {}, RowRect(w.Dir1, row).center());
+      }
+      if (action == "click file") ClickRow(w.File1, 0);
+      if (action == "key in files") {
+        w.File1.SetFocus();
+        QTest::keyClick(w.File1.Widget(), Qt::Key_Down);
+      }
+    }
+    QCOMPARE(errors.Errors().size(), std::size_t(1));
+    QCOMPARE(QString::fromStdString(errors.Errors()[0].File()), QString::fromStdString(Sub(named)));
+    QVERIFY2(QString::fromStdString(errors.Errors()[0].Cause()).contains(cause),
+             errors.Errors()[0].Cause().c_str());
+    for (const std::string& shown : {w.Dir1.Path(), w.File1.Path(), w.File2.Path()}) QCOMPARE(shown, after);
+    QVERIFY(QFileInfo(QString::fromStdString(after)).isDir());
+    QCOMPARE(w.File1.FileName(), std::string());
+  }
+
+  // ---- one reading of a folder per event -----------------------------------
+
+  void eachFolderReadOncePerEvent() {
+    QVERIFY(QDir(root).mkdir("sub"));
+    WriteBitmap(Bytes("sub/a.bmp"));
+    long reads = files::detail::FolderReads();
+    mainwin::tarvel w;  // all three lists on the working folder
+    QCOMPARE(files::detail::FolderReads() - reads, 1L);
+    w.Show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.Form().Window()));
+
+    // Opening a folder: the folder list, then Dir1_Change's two file lists.
+    reads = files::detail::FolderReads();
+    OpenRow(w.Dir1, Sub("sub"));
+    QCOMPARE(files::detail::FolderReads() - reads, 1L);
+    QCOMPARE(w.Dir1.Path(), Sub("sub"));
+    QCOMPARE(w.File1.ListCount(), 1);
+
+    // A later event reads again and shows the folder as it is now.
+    WriteBitmap(Bytes("sub/b.bmp"));
+    QCoreApplication::processEvents();
+    reads = files::detail::FolderReads(Sub("sub"));
+    w.File1.SetPath(Sub("sub"));
+    QCOMPARE(files::detail::FolderReads(Sub("sub")) - reads, 1L);
+    QCOMPARE(w.File1.ListCount(), 2);
+
+    // The save: the icon list and the folder list, after the icon is written.
+    ClickRow(w.File1, 0);
+    w.Command1.Press();
+    w.Text1.SetText("new.ico");
+    QCoreApplication::processEvents();
+    reads = files::detail::FolderReads(Sub("sub"));
+    QTest::mouseClick(w.Command3.Widget(), Qt::LeftButton);
+    QCOMPARE(files::detail::FolderReads(Sub("sub")) - reads, 1L);
+    QCOMPARE(w.File2.ListCount(), 1);
   }
 
   // ---- the drive list: drives that go, the wheel --------------------------
