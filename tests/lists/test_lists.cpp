@@ -87,6 +87,19 @@ struct Window {
   }
 };
 
+// The window with its drive list wired as the main window wires it: a drive
+// chosen opens its root in the folder list. Records each drive changed to.
+struct DriveWindow : Window {
+  QStringList changes;
+  QComboBox* box = qobject_cast<QComboBox*>(drives.Widget());
+  DriveWindow() {
+    drives.Change = [this] {
+      changes << QString::fromStdString(drives.Drive());
+      folders.SetPath(drives.Drive());
+    };
+  }
+};
+
 QAbstractItemView* View(forms::Control& list) { return qobject_cast<QAbstractItemView*>(list.Widget()); }
 
 QStringList Names(const forms::FileList& list) {
@@ -691,22 +704,12 @@ class TestLists : public QObject {
     QTest::addColumn<QString>("named");  // the folder the message names
     QTest::addColumn<QString>("cause");
     QTest::addColumn<QString>("shownAfter");
-    QTest::newRow("removed, a subfolder opened") << "open sub"
-                                                 << "a/b"
-                                                 << "見つかりません"
-                                                 << "";
-    QTest::newRow("removed, opened again") << "open shown"
-                                           << "a/b"
+    // A folder removed while shown, then a subfolder opened, the folder itself
+    // opened again (double click), a file clicked, a key pressed in the files.
+    for (const char* action : {"open sub", "open shown", "click file", "key in files"})
+      QTest::addRow("removed, %s", action) << action << "a/b"
                                            << "見つかりません"
                                            << "";
-    QTest::newRow("removed, a file clicked") << "click file"
-                                             << "a/b"
-                                             << "見つかりません"
-                                             << "";
-    QTest::newRow("removed, a key in the files") << "key in files"
-                                                 << "a/b"
-                                                 << "見つかりません"
-                                                 << "";
     QTest::newRow("removed, its parent left") << "open sub, parent left"
                                               << "a/b"
                                               << "見つかりません"
@@ -823,13 +826,9 @@ class TestLists : public QObject {
     QFETCH(bool, byUser);
     Mount({"cdrom", "usb"});
     QVERIFY(QDir::setCurrent(root + "/usb"));
-    Window w;
-    QStringList changes;
-    w.drives.Change = [&] {
-      changes << QString::fromStdString(w.drives.Drive());
-      w.folders.SetPath(w.drives.Drive());
-    };
-    auto* box = qobject_cast<QComboBox*>(w.drives.Widget());
+    DriveWindow w;
+    QStringList& changes = w.changes;
+    QComboBox* box = w.box;
     QCOMPARE(w.drives.Drive(), Sub("usb"));
     // The folder shown is on the root's volume now; the list returns there.
     w.folders.SetPath(root.toStdString());
@@ -860,12 +859,8 @@ class TestLists : public QObject {
   void readyDriveIsTakenOnce() {
     Mount({"usb"});
     QVERIFY(QDir::setCurrent(root + "/usb"));
-    Window w;
-    QStringList changes;
-    w.drives.Change = [&] {
-      changes << QString::fromStdString(w.drives.Drive());
-      w.folders.SetPath(w.drives.Drive());
-    };
+    DriveWindow w;
+    QStringList& changes = w.changes;
     QTest::keyClick(w.drives.Widget(), Qt::Key_Home);
     QCOMPARE(w.drives.Drive(), std::string("/"));
     QCOMPARE(w.folders.Path(), std::string("/"));
@@ -879,13 +874,9 @@ class TestLists : public QObject {
     // chosen, is opened.
     Mount({"usb"});
     QVERIFY(QDir::setCurrent(root + "/usb"));
-    Window w;
-    QStringList changes;
-    w.drives.Change = [&] {
-      changes << QString::fromStdString(w.drives.Drive());
-      w.folders.SetPath(w.drives.Drive());
-    };
-    auto* box = qobject_cast<QComboBox*>(w.drives.Widget());
+    DriveWindow w;
+    QStringList& changes = w.changes;
+    QComboBox* box = w.box;
     Mount({});
     box->showPopup();
     box->hidePopup();
