@@ -784,12 +784,18 @@ class TestLists : public QObject {
     QCOMPARE(w.Dir1.Path(), Sub("sub"));
     QCOMPARE(w.File1.ListCount(), 1);
 
-    // A later event reads again and shows the folder as it is now.
-    WriteBitmap(Bytes("sub/b.bmp"));
+    // A later event reads again, even a folder that has not changed.
     QCoreApplication::processEvents();
     reads = files::detail::FolderReads(Sub("sub"));
     w.File1.SetPath(Sub("sub"));
     QCOMPARE(files::detail::FolderReads(Sub("sub")) - reads, 1L);
+    // Within one event, a folder changed since it was read is read again
+    // (its modification time set apart, as the clock's tick may not be).
+    WriteBitmap(Bytes("sub/b.bmp"));
+    const timespec apart[2] = {{0, UTIME_OMIT}, {1000000000, 0}};
+    QVERIFY(::utimensat(AT_FDCWD, Bytes("sub").constData(), apart, 0) == 0);
+    w.File1.SetPath(Sub("sub"));
+    QCOMPARE(files::detail::FolderReads(Sub("sub")) - reads, 2L);
     QCOMPARE(w.File1.ListCount(), 2);
 
     // The save: the icon list and the folder list, after the icon is written.
