@@ -1,7 +1,7 @@
 // Start-up: the real program against Qt programs built with the same flags,
 // each timed from its start to its first painted window on an X server.
 //
-// Both are watched the same way from outside, as the program has no option
+// All are watched the same way from outside, as the program has no option
 // to stop by itself: the root window is painted black, its new top-level
 // windows are watched for being mapped, and a mapped window counts as shown
 // once the middle of it is no longer black (Qt windows have no background of
@@ -14,8 +14,8 @@
 // against that baseline plus one `ls -f` of the folder; and, for scale, the
 // bare empty window (bench_minimal_window).
 //
-//   xvfb-run -a build/bench/startup/bench_startup
-//   xvfb-run -a build/bench/startup/bench_startup --summary=startup.json
+//   DISPLAY=:N build/bench/startup/bench_startup     on an X server of its own
+//   (bench/compare starts one, Xvfb -displayfd, and runs it there)
 #include <poll.h>
 #include <signal.h>
 #include <xcb/xcb.h>
