@@ -112,11 +112,10 @@ struct DriveList::Impl {
   }
 
   // The listed volume that holds the folder shown in the window (or, in a
-  // window without a folder list, the one that holds the chosen root).
-  std::string DriveOfFolderShown() const {
-    std::string folder = detail::FolderShownIn(box->window());
-    if (folder.empty()) folder = chosen.empty() ? Normalise(".") : chosen;
-    return volumes[VolumeOf(volumes, folder)];
+  // window without a folder list, the one that holds `otherwise`).
+  std::string DriveOfFolderShown(const std::string& otherwise) const {
+    const std::string folder = detail::FolderShownIn(box->window());
+    return volumes[VolumeOf(volumes, folder.empty() ? otherwise : folder)];
   }
 
   void ReadVolumes() {
@@ -138,6 +137,7 @@ struct DriveList::Impl {
       ShowChoice();
       return;
     }
+    const std::string previous = chosen;
     Raise([&] {
       try {
         chosen = root;
@@ -146,7 +146,7 @@ struct DriveList::Impl {
         if (list.Change) list.Change();
       } catch (...) {
         ReadVolumes();
-        chosen = DriveOfFolderShown();
+        chosen = DriveOfFolderShown(previous);
         ShowChoice();
         throw;
       }

@@ -862,6 +862,30 @@ class TestLists : public QObject {
     if (how != "locked") QCOMPARE(w.drives.Volumes(), (std::vector<std::string>{"/", Sub("usb")}));
   }
 
+  void failedDriveInAWindowWithoutFolderListGoesBack() {
+    static const forms::FormDesc drivesOnly{
+        .name = "drives",
+        .caption = "drives",
+        .clientWidth = 3000,
+        .clientHeight = 600,
+        .controls = {{.kind = Kind::DriveList,
+                      .name = "Drive1",
+                      .left = 120,
+                      .top = 120,
+                      .width = 2535,
+                      .height = 300}},
+    };
+    Mount({"cdrom", "usb"});
+    QVERIFY(QDir::setCurrent(root + "/usb"));
+    forms::Form form{drivesOnly};
+    forms::DriveList& drives = form.Drives("Drive1");
+    Mount({"usb"});
+    testing::ErrorRecorder errors;
+    drives.SetDrive(Sub("cdrom"));
+    QCOMPARE(errors.Errors().size(), std::size_t(1));
+    QCOMPARE(drives.Drive(), Sub("usb"));
+  }
+
   void readyDriveIsTakenOnce() {
     Mount({"usb"});
     QVERIFY(QDir::setCurrent(root + "/usb"));
