@@ -1,6 +1,7 @@
 #include "forms/listview.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -53,6 +54,12 @@ struct Icons {
 
 Icons& TheIcons() {
   static Icons icons;
+  static const bool cleared = [] {
+    // Pixmaps must go with the application, not after it, at exit.
+    qAddPostRoutine([] { TheIcons() = Icons{}; });
+    return true;
+  }();
+  (void)cleared;
   return icons;
 }
 
