@@ -1,16 +1,21 @@
-// Start-up: the real program against the smallest Qt Widgets program that
-// shows one empty window (bench_minimal_window, built with the same flags),
+// Start-up: the real program against Qt programs built with the same flags,
 // each timed from its start to its first painted window on an X server.
 //
-// Both are watched the same way from outside, as the program has no option
+// All are watched the same way from outside, as the program has no option
 // to stop by itself: the root window is painted black, its new top-level
 // windows are watched for being mapped, and a mapped window counts as shown
 // once the middle of it is no longer black (Qt windows have no background of
 // their own, so until the program paints, the black root shows through).
-// Then the process is killed. Both start in the same empty working folder.
+// Then the process is killed.
 //
-//   xvfb-run -a build/bench/startup/bench_startup
-//   xvfb-run -a build/bench/startup/bench_startup --summary=startup.json
+// References: the fair baseline (bench_fair_window, a plain Qt program with
+// the program's widgets, fonts, texts, icons and menu), both started in the
+// same empty folder; the program started in a folder of 100,000 files
+// against that baseline plus one `ls -f` of the folder; and, for scale, the
+// bare empty window (bench_minimal_window).
+//
+//   DISPLAY=:N build/bench/startup/bench_startup     on an X server of its own
+//   (bench/compare starts one, Xvfb -displayfd, and runs it there)
 #include <poll.h>
 #include <signal.h>
 #include <xcb/xcb.h>
@@ -20,8 +25,8 @@
 #include <string>
 #include <thread>
 
-#include "paired.h"
 #include "fixtures.h"
+#include "paired.h"
 
 namespace {
 
@@ -72,14 +77,16 @@ class Screen {
 
   // Whether anything but black shows in the middle of the window.
   bool Painted(xcb_window_t window) {
-    xcb_get_geometry_reply_t* g = xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, window), nullptr);
+    xcb_get_geometry_reply_t* g =
+        xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, window), nullptr);
     if (!g) return false;
     const int x = g->width / 2 - 4, y = g->height / 2 - 4;
     std::free(g);
-    xcb_get_image_reply_t* image = xcb_get_image_reply(
-        connection_,
-        xcb_get_image(connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, window, std::int16_t(x), std::int16_t(y), 8, 8, ~0u),
-        nullptr);
+    xcb_get_image_reply_t* image =
+        xcb_get_image_reply(connection_,
+                            xcb_get_image(connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, window, std::int16_t(x),
+                                          std::int16_t(y), 8, 8, ~0u),
+                            nullptr);
     if (!image) return false;
     const std::uint8_t* data = xcb_get_image_data(image);
     bool painted = false;
@@ -89,7 +96,9 @@ class Screen {
   }
 
  private:
-  void xcb_aux_sync() { std::free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr)); }
+  void xcb_aux_sync() {
+    std::free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
+  }
 
   xcb_connection_t* connection_ = nullptr;
   xcb_window_t root_ = XCB_NONE;
@@ -109,7 +118,8 @@ Startup Start(Screen& screen, const char* program) {
     const xcb_window_t window = screen.WaitForMap(20);
     s.mapped = bench::Seconds(start, bench::Clock::now());
     while (!screen.Painted(window)) {
-      if (bench::Seconds(start, bench::Clock::now()) > 20) throw std::runtime_error("the window was never painted");
+      if (bench::Seconds(start, bench::Clock::now()) > 20)
+        throw std::runtime_error("the window was never painted");
       std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
     s.painted = bench::Seconds(start, bench::Clock::now());
@@ -125,22 +135,40 @@ Startup Start(Screen& screen, const char* program) {
 
 Screen* screen = nullptr;
 
-// Ours against a reference program, to the first paint; the time to the
-// window being mapped is kept beside it.
-void BM_Startup(benchmark::State& state, const std::string& name, const char* reference,
-                const std::string& referenceName) {
+// One start-up of `program` in `folder` (the working folder it starts in).
+Startup StartIn(const std::string& folder, const char* program) {
+  char previous[4096];
+  if (!::getcwd(previous, sizeof previous) || ::chdir(folder.c_str()) != 0)
+    throw std::runtime_error("cannot enter " + folder);
+  try {
+    const Startup s = Start(*screen, program);
+    if (::chdir(previous) != 0) throw std::runtime_error("cannot go back to " + std::string(previous));
+    return s;
+  } catch (...) {
+    if (::chdir(previous) != 0) std::perror(previous);
+    throw;
+  }
+}
+
+// The program started in `folder` against `reference` started in the empty
+// folder, plus, when `listed` is given, one `ls -f` of it: what reading that
+// folder once costs on its own. To the first paint; the time to the window
+// being mapped is kept beside it.
+void BM_Startup(benchmark::State& state, const std::string& name, const std::string& folder,
+                const char* reference, const std::string& referenceName, const std::string& listed) {
   std::vector<double> mappedOurs, mappedTheirs;
   bench::Paired(
       state, name + " to first painted window", referenceName,
       [&] {
-        const Startup s = Start(*screen, TARVEL_PROGRAM);
+        const Startup s = StartIn(folder, TARVEL_PROGRAM);
         mappedOurs.push_back(s.mapped);
         return s.painted;
       },
       [&] {
-        const Startup s = Start(*screen, reference);
-        mappedTheirs.push_back(s.mapped);
-        return s.painted;
+        const Startup s = StartIn(bench::EmptyFolder(), reference);
+        const double ls = listed.empty() ? 0 : bench::RunProcess({"/bin/ls", "-f", listed});
+        mappedTheirs.push_back(s.mapped + ls);
+        return s.painted + ls;
       });
   // The first of each is the warm-up round.
   if (mappedOurs.size() < 2 || mappedOurs.size() != mappedTheirs.size()) return;
@@ -165,21 +193,21 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "bench_startup: %s\n", e.what());
     return 2;
   }
-  // Both start in the same empty folder, the program's working folder.
-  if (::chdir(bench::EmptyFolder().c_str()) != 0) return 2;
   ::setenv("QT_QPA_PLATFORM", "xcb", 1);
   ::setenv("QT_LOGGING_RULES", "qt.qpa.*=false", 1);
   const int rounds = bench::Rounds(15);
-  benchmark::RegisterBenchmark("start-up/empty window", BM_Startup, std::string("start-up"), MINIMAL_PROGRAM,
-                               std::string("minimal Qt window"))
-      ->Unit(benchmark::kMillisecond)
-      ->UseManualTime()
-      ->Iterations(rounds);
-  benchmark::RegisterBenchmark("start-up/window with text", BM_Startup, std::string("start-up (text)"),
-                               MINIMAL_TEXT_PROGRAM, std::string("minimal Qt window with text"))
-      ->Unit(benchmark::kMillisecond)
-      ->UseManualTime()
-      ->Iterations(rounds);
+  const std::string empty = bench::EmptyFolder(), many = bench::ManyFilesFolder();
+  auto add = [&](const char* title, const std::string& name, const std::string& folder, const char* reference,
+                 const std::string& referenceName, const std::string& listed) {
+    benchmark::RegisterBenchmark(title, BM_Startup, name, folder, reference, referenceName, listed)
+        ->Unit(benchmark::kMillisecond)
+        ->UseManualTime()
+        ->Iterations(rounds);
+  };
+  add("start-up/fair baseline", "start-up", empty, FAIR_PROGRAM, "fair baseline", "");
+  add("start-up/in 100000 files", "start-up in 100000 files", many, FAIR_PROGRAM, "fair baseline + ls -f",
+      many);
+  add("start-up/empty window", "start-up (bare)", empty, MINIMAL_PROGRAM, "empty Qt window", "");
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   bench::PrintFigures();

@@ -17,17 +17,25 @@ bool IsAscii(std::string_view s) {
 }  // namespace
 
 void SortNames(std::vector<std::string>& names) {
-  std::vector<std::pair<std::string, std::uint32_t>> keys(names.size());
+  // Every key folded into one buffer, and sorted as views into it: no string
+  // of its own per name to allocate, compare or move.
+  std::string folded;
+  std::vector<std::size_t> ends(names.size());
   for (std::size_t i = 0; i < names.size(); ++i) {
     const std::string& name = names[i];
-    std::string& key = keys[i].first;
-    keys[i].second = std::uint32_t(i);
     if (IsAscii(name)) {
-      key.resize(name.size());
-      std::transform(name.begin(), name.end(), key.begin(), FoldAscii);
+      const std::size_t at = folded.size();
+      folded.resize(at + name.size());
+      std::transform(name.begin(), name.end(), folded.begin() + std::ptrdiff_t(at), FoldAscii);
     } else {
-      key = QString::fromUtf8(name.data(), qsizetype(name.size())).toCaseFolded().toStdString();
+      folded += QString::fromUtf8(name.data(), qsizetype(name.size())).toCaseFolded().toStdString();
     }
+    ends[i] = folded.size();
+  }
+  std::vector<std::pair<std::string_view, std::uint32_t>> keys(names.size());
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    const std::size_t start = i == 0 ? 0 : ends[i - 1];
+    keys[i] = {std::string_view(folded).substr(start, ends[i] - start), std::uint32_t(i)};
   }
   std::sort(keys.begin(), keys.end(), [&](const auto& a, const auto& b) {
     const int c = a.first.compare(b.first);

@@ -1,10 +1,17 @@
 #include "forms/drivelist.h"
 
-#include <QApplication>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <QAbstractItemView>
 #include <QComboBox>
-#include <QKeyEvent>
+#include <QHelpEvent>
 #include <QStyle>
+#include <QStyleOptionComboBox>
+#include <QToolTip>
+#include <QWheelEvent>
 #include <algorithm>
+#include <cerrno>
 #include <utility>
 
 #include "core/error.h"
@@ -23,11 +30,18 @@ using files::VolumeOf;
 
 namespace {
 
+constexpr const char* kOpeningDrive = "ドライブの読み込み";
+
 // A drop-down that reads the volumes again each time it opens, so that a
-// disk plugged in since shows.
+// disk plugged in since shows; that the wheel turns only while it has the
+// keyboard focus (else scrolling past it on the way to the lists would change
+// the drive); and that shows a root too long for it whole in a tooltip.
 class DriveBox final : public QComboBox {
  public:
-  using QComboBox::QComboBox;
+  explicit DriveBox(QWidget* parent) : QComboBox(parent) {
+    setFocusPolicy(Qt::StrongFocus);  // not the wheel's: it must not take the focus either
+    view()->viewport()->installEventFilter(this);
+  }
   std::function<void()> beforePopup;
 
  protected:
@@ -35,7 +49,53 @@ class DriveBox final : public QComboBox {
     if (beforePopup) beforePopup();
     QComboBox::showPopup();
   }
+  void wheelEvent(QWheelEvent* event) override {
+    if (hasFocus())
+      QComboBox::wheelEvent(event);
+    else
+      event->ignore();
+  }
+  void paintEvent(QPaintEvent* event) override {
+    QComboBox::paintEvent(event);
+    detail::RequestIcons();
+  }
+  bool event(QEvent* event) override {
+    if (event->type() != QEvent::ToolTip) return QComboBox::event(event);
+    auto* help = static_cast<QHelpEvent*>(event);
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    const QRect field =
+        style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
+    const QString tip = currentData(Qt::ToolTipRole).toString();
+    const int needed = fontMetrics().horizontalAdvance(currentText()) + iconSize().width() + 4;
+    if (tip.contains('\n') || needed > field.width()) {
+      QToolTip::showText(help->globalPos(), tip, this);
+    } else {
+      QToolTip::hideText();
+      event->ignore();
+    }
+    return true;
+  }
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == view()->viewport() && event->type() == QEvent::ToolTip) {
+      detail::ShowNameTip(view(), static_cast<QHelpEvent*>(event));
+      return true;
+    }
+    return QComboBox::eventFilter(watched, event);
+  }
 };
+
+// Throws Error naming `root` when it is no longer a mounted volume or cannot
+// be opened.
+void RequireDrive(const std::string& root) {
+  const std::vector<std::string> volumes = MountedVolumes();
+  if (std::find(volumes.begin(), volumes.end(), root) == volumes.end())
+    core::Fail(kOpeningDrive, root,
+               "ドライブが見つかりません（取り外されたか、マウントが解除されています）。");
+  const int fd = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) core::FailErrno(kOpeningDrive, root, errno, core::Doing::ReadingFolder);
+  ::close(fd);
+}
 
 }  // namespace
 
@@ -43,21 +103,51 @@ struct DriveList::Impl {
   explicit Impl(DriveBox* b) : box(b) {}
   DriveBox* box;
   std::vector<std::string> volumes;
-  int chosen = 0;
+  std::string chosen;  // the chosen volume's root
 
-  // Makes `index` the choice and raises Change; if Change fails, the choice
-  // goes back to the volume the folder list still shows.
-  void Choose(DriveList& list, int index) {
-    box->setCurrentIndex(index);
-    if (index == chosen) return;
-    const int previous = chosen;
-    chosen = index;
+  void ShowChoice() {
+    const auto found = std::find(volumes.begin(), volumes.end(), chosen);
+    const QSignalBlocker block(box);
+    box->setCurrentIndex(found == volumes.end() ? -1 : int(found - volumes.begin()));
+  }
+
+  // The listed volume that holds the folder shown in the window (or, in a
+  // window without a folder list, the one that holds `otherwise`).
+  std::string DriveOfFolderShown(const std::string& otherwise) const {
+    const std::string folder = detail::FolderShownIn(box->window());
+    return volumes[VolumeOf(volumes, folder.empty() ? otherwise : folder)];
+  }
+
+  void ReadVolumes() {
+    std::vector<std::string> now = MountedVolumes();
+    if (now == volumes) return;
+    volumes = std::move(now);
+    const QSignalBlocker block(box);
+    box->clear();
+    for (const std::string& v : volumes) box->addItem(detail::Icon(detail::ListIcon::Drive), Shown(v));
+    for (int i = 0; i < box->count(); ++i)
+      box->setItemData(i, detail::NameTip(volumes[std::size_t(i)]), Qt::ToolTipRole);
+  }
+
+  // Makes `root` the choice and raises Change. A drive that has gone or
+  // cannot be opened, or a Change that fails, leaves the list on the drive of
+  // the folder shown, and the error is reported.
+  void Choose(DriveList& list, const std::string& root) {
+    if (root == chosen) {
+      ShowChoice();
+      return;
+    }
+    const std::string previous = chosen;
     Raise([&] {
       try {
+        chosen = root;
+        ShowChoice();
+        RequireDrive(root);
         if (list.Change) list.Change();
       } catch (...) {
-        chosen = previous;
-        box->setCurrentIndex(previous);
+        ReadVolumes();
+        chosen = DriveOfFolderShown(previous);
+        ShowChoice();
         throw;
       }
     });
@@ -65,36 +155,33 @@ struct DriveList::Impl {
 };
 
 DriveList::DriveList(QWidget* parent, const ControlDesc& desc)
-    : Control(new DriveBox(parent), desc), impl_(new Impl(static_cast<DriveBox*>(Widget()))) {
-  Refresh();
-  impl_->chosen = int(VolumeOf(impl_->volumes, Normalise(".")));
-  impl_->box->setCurrentIndex(impl_->chosen);
+    : Control(new DriveBox(parent), desc), impl_(std::make_unique<Impl>(static_cast<DriveBox*>(Widget()))) {
+  impl_->ReadVolumes();
+  impl_->chosen = impl_->volumes[VolumeOf(impl_->volumes, Normalise("."))];
+  impl_->ShowChoice();
   impl_->box->beforePopup = [this] { Refresh(); };
-  QObject::connect(impl_->box, &QComboBox::activated, [this](int index) { impl_->Choose(*this, index); });
+  QObject::connect(impl_->box, &QComboBox::activated, [this](int index) {
+    if (index >= 0 && index < int(impl_->volumes.size()))
+      impl_->Choose(*this, impl_->volumes[std::size_t(index)]);
+  });
+  detail::WhenIconsReady(impl_->box, [box = impl_->box] {
+    for (int i = 0; i < box->count(); ++i) box->setItemIcon(i, detail::Icon(detail::ListIcon::Drive));
+  });
 }
 
-DriveList::~DriveList() { delete impl_; }
+DriveList::~DriveList() = default;
 
-std::string DriveList::Drive() const { return impl_->volumes.at(std::size_t(impl_->chosen)); }
+std::string DriveList::Drive() const { return impl_->chosen; }
 
 void DriveList::SetDrive(const std::string& path) {
-  impl_->Choose(*this, int(VolumeOf(impl_->volumes, Normalise(path))));
+  impl_->Choose(*this, impl_->volumes[VolumeOf(impl_->volumes, Normalise(path))]);
 }
 
 std::vector<std::string> DriveList::Volumes() const { return impl_->volumes; }
 
 void DriveList::Refresh() {
-  const std::string current = impl_->volumes.empty() ? std::string() : Drive();
-  std::vector<std::string> volumes = MountedVolumes();
-  if (volumes == impl_->volumes) return;
-  impl_->volumes = std::move(volumes);
-  const QSignalBlocker block(impl_->box);
-  const QIcon icon = QApplication::style()->standardIcon(QStyle::SP_DriveHDIcon);
-  impl_->box->clear();
-  for (const std::string& v : impl_->volumes) impl_->box->addItem(icon, Shown(v));
-  const auto found = std::find(impl_->volumes.begin(), impl_->volumes.end(), current);
-  impl_->chosen = found == impl_->volumes.end() ? 0 : int(found - impl_->volumes.begin());
-  impl_->box->setCurrentIndex(impl_->chosen);
+  impl_->ReadVolumes();
+  impl_->ShowChoice();
 }
 
 }  // namespace forms

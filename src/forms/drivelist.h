@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,14 +20,16 @@ class DriveList : public Control {
   // The chosen volume's root folder, a path FolderList::SetPath accepts.
   std::string Drive() const;
   // Chooses the volume that holds `path`; raises Change when the choice changes.
-  // When Change fails (the volume cannot be read), the list goes back to the
-  // volume chosen before, the one the folder list still shows; the same holds
-  // when the user picks a volume.
+  // A volume that is no longer mounted or cannot be opened throws Error naming
+  // it, inside the event, before Change; that error or one from Change leaves
+  // the list on the drive of the folder shown by the window's folder list.
+  // The same holds when the user picks a volume.
   void SetDrive(const std::string& path);
   // The roots of the volumes listed, in list order.
   std::vector<std::string> Volumes() const;
-  // Reads the mounted volumes again, keeping the choice where it still exists.
-  // The list does this itself each time the user opens it.
+  // Reads the mounted volumes again, keeping the choice; a chosen volume
+  // that has gone shows as no choice, so that any volume the user picks then
+  // raises Change. The list does this itself each time the user opens it.
   void Refresh();
 
   // The user chose another volume, or SetDrive changed it.
@@ -34,7 +37,7 @@ class DriveList : public Control {
 
  private:
   struct Impl;
-  Impl* impl_;
+  std::unique_ptr<Impl> impl_;
 };
 
 }  // namespace forms

@@ -2,10 +2,7 @@
 
 #include <sys/stat.h>
 
-#include <QApplication>
-#include <QComboBox>
 #include <QKeyEvent>
-#include <QStyle>
 #include <algorithm>
 #include <utility>
 
@@ -36,8 +33,8 @@ struct FileList::Impl {
 
   std::vector<std::string> Read(const std::string& folder, const std::string& withPattern) const {
     const std::vector<files::FilePattern> patterns = files::SplitPattern(withPattern);
-    std::vector<std::string> names = files::ReadFolder(
-        folder, S_IFREG, [&](std::string_view name) { return files::MatchesAny(patterns, name); });
+    std::vector<std::string> names = files::ReadFolder(folder)->Names(
+        S_IFREG, [&](std::string_view name) { return files::MatchesAny(patterns, name); });
     files::SortNames(names);
     return names;
   }
@@ -54,18 +51,36 @@ struct FileList::Impl {
     const QModelIndexList rows = view->selectionModel()->selectedRows();
     return rows.isEmpty() ? -1 : rows.front().row();
   }
+
+  // Raises Click for a row the user chose; a folder that has gone since it
+  // was read is reported instead, and the lists go to what is left of it.
+  void UserClick(FileList& list) {
+    Raise([&] {
+      RequireFolder(list);
+      if (list.Click) list.Click();
+    });
+  }
+
+  void RequireFolder(FileList& list) const {
+    detail::RequireShownFolder(view->window(), path,
+                               [&](const std::string& nearest) { list.SetPath(nearest); });
+  }
 };
 
 FileList::FileList(QWidget* parent, const ControlDesc& desc)
-    : Control(new ListView(parent), desc), impl_(new Impl(static_cast<ListView*>(Widget()))) {
+    : Control(new ListView(parent), desc), impl_(std::make_unique<Impl>(static_cast<ListView*>(Widget()))) {
   impl_->pattern = *desc.pattern ? desc.pattern : "*.*";
   impl_->view->setModel(impl_->model);
+  // A key in a folder that has gone since is reported, and goes no further.
   impl_->view->beforeKey = [this](QKeyEvent* event) {
-    if (KeyDown) {
-      const int code = KeyCode(event), shift = ShiftState(event);
-      Raise([&] { KeyDown(code, shift); });
-    }
-    return false;
+    const int code = KeyCode(event), shift = ShiftState(event);
+    bool gone = true;
+    Raise([&] {
+      impl_->RequireFolder(*this);
+      gone = false;
+      if (KeyDown) KeyDown(code, shift);
+    });
+    return gone;
   };
   // The selection moves with the current row, after it: a mouse press first
   // makes the row current, then selects it.
@@ -73,8 +88,13 @@ FileList::FileList(QWidget* parent, const ControlDesc& desc)
     const int row = impl_->SelectedRow();
     if (row == impl_->selected) return;
     impl_->selected = row;
-    if (!impl_->quiet) Raise(Click);
+    if (!impl_->quiet) impl_->UserClick(*this);
   });
+  // A click on the row already selected raises Click all the same, as a
+  // click on a list always did: the user picks that file again.
+  impl_->view->pressedRow = [this](int row, bool changed) {
+    if (!changed && row == impl_->selected) impl_->UserClick(*this);
+  };
   try {
     SetPath(".");
   } catch (const core::Error&) {
@@ -82,7 +102,7 @@ FileList::FileList(QWidget* parent, const ControlDesc& desc)
   }
 }
 
-FileList::~FileList() { delete impl_; }
+FileList::~FileList() = default;
 
 std::string FileList::Path() const { return impl_->path; }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -11,15 +12,18 @@ namespace forms {
 // The regular files of a folder (symbolic links to files included) that match
 // a pattern ("*.bmp;*.gif": "*" any characters, "?" one, "*.*" every file,
 // letters matched without regard to case), sorted by name without regard to
-// case, dot files left out.
+// case, dot files left out. Names are shown with their control characters as
+// visible symbols (a newline as "␊"), and whole in a tooltip where the list is
+// too narrow for them or they hold bytes that are not UTF-8.
 class FileList : public Control {
  public:
   FileList(QWidget* parent, const ControlDesc& desc);
   ~FileList() override;
 
   std::string Path() const;
-  // Reads the folder (always, even when the path is unchanged); nothing is
-  // selected afterwards. A folder that cannot be read throws Error and the
+  // Shows the folder as it is now (read again, even when the path is
+  // unchanged, unless another list read it already in this same event);
+  // nothing is selected afterwards. A folder that cannot be read throws Error and the
   // list keeps what it showed.
   void SetPath(const std::string& path);
   std::string Pattern() const;
@@ -35,7 +39,11 @@ class FileList : public Control {
   int ListIndex() const;
   void SetListIndex(int index);
 
-  // The user changed the selection (mouse or keys), or SetListIndex did.
+  // The user changed the selection (mouse or keys) or clicked the row
+  // already selected, or SetListIndex changed the selection. When the folder
+  // shown has gone since it was read, the user's click or key raises neither
+  // event: the error names the folder and the window's folder list (or this
+  // list, in a window without one) opens what is left of its path.
   std::function<void()> Click;
   // A key was pressed in the list, before the list acts on it: an arrow key
   // raises KeyDown while the old row is still selected, then Click.
@@ -44,7 +52,7 @@ class FileList : public Control {
 
  private:
   struct Impl;
-  Impl* impl_;
+  std::unique_ptr<Impl> impl_;
 };
 
 }  // namespace forms

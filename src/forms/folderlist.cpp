@@ -2,10 +2,7 @@
 
 #include <sys/stat.h>
 
-#include <QApplication>
-#include <QComboBox>
 #include <QKeyEvent>
-#include <QStyle>
 #include <algorithm>
 #include <utility>
 
@@ -23,19 +20,38 @@ using detail::ListView;
 using detail::NameModel;
 using files::Normalise;
 
+namespace {
+
+// Every folder list alive, so that the other lists of its window can find it.
+std::vector<FolderList*>& FolderLists() {
+  static std::vector<FolderList*> lists;
+  return lists;
+}
+
+FolderList* FolderListIn(const QWidget* window) {
+  for (FolderList* list : FolderLists())
+    if (list->Widget()->window() == window) return list;
+  return nullptr;
+}
+
+bool IsFolder(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+}  // namespace
+
 struct FolderList::Impl {
   explicit Impl(ListView* v) : view(v), model(new NameModel(v, true)) {}
   ListView* view;
   NameModel* model;
   std::string path;
-  std::vector<std::string> entries;  // full paths, in list order
-  int current = 0;                   // the row of the open folder
+  std::vector<std::string> ancestors;  // the open rows' paths: the root down to `path`
 
   // Reads `target` and shows it; returns whether the path changed. Throws
   // Error, leaving the list as it was.
   bool Load(const std::string& target) {
-    std::vector<std::string> subfolders =
-        files::ReadFolder(target, S_IFDIR, [](std::string_view) { return true; });
+    std::vector<std::string> subfolders = files::ReadFolder(target)->Names(S_IFDIR);
     files::SortNames(subfolders);
     return Show(target, std::move(subfolders));
   }
@@ -50,37 +66,46 @@ struct FolderList::Impl {
       start = slash + 1;
     }
     const int open = int(rows.size());
-    const std::string prefix = target == "/" ? "/" : target + "/";
-    rows.reserve(rows.size() + subfolders.size());
-    for (const std::string& name : subfolders) rows.push_back(prefix + name);
+    names.reserve(names.size() + subfolders.size());
     names.insert(names.end(), std::make_move_iterator(subfolders.begin()),
                  std::make_move_iterator(subfolders.end()));
 
     const bool changed = target != path;
     path = target;
-    entries = std::move(rows);
-    current = open - 1;
+    ancestors = std::move(rows);
     model->Reset(std::move(names), open);
     ShowCurrent();
     return changed;
   }
 
+  // The full path of a row.
+  std::string Entry(std::size_t row) const {
+    if (row < ancestors.size()) return ancestors[row];
+    return (path == "/" ? "/" : path + "/") + model->Names()[row];
+  }
+
   void ShowCurrent() {
-    const QModelIndex index = model->index(current);
+    const QModelIndex index = model->index(int(ancestors.size()) - 1);
     view->setCurrentIndex(index);
     view->scrollTo(index);
   }
 };
 
 FolderList::FolderList(QWidget* parent, const ControlDesc& desc)
-    : Control(new ListView(parent), desc), impl_(new Impl(static_cast<ListView*>(Widget()))) {
+    : Control(new ListView(parent), desc), impl_(std::make_unique<Impl>(static_cast<ListView*>(Widget()))) {
   impl_->view->setModel(impl_->model);
   impl_->view->setItemDelegate(new IndentDelegate(impl_->view));
+  FolderLists().push_back(this);
 
   auto open = [this](int row) {
-    if (row < 0 || row >= int(impl_->entries.size())) return;
-    const std::string target = impl_->entries[std::size_t(row)];
-    Raise([&] { SetPath(target); });
+    if (row < 0 || row >= impl_->model->rowCount({})) return;
+    const std::string target = impl_->Entry(std::size_t(row));
+    Raise([&] {
+      // A folder shown that has gone since takes the list to what is left of
+      // its path, whichever row was opened below it.
+      if (!IsFolder(target)) detail::RequireShownFolder(Widget()->window(), impl_->path, {});
+      SetPath(target);
+    });
     impl_->ShowCurrent();  // back on the open folder, should opening have failed
   };
   QObject::connect(impl_->view, &QAbstractItemView::doubleClicked,
@@ -99,7 +124,7 @@ FolderList::FolderList(QWidget* parent, const ControlDesc& desc)
   }
 }
 
-FolderList::~FolderList() { delete impl_; }
+FolderList::~FolderList() { std::erase(FolderLists(), this); }
 
 std::string FolderList::Path() const { return impl_->path; }
 
@@ -109,6 +134,33 @@ void FolderList::SetPath(const std::string& path) {
 
 void FolderList::Refresh() { impl_->Load(impl_->path); }
 
-std::vector<std::string> FolderList::Entries() const { return impl_->entries; }
+std::vector<std::string> FolderList::Entries() const {
+  std::vector<std::string> entries;
+  for (std::size_t row = 0; row < impl_->model->Names().size(); ++row) entries.push_back(impl_->Entry(row));
+  return entries;
+}
+
+namespace detail {
+
+std::string FolderShownIn(const QWidget* window) {
+  const FolderList* list = FolderListIn(window);
+  return list ? list->Path() : std::string();
+}
+
+void RequireShownFolder(const QWidget* window, const std::string& shown,
+                        const std::function<void(const std::string&)>& openInstead) {
+  if (IsFolder(shown)) return;
+  const std::string folder = shown;  // the list's own path, which opening the nearest changes
+  const std::string nearest = files::NearestFolder(folder);
+  if (FolderList* list = FolderListIn(window)) {
+    list->SetPath(nearest);
+  } else if (openInstead) {
+    openInstead(nearest);
+  }
+  core::Fail("フォルダーを開く", folder,
+             "フォルダーが見つかりません（削除されたか、名前が変わったか、ドライブが取り外されました）。");
+}
+
+}  // namespace detail
 
 }  // namespace forms

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -10,7 +11,10 @@ namespace forms {
 
 // The current folder's ancestors, the folder itself and its subfolders (dot
 // folders left out, sorted without regard to case; symbolic links to folders
-// count). A folder is opened by a double click or Enter, which sets Path.
+// count; a link loop does not). A folder is opened by a double click or
+// Enter, which sets Path; when the folder shown has gone since it was read,
+// opening it or a row below it reports the folder and opens the nearest of its
+// ancestors that exists instead.
 class FolderList : public Control {
  public:
   FolderList(QWidget* parent, const ControlDesc& desc);
@@ -33,7 +37,7 @@ class FolderList : public Control {
 
  private:
   struct Impl;
-  Impl* impl_;
+  std::unique_ptr<Impl> impl_;
 };
 
 }  // namespace forms

@@ -69,12 +69,12 @@ struct FormDesc {
   const char* name;
   const char* caption;
   int clientWidth, clientHeight;  // twips
-  int clientLeft, clientTop;      // twips from the screen's top left
-  Colour backColor;
+  int clientLeft = 0, clientTop = 0;  // twips from the screen's top left
+  Colour backColor = kButtonFaceColour;
   const char* icon = "";  // file name beside the program, or a resource path ":/…"
   bool minimizeButton = true;
-  std::vector<ControlDesc> controls;
-  std::vector<MenuDesc> menu;
+  std::vector<ControlDesc> controls = {};
+  std::vector<MenuDesc> menu = {};
 };
 
 // A window built from its description. Its controls are looked up by name

@@ -1,10 +1,257 @@
 #include "forms/listview.h"
 
+#include <QApplication>
+#include <QCoreApplication>
+#include <QHelpEvent>
 #include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPixmap>
+#include <QPointer>
+#include <QStyle>
+#include <QTimer>
+#include <QToolTip>
+#include <algorithm>
 
 namespace forms::detail {
 
-QString Shown(std::string_view name) { return QString::fromUtf8(name.data(), qsizetype(name.size())); }
+namespace {
+
+// The length of the valid UTF-8 character that starts at `at`, or 0 when
+// the byte there begins none.
+std::size_t CharacterLength(std::string_view s, std::size_t at) {
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
+  const unsigned char lead = byte(at);
+  if (lead < 0x80) return 1;
+  std::size_t n = 0;
+  unsigned char low = 0x80, high = 0xBF;  // the bounds of the second byte
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    n = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    n = 3;
+    if (lead == 0xE0) low = 0xA0;   // no overlong forms
+    if (lead == 0xED) high = 0x9F;  // no surrogates
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    n = 4;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;
+  } else {
+    return 0;
+  }
+  if (at + n > s.size() || byte(at + 1) < low || byte(at + 1) > high) return 0;
+  for (std::size_t i = 2; i < n; ++i)
+    if ((byte(at + i) & 0xC0) != 0x80) return 0;
+  return n;
+}
+
+bool IsControl(unsigned char c) { return c < 0x20 || c == 0x7F; }
+
+struct Icons {
+  bool requested = false, ready = false;
+  QIcon placeholder;
+  QIcon icons[3];
+  std::vector<std::pair<QPointer<QObject>, std::function<void()>>> waiting;
+};
+
+Icons& TheIcons() {
+  static Icons icons;
+  static const bool cleared = [] {
+    // Pixmaps must go with the application, not after it, at exit.
+    qAddPostRoutine([] { TheIcons() = Icons{}; });
+    return true;
+  }();
+  (void)cleared;
+  return icons;
+}
+
+void LookUpIcons() {
+  Icons& s = TheIcons();
+  QStyle* style = QApplication::style();
+  s.icons[int(ListIcon::OpenFolder)] = style->standardIcon(QStyle::SP_DirOpenIcon);
+  s.icons[int(ListIcon::ClosedFolder)] = style->standardIcon(QStyle::SP_DirClosedIcon);
+  s.icons[int(ListIcon::Drive)] = style->standardIcon(QStyle::SP_DriveHDIcon);
+  s.ready = true;
+  for (auto& [context, ready] : std::exchange(s.waiting, {}))
+    if (context) ready();
+}
+
+}  // namespace
+
+QString Shown(std::string_view name) {
+  QString text = QString::fromUtf8(name.data(), qsizetype(name.size()));
+  for (QChar& c : text) {
+    if (c.unicode() < 0x20) c = QChar(char16_t(0x2400 + c.unicode()));
+    if (c.unicode() == 0x7F) c = QChar(char16_t(0x2421));
+  }
+  return text;
+}
+
+QString Escaped(std::string_view name) {
+  QString escaped;
+  bool plain = true;
+  for (std::size_t at = 0; at < name.size();) {
+    const unsigned char c = static_cast<unsigned char>(name[at]);
+    const std::size_t n = CharacterLength(name, at);
+    if (n == 0 || IsControl(c)) {
+      plain = false;
+      if (c == '\n')
+        escaped += QLatin1String("\\n");
+      else if (c == '\t')
+        escaped += QLatin1String("\\t");
+      else
+        escaped +=
+            QLatin1String("\\x") + QString::number(c, 16).toUpper().rightJustified(2, QLatin1Char('0'));
+      ++at;
+      continue;
+    }
+    if (c == '\\')
+      escaped += QLatin1String("\\\\");
+    else
+      escaped += QString::fromUtf8(name.data() + at, qsizetype(n));
+    at += n;
+  }
+  return plain ? QString() : escaped;
+}
+
+QString NameTip(std::string_view name) {
+  const QString escaped = Escaped(name);
+  return escaped.isEmpty() ? Shown(name) : Shown(name) + "\n" + escaped;
+}
+
+const QIcon& Icon(ListIcon which) {
+  Icons& s = TheIcons();
+  if (s.ready) return s.icons[int(which)];
+  if (s.placeholder.isNull()) {
+    const int size = QApplication::style()->pixelMetric(QStyle::PM_SmallIconSize);
+    QPixmap clear(size, size);
+    clear.fill(Qt::transparent);
+    s.placeholder = QIcon(clear);
+  }
+  return s.placeholder;
+}
+
+void WhenIconsReady(QObject* context, std::function<void()> ready) {
+  Icons& s = TheIcons();
+  if (s.ready) {
+    ready();
+    return;
+  }
+  s.waiting.emplace_back(context, std::move(ready));
+}
+
+void RequestIcons() {
+  Icons& s = TheIcons();
+  if (s.requested) return;
+  s.requested = true;
+  QTimer::singleShot(0, [] { LookUpIcons(); });
+}
+
+NameModel::NameModel(QObject* parent, bool folders) : QAbstractListModel(parent), folders_(folders) {
+  if (folders_)
+    WhenIconsReady(this, [this] {
+      if (!names_.empty()) emit dataChanged(index(0), index(int(names_.size()) - 1), {Qt::DecorationRole});
+    });
+}
+
+void NameModel::Reset(std::vector<std::string> names, int open) {
+  beginResetModel();
+  names_ = std::move(names);
+  open_ = open;
+  endResetModel();
+}
+
+QVariant NameModel::data(const QModelIndex& index, int role) const {
+  if (!index.isValid() || index.row() >= int(names_.size())) return {};
+  const int row = index.row();
+  switch (role) {
+    case Qt::DisplayRole:
+      return Shown(names_[std::size_t(row)]);
+    case Qt::DecorationRole:
+      if (folders_) return Icon(row < open_ ? ListIcon::OpenFolder : ListIcon::ClosedFolder);
+      return {};
+    case Qt::ToolTipRole:
+      return NameTip(names_[std::size_t(row)]);
+    case kDepthRole:
+      return std::min(row, open_);
+    default:
+      return {};
+  }
+}
+
+void IndentDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                           const QModelIndex& index) const {
+  QStyleOptionViewItem indented = option;
+  indented.rect.setLeft(option.rect.left() + kStep * index.data(kDepthRole).toInt());
+  QStyledItemDelegate::paint(painter, indented, index);
+}
+
+QSize IndentDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
+  const QSize size = QStyledItemDelegate::sizeHint(option, index);
+  return {size.width() + kStep * index.data(kDepthRole).toInt(), size.height()};
+}
+
+bool ShowNameTip(QAbstractItemView* view, QHelpEvent* event) {
+  const QModelIndex index = view->indexAt(event->pos());
+  if (index.isValid()) {
+    const QString tip = index.data(Qt::ToolTipRole).toString();
+    const bool escaped = tip.contains('\n');
+    QStyleOptionViewItem option;
+    option.initFrom(view);
+    option.font = view->font();
+    option.decorationSize = view->iconSize();
+    option.features = QStyleOptionViewItem::HasDisplay;
+    if (!index.data(Qt::DecorationRole).isNull()) option.features |= QStyleOptionViewItem::HasDecoration;
+    const int needed = view->itemDelegateForIndex(index)->sizeHint(option, index).width();
+    const QRect row = view->visualRect(index);
+    const int room = std::min(row.right(), view->viewport()->width()) - std::max(row.left(), 0);
+    if (escaped || needed > room) {
+      QToolTip::showText(event->globalPos(), tip, view->viewport(), row);
+      return true;
+    }
+  }
+  QToolTip::hideText();
+  event->ignore();
+  return false;
+}
+
+ListView::ListView(QWidget* parent) : QListView(parent) {
+  setSelectionMode(QAbstractItemView::SingleSelection);
+  setEditTriggers(QAbstractItemView::NoEditTriggers);
+  setUniformItemSizes(true);
+}
+
+void ListView::keyPressEvent(QKeyEvent* event) {
+  if (beforeKey && beforeKey(event)) return;
+  QListView::keyPressEvent(event);
+}
+
+void ListView::mousePressEvent(QMouseEvent* event) {
+  const QModelIndexList before = selectionModel() ? selectionModel()->selectedRows() : QModelIndexList();
+  QListView::mousePressEvent(event);
+  const QModelIndex index = indexAt(event->position().toPoint());
+  if (!pressedRow || event->button() != Qt::LeftButton || !index.isValid()) return;
+  pressedRow(index.row(), before != selectionModel()->selectedRows());
+}
+
+void ListView::paintEvent(QPaintEvent* event) {
+  QListView::paintEvent(event);
+  RequestIcons();
+}
+
+bool ListView::viewportEvent(QEvent* event) {
+  if (event->type() == QEvent::ToolTip) return ShowNameTip(this, static_cast<QHelpEvent*>(event));
+  return QListView::viewportEvent(event);
+}
+
+QItemSelectionModel::SelectionFlags ListView::selectionCommand(const QModelIndex& index,
+                                                               const QEvent* event) const {
+  // A press below the last row would clear the selection.
+  if (!index.isValid() && event && dynamic_cast<const QMouseEvent*>(event))
+    return QItemSelectionModel::NoUpdate;
+  const QItemSelectionModel::SelectionFlags command = QListView::selectionCommand(index, event);
+  if (command & (QItemSelectionModel::Deselect | QItemSelectionModel::Toggle))
+    return QItemSelectionModel::NoUpdate;
+  return command;
+}
 
 int KeyCode(const QKeyEvent* event) {
   const int key = event->key();

@@ -2,23 +2,41 @@
 // The list views behind the drive, folder and file lists. Forms use only.
 
 #include <QAbstractListModel>
-#include <QApplication>
-#include <QIcon>
 #include <QListView>
-#include <QStyle>
 #include <QStyledItemDelegate>
 #include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+class QHelpEvent;
 class QKeyEvent;
 
 namespace forms::detail {
 
-// A name in the file system's bytes as text (bytes that are not UTF-8 shown
-// as replacement characters).
+// A name in the file system's bytes as the lists show it: bytes that are not
+// UTF-8 as replacement characters (U+FFFD), control characters as their
+// visible symbols (a newline as "␊", a tab as "␉"), so that no name shows as
+// blank or as two lines.
 QString Shown(std::string_view name);
+// The name written so that every byte can be told apart: the text as it is,
+// with "\n", "\t" and "\xE9" for control characters and bytes that are not
+// UTF-8. Empty when Shown(name) already shows every byte as it is.
+QString Escaped(std::string_view name);
+// What the tooltip over a name shows: the name whole, and its escaped form
+// under it when it has one.
+QString NameTip(std::string_view name);
+
+// The icons of the lists, looked up through the style (and so the desktop's
+// icon theme) once for the whole program, and only after the first list has
+// been painted: until then a transparent icon of the same size keeps the
+// rows' layout. Each `ready` registered runs once the icons are there (at
+// once when they are), while `context` lives.
+enum class ListIcon { OpenFolder, ClosedFolder, Drive };
+const QIcon& Icon(ListIcon which);
+void WhenIconsReady(QObject* context, std::function<void()> ready);
+// Asks for the icons to be looked up when the event loop next runs.
+void RequestIcons();
 
 constexpr int kDepthRole = Qt::UserRole;
 
@@ -28,96 +46,83 @@ constexpr int kDepthRole = Qt::UserRole;
 // each; the rest are one step deeper than the last of those.
 class NameModel final : public QAbstractListModel {
  public:
-  NameModel(QObject* parent, bool folders) : QAbstractListModel(parent), folders_(folders) {
-    if (folders_) {
-      openIcon_ = QApplication::style()->standardIcon(QStyle::SP_DirOpenIcon);
-      closedIcon_ = QApplication::style()->standardIcon(QStyle::SP_DirClosedIcon);
-    }
-  }
+  NameModel(QObject* parent, bool folders);
 
-  void Reset(std::vector<std::string> names, int open = 0) {
-    beginResetModel();
-    names_ = std::move(names);
-    open_ = open;
-    endResetModel();
-  }
+  void Reset(std::vector<std::string> names, int open = 0);
   const std::vector<std::string>& Names() const { return names_; }
 
   int rowCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : int(names_.size()); }
-
-  QVariant data(const QModelIndex& index, int role) const override {
-    if (!index.isValid() || index.row() >= int(names_.size())) return {};
-    const int row = index.row();
-    switch (role) {
-      case Qt::DisplayRole:
-        return Shown(names_[std::size_t(row)]);
-      case Qt::DecorationRole:
-        if (folders_) return row < open_ ? openIcon_ : closedIcon_;
-        return {};
-      case kDepthRole:
-        return std::min(row, open_);
-      default:
-        return {};
-    }
-  }
+  QVariant data(const QModelIndex& index, int role) const override;
 
  private:
   std::vector<std::string> names_;
   int open_ = 0;
   bool folders_;
-  QIcon openIcon_, closedIcon_;
 };
 
 // Draws each folder indented by its depth, as a tree of the open path.
 class IndentDelegate final : public QStyledItemDelegate {
  public:
   using QStyledItemDelegate::QStyledItemDelegate;
-  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-    QStyleOptionViewItem indented = option;
-    indented.rect.setLeft(option.rect.left() + kStep * index.data(kDepthRole).toInt());
-    QStyledItemDelegate::paint(painter, indented, index);
-  }
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
  private:
   static constexpr int kStep = 8;
 };
 
-// A list view whose owner sees each key before the view acts on it, and on
-// which the user can move the selection but never take it away (Ctrl+click
-// and Ctrl+Space would otherwise leave no row selected).
+// Shows the tooltip for the row under a help event in `view`: the name whole
+// (NameTip) when the row is too narrow for it or the name has an escaped
+// form; otherwise none. Returns whether it showed one.
+bool ShowNameTip(QAbstractItemView* view, QHelpEvent* event);
+
+// A list view whose owner sees each key before the view acts on it, on which
+// the user can move the selection but never take it away (Ctrl+click,
+// Ctrl+Space and a press below the last row would otherwise leave no row
+// selected), and whose rows show
+// their whole names in tooltips.
 class ListView final : public QListView {
  public:
-  explicit ListView(QWidget* parent) : QListView(parent) {
-    setSelectionMode(QAbstractItemView::SingleSelection);
-    setEditTriggers(QAbstractItemView::NoEditTriggers);
-    setUniformItemSizes(true);
-  }
+  explicit ListView(QWidget* parent);
 
   // Returns true when it has dealt with the key itself.
   std::function<bool(QKeyEvent*)> beforeKey;
+  // A left-button press on `row`, after the view has dealt with it (the row
+  // is selected then); `changed` says whether the press changed the selection.
+  std::function<void(int row, bool changed)> pressedRow;
 
   // No current row, and none is made current when the view takes the focus:
   // the first key then selects the first row.
   void ClearCurrent() { setCurrentIndex(QModelIndex()); }
 
  protected:
-  void keyPressEvent(QKeyEvent* event) override {
-    if (beforeKey && beforeKey(event)) return;
-    QListView::keyPressEvent(event);
-  }
-
+  void keyPressEvent(QKeyEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+  bool viewportEvent(QEvent* event) override;
   QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
-                                                       const QEvent* event) const override {
-    const QItemSelectionModel::SelectionFlags command = QListView::selectionCommand(index, event);
-    if (command & (QItemSelectionModel::Deselect | QItemSelectionModel::Toggle))
-      return QItemSelectionModel::NoUpdate;
-    return command;
-  }
+                                                       const QEvent* event) const override;
 };
 
 // Windows key codes, as the KeyDown event reports them.
 int KeyCode(const QKeyEvent* event);
 // The shift state as the KeyDown event reports it: 1 Shift, 2 Ctrl, 4 Alt.
 int ShiftState(const QKeyEvent* event);
+
+}  // namespace forms::detail
+
+namespace forms::detail {
+
+// The folder shown by the folder list in `window`, or empty when the window
+// has none.
+std::string FolderShownIn(const QWidget* window);
+
+// Returns at once while `folder`, shown by a list in `window`, is a folder.
+// When it is gone (removed, renamed, its drive taken away), the window's
+// folder list opens the nearest of its ancestors that exists (raising its
+// Change) — or, in a window without one, `openInstead` is called with that
+// ancestor — and Error is thrown naming `folder`.
+void RequireShownFolder(const QWidget* window, const std::string& folder,
+                        const std::function<void(const std::string&)>& openInstead);
 
 }  // namespace forms::detail

@@ -9,20 +9,25 @@
 #include <QBuffer>
 #include <QComboBox>
 #include <QDir>
+#include <QStyle>
 #include <QTemporaryDir>
+#include <QToolTip>
 #include <QtTest>
 #include <fstream>
 #include <memory>
 
 #include "common/testing.h"
-#include "forms/app.h"
 #include "core/error.h"
+#include "files/folder.h"
 #include "files/pattern.h"
 #include "files/volumes.h"
-#include "forms/form.h"
+#include "forms/app.h"
 #include "forms/drivelist.h"
 #include "forms/filelist.h"
 #include "forms/folderlist.h"
+#include "forms/form.h"
+#include "forms/listview.h"
+#include "mainwin/tarvel.h"
 #include "picture/load.h"
 #include "picture/picture.h"
 
@@ -41,12 +46,28 @@ const forms::FormDesc& ListsForm() {
       .backColor = 0xC0C0C0,
       .controls =
           {
-              {.kind = Kind::DriveList, .name = "Drive1", .left = 120, .top = 120, .width = 2535, .height = 300,
+              {.kind = Kind::DriveList,
+               .name = "Drive1",
+               .left = 120,
+               .top = 120,
+               .width = 2535,
+               .height = 300,
                .tabIndex = 0},
-              {.kind = Kind::FolderList, .name = "Dir1", .left = 120, .top = 480, .width = 2535, .height = 1770,
+              {.kind = Kind::FolderList,
+               .name = "Dir1",
+               .left = 120,
+               .top = 480,
+               .width = 2535,
+               .height = 1770,
                .tabIndex = 1},
-              {.kind = Kind::FileList, .name = "File1", .left = 2760, .top = 480, .width = 3255, .height = 1710,
-               .tabIndex = 2, .pattern = "*.bmp;*.wmf;*.gif;*.jpg"},
+              {.kind = Kind::FileList,
+               .name = "File1",
+               .left = 2760,
+               .top = 480,
+               .width = 3255,
+               .height = 1710,
+               .tabIndex = 2,
+               .pattern = "*.bmp;*.wmf;*.gif;*.jpg"},
           },
       .menu = {},
   };
@@ -63,6 +84,19 @@ struct Window {
   Window() {
     form.Show();
     if (!QTest::qWaitForWindowExposed(form.Window())) qWarning("the window was not exposed");
+  }
+};
+
+// The window with its drive list wired as the main window wires it: a drive
+// chosen opens its root in the folder list. Records each drive changed to.
+struct DriveWindow : Window {
+  QStringList changes;
+  QComboBox* box = qobject_cast<QComboBox*>(drives.Widget());
+  DriveWindow() {
+    drives.Change = [this] {
+      changes << QString::fromStdString(drives.Drive());
+      folders.SetPath(drives.Drive());
+    };
   }
 };
 
@@ -102,6 +136,30 @@ QByteArray BitmapBytes(int width, int height) {
   return bytes;
 }
 
+// The row's text as the list shows it.
+QString ShownText(forms::Control& list, int row) {
+  return View(list)->model()->index(row, 0).data().toString();
+}
+
+QIcon RowIcon(forms::Control& list, int row) {
+  return View(list)->model()->index(row, 0).data(Qt::DecorationRole).value<QIcon>();
+}
+
+void WriteBitmap(const QByteArray& path) {
+  std::ofstream out(path.toStdString(), std::ios::binary);
+  const QByteArray bytes = BitmapBytes(12, 10);
+  out.write(bytes.constData(), bytes.size());
+}
+
+// Opens a subfolder shown in the window's folder list as a user does: a
+// click on its row, then Enter.
+void OpenRow(forms::FolderList& folders, const std::string& path) {
+  const int row = RowOf(folders.Entries(), path);
+  QVERIFY2(row >= 0, path.c_str());
+  ClickRow(folders, row);
+  QTest::keyClick(folders.Widget(), Qt::Key_Return);
+}
+
 // The paths of `path`'s ancestors and of the folder itself, from the root.
 std::vector<std::string> Ancestry(const std::string& path) {
   std::vector<std::string> rows{"/"};
@@ -122,6 +180,22 @@ class TestLists : public QObject {
   std::string Sub(const QString& name) const { return (root + "/" + name).toStdString(); }
   QByteArray Bytes(const QString& name) const { return (root + "/" + name).toLocal8Bit(); }
 
+  // Mounts, as the drive list reads them: the root and a real file system on
+  // a device of its own at each of `volumes` (folders made in the temporary
+  // folder).
+  void Mount(const QStringList& volumes) {
+    std::ofstream table(Sub("mountinfo"));
+    table << "28 1 254:0 / / rw - ext4 /dev/vda rw\n";
+    int id = 30;
+    for (const QString& v : volumes) {
+      QDir(root).mkpath(v);
+      table << id << " 28 8:" << id << " / " << Sub(v) << " rw - ext4 /dev/sd" << char('a' + id - 30)
+            << "1 rw\n";
+      ++id;
+    }
+    files::detail::SetMountTable(Sub("mountinfo"));
+  }
+
  private slots:
   void initTestCase() { forms::InitToolkit(); }
 
@@ -135,6 +209,36 @@ class TestLists : public QObject {
     scratch.reset();
   }
 
+  // Runs first: no list has been painted before it in this process.
+  void iconsLookedUpOnceAfterFirstPaint() {
+    QVERIFY(QDir(root).mkdir("sub"));
+    forms::Form first{ListsForm()};
+    forms::FolderList& folders = first.Folders("Dir1");
+    // Before the window is painted, a clear stand-in of the same size.
+    const QIcon before = RowIcon(folders, 0);
+    const int size = QApplication::style()->pixelMetric(QStyle::PM_SmallIconSize);
+    QCOMPARE(before.availableSizes(), QList<QSize>{QSize(size, size)});
+    QCOMPARE(before.pixmap(size).toImage().pixelColor(size / 2, size / 2).alpha(), 0);
+    first.Show();
+    QVERIFY(QTest::qWaitForWindowExposed(first.Window()));
+    QTRY_VERIFY(RowIcon(folders, 0).cacheKey() != before.cacheKey());
+    // The style's own icons (the desktop's theme where it has one), the same
+    // for every list of every window.
+    const QIcon open = RowIcon(folders, 0);
+    QCOMPARE(open.pixmap(size).toImage(),
+             QApplication::style()->standardIcon(QStyle::SP_DirOpenIcon).pixmap(size).toImage());
+    const int closed = RowOf(folders.Entries(), Sub("sub"));
+    QCOMPARE(RowIcon(folders, closed).pixmap(size).toImage(),
+             QApplication::style()->standardIcon(QStyle::SP_DirClosedIcon).pixmap(size).toImage());
+    forms::Form second{ListsForm()};
+    QCOMPARE(RowIcon(second.Folders("Dir1"), 0).cacheKey(), open.cacheKey());
+    auto* box = qobject_cast<QComboBox*>(first.Drives("Drive1").Widget());
+    auto* otherBox = qobject_cast<QComboBox*>(second.Drives("Drive1").Widget());
+    QCOMPARE(otherBox->itemIcon(0).cacheKey(), box->itemIcon(0).cacheKey());
+    QCOMPARE(box->itemIcon(0).pixmap(size).toImage(),
+             QApplication::style()->standardIcon(QStyle::SP_DriveHDIcon).pixmap(size).toImage());
+  }
+
   // ---- the file list: what it shows ----------------------------------------
 
   void patternPicksRegularFiles_data() {
@@ -146,8 +250,8 @@ class TestLists : public QObject {
         << "*.bmp;*.wmf;*.gif;*.jpg" << QStringList{"a.jpg", "B.JPG", "d.gif", "f.wmf", "link.jpg"};
     QTest::newRow("spaces around patterns") << " *.gif ; *.WMF " << QStringList{"d.gif", "f.wmf"};
     QTest::newRow("*.* is every file")
-        << "*.*"
-        << QStringList{"a.jpg", "B.JPG", "c.Jpeg", "d.gif", "e.bmp.txt", "f.wmf", "g.JPG.bak", "link.jpg", "noext"};
+        << "*.*" << QStringList{"a.jpg", "B.JPG",     "c.Jpeg",   "d.gif", "e.bmp.txt",
+                                "f.wmf", "g.JPG.bak", "link.jpg", "noext"};
     QTest::newRow("? is one character") << "?.gif" << QStringList{"d.gif"};
     QTest::newRow("?? needs two") << "??.gif" << QStringList{};
     QTest::newRow("? inside the ending") << "*.jp?" << QStringList{"a.jpg", "B.JPG", "link.jpg"};
@@ -164,10 +268,10 @@ class TestLists : public QObject {
                              ".hidden.jpg", ".JPG"})
       Touch(Bytes(name));
     QVERIFY(QDir(root).mkdir("folder.jpg"));
-    QVERIFY(::symlink("a.jpg", Bytes("link.jpg")) == 0);                   // a link to a file counts
-    QVERIFY(::symlink("folder.jpg", Bytes("folderlink.jpg")) == 0);        // a link to a folder does not
-    QVERIFY(::symlink("missing.jpg", Bytes("dangling.jpg")) == 0);         // nor a link to nothing
-    QVERIFY(::mkfifo(Bytes("pipe.jpg").constData(), 0644) == 0);           // nor a pipe
+    QVERIFY(::symlink("a.jpg", Bytes("link.jpg")) == 0);             // a link to a file counts
+    QVERIFY(::symlink("folder.jpg", Bytes("folderlink.jpg")) == 0);  // a link to a folder does not
+    QVERIFY(::symlink("missing.jpg", Bytes("dangling.jpg")) == 0);   // nor a link to nothing
+    QVERIFY(::mkfifo(Bytes("pipe.jpg").constData(), 0644) == 0);     // nor a pipe
 
     Window w;
     w.files.SetPattern(pattern.toStdString());
@@ -193,7 +297,8 @@ class TestLists : public QObject {
     Window w;
     QStringList events;
     w.files.KeyDown = [&](int code, int shift) {
-      events << QString("key %1 %2 [%3]").arg(code).arg(shift).arg(QString::fromStdString(w.files.FileName()));
+      events
+          << QString("key %1 %2 [%3]").arg(code).arg(shift).arg(QString::fromStdString(w.files.FileName()));
     };
     w.files.Click = [&] { events << "click [" + QString::fromStdString(w.files.FileName()) + "]"; };
     QCOMPARE(w.files.FileName(), std::string());
@@ -226,16 +331,26 @@ class TestLists : public QObject {
     w.files.Click = [&] { clicks << QString::fromStdString(w.files.FileName()); };
     ClickRow(w.files, 1);
     QCOMPARE(clicks, QStringList{"b.jpg"});
-    ClickRow(w.files, 1);                        // the same row again: no change
-    ClickRow(w.files, 1, Qt::ControlModifier);   // nor does Ctrl take the selection away
-    QCOMPARE(clicks, QStringList{"b.jpg"});
+    // The same row again picks it again, with Ctrl too, which never takes
+    // the selection away.
+    ClickRow(w.files, 1);
+    ClickRow(w.files, 1, Qt::ControlModifier);
+    QCOMPARE(clicks, (QStringList{"b.jpg", "b.jpg", "b.jpg"}));
     QCOMPARE(w.files.FileName(), std::string("b.jpg"));
     QCOMPARE(View(w.files)->selectionModel()->selectedRows().size(), 1);
     ClickRow(w.files, 2, Qt::ControlModifier);
-    QCOMPARE(clicks, (QStringList{"b.jpg", "c.jpg"}));
+    QCOMPARE(clicks, (QStringList{"b.jpg", "b.jpg", "b.jpg", "c.jpg"}));
+    // A press below the last row is on no file.
+    QTest::mouseClick(View(w.files)->viewport(), Qt::LeftButton, {},
+                      RowRect(w.files, 2).center() + QPoint(0, 60));
+    QCOMPARE(clicks.size(), 4);
+    // Keys that leave the selection where it is raise no Click.
+    w.files.SetFocus();
+    QTest::keyClick(w.files.Widget(), Qt::Key_End);
+    QCOMPARE(clicks.size(), 4);
     // Setting the index from the program raises Click as well.
     w.files.SetListIndex(0);
-    QCOMPARE(clicks, (QStringList{"b.jpg", "c.jpg", "a.jpg"}));
+    QCOMPARE(clicks, (QStringList{"b.jpg", "b.jpg", "b.jpg", "c.jpg", "a.jpg"}));
     QCOMPARE(w.files.ListIndex(), 0);
   }
 
@@ -293,10 +408,11 @@ class TestLists : public QObject {
   // ---- the folder list -----------------------------------------------------
 
   void folderListShowsAncestorsAndSubfolders() {
-    for (const char* name : {"zeta", "Beta", "alpha", ".git", "alpha/inner"}) QVERIFY(QDir(root).mkpath(name));
+    for (const char* name : {"zeta", "Beta", "alpha", ".git", "alpha/inner"})
+      QVERIFY(QDir(root).mkpath(name));
     Touch(Bytes("file.jpg"));
-    QVERIFY(::symlink("zeta", Bytes("gamma")) == 0);         // a link to a folder is a folder
-    QVERIFY(::symlink("file.jpg", Bytes("delta")) == 0);     // a link to a file is not
+    QVERIFY(::symlink("zeta", Bytes("gamma")) == 0);      // a link to a folder is a folder
+    QVERIFY(::symlink("file.jpg", Bytes("delta")) == 0);  // a link to a file is not
     Window w;
     const std::string top = root.toStdString();
     QCOMPARE(w.folders.Path(), top);
@@ -323,7 +439,7 @@ class TestLists : public QObject {
     w.folders.SetPath(root.toStdString() + "/a/./b/");  // the same folder, written otherwise
     QCOMPARE(changes.size(), 1);
     QCOMPARE(w.folders.Entries().back(), Sub("a/b/new"));  // read again all the same
-    w.folders.SetPath("a/b/..");  // relative to the working folder
+    w.folders.SetPath("a/b/..");                           // relative to the working folder
     QCOMPARE(changes, (QStringList{root + "/a/b", root + "/a"}));
     QVERIFY(QDir(root).mkpath("a/later"));
     w.folders.Refresh();
@@ -489,48 +605,342 @@ class TestLists : public QObject {
     QCOMPARE(files::VolumeRoot(r + "/usbstick"), std::string("/"));  // a name that only begins alike
   }
 
-  void failedDriveChangeGoesBack() {
-    for (const char* name : {"cdrom", "usb"}) QVERIFY(QDir(root).mkdir(name));
-    const std::string r = root.toStdString();
-    {
-      std::ofstream table(Sub("mountinfo"));
-      table << "28 1 254:0 / / rw - ext4 /dev/vda rw\n"
-            << "30 28 11:0 / " << r << "/cdrom ro - iso9660 /dev/sr0 ro\n"
-            << "31 28 8:17 / " << r << "/usb rw - vfat /dev/sdb1 rw\n";
+  // ---- names: shown so that they can be told apart, whole in tooltips -----
+
+  void namesShownWholeInTooltips_data() {
+    QTest::addColumn<QString>("list");
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<QString>("tip");  // empty: no tooltip
+    const QByteArray longName = QByteArray(60, 'a') + ".jpg";
+    QTest::newRow("file, too long") << "files" << longName << QString(longName);
+    QTest::newRow("file, short") << "files" << QByteArray("a.jpg") << QString();
+    QTest::newRow("file, not UTF-8") << "files" << QByteArray("caf\xE9.jpg")
+                                     << QString::fromUtf8("caf\uFFFD.jpg\ncaf\\xE9.jpg");
+    QTest::newRow("file, a newline") << "files" << QByteArray("two\nlines.jpg")
+                                     << QString::fromUtf8("two\u240Alines.jpg\ntwo\\nlines.jpg");
+    QTest::newRow("folder, too long") << "folders" << QByteArray(60, 'f') << QString(QByteArray(60, 'f'));
+    QTest::newRow("folder, short") << "folders" << QByteArray("f") << QString();
+    QTest::newRow("drive, too long") << "drives" << QByteArray(60, 'd') << QString();  // tip: its whole path
+    QTest::newRow("drive, short") << "drives" << QByteArray() << QString();            // the root
+  }
+
+  void namesShownWholeInTooltips() {
+    QFETCH(QString, list);
+    QFETCH(QByteArray, name);
+    QFETCH(QString, tip);
+    if (list == "files") Touch(Bytes("") + name);
+    if (list == "folders") QVERIFY(::mkdir((Bytes("") + name).constData(), 0755) == 0);
+    if (list == "drives") {
+      if (name.isEmpty()) {
+        QVERIFY(QDir::setCurrent("/"));
+      } else {
+        Mount({QString(name)});
+        QVERIFY(QDir::setCurrent(root + "/" + name));
+        tip = root + "/" + name;
+      }
     }
-    files::detail::SetMountTable(Sub("mountinfo"));
-    QVERIFY(QDir::setCurrent(root + "/usb"));
-    ::chmod(Bytes("cdrom").constData(), 0);  // a drive that is not ready
     Window w;
-    QStringList changes;
-    w.drives.Change = [&] {
-      changes << QString::fromStdString(w.drives.Drive());
-      w.folders.SetPath(w.drives.Drive());
-    };
-    auto* box = qobject_cast<QComboBox*>(w.drives.Widget());
-    QCOMPARE(w.drives.Drive(), r + "/usb");
+    QWidget* target = w.drives.Widget();
+    QPoint at = target->rect().center();
+    if (list != "drives") {
+      forms::Control& control = list == "files" ? static_cast<forms::Control&>(w.files) : w.folders;
+      const int row = list == "files" ? 0 : RowOf(w.folders.Entries(), Sub("") + name.toStdString());
+      QVERIFY(row >= 0);
+      target = View(control)->viewport();
+      at = RowRect(control, row).center();
+    }
+    QToolTip::hideText();
+    QTRY_VERIFY(!QToolTip::isVisible());
+    QHelpEvent help(QEvent::ToolTip, at, target->mapToGlobal(at));
+    QApplication::sendEvent(target, &help);
+    if (tip.isEmpty()) {
+      QVERIFY(!QToolTip::isVisible());
+    } else {
+      QTRY_VERIFY(QToolTip::isVisible());
+      QCOMPARE(QToolTip::text(), tip);
+    }
+    QToolTip::hideText();
+  }
+
+  void oddNamesListedPickedAndSavedNextTo_data() {
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("a newline") << QByteArray("new\nline.bmp") << QString::fromUtf8("new\u240Aline.bmp");
+    QTest::newRow("a tab") << QByteArray("tab\tbed.bmp") << QString::fromUtf8("tab\u2409bed.bmp");
+    QTest::newRow("not UTF-8") << QByteArray("caf\xE9.bmp") << QString::fromUtf8("caf\uFFFD.bmp");
+    QTest::newRow("255 bytes") << QByteArray(251, 'n') + ".bmp" << QString(QByteArray(251, 'n') + ".bmp");
+    QTest::newRow("a leading dash") << QByteArray("-rf.bmp") << QString("-rf.bmp");
+    QTest::newRow("a leading dash and space") << QByteArray("- x.bmp") << QString("- x.bmp");
+  }
+
+  void oddNamesListedPickedAndSavedNextTo() {
+    QFETCH(QByteArray, name);
+    QFETCH(QString, shown);
+    WriteBitmap(Bytes("") + name);
+    WriteBitmap(Bytes("plain.bmp"));
+    testing::ErrorRecorder errors;
+    mainwin::tarvel w;
+    w.Show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.Form().Window()));
+    QCOMPARE(w.File1.ListCount(), 2);
+    const int row = w.File1.List(0) == name.toStdString() ? 0 : 1;
+    QCOMPARE(QByteArray::fromStdString(w.File1.List(row)), name);
+    QCOMPARE(ShownText(w.File1, row), shown);
+    ClickRow(w.File1, row);
+    QCOMPARE(QByteArray::fromStdString(w.File1.FileName()), name);
+    QVERIFY(!w.Image1.Shown().IsEmpty());
+    w.Command1.Press();
+    w.Text1.SetText("odd.ico");
+    w.Command3.Press();
+    QVERIFY(errors.Errors().empty());
+    QVERIFY(QFile::exists(root + "/odd.ico"));
+    QCOMPARE(w.File2.ListCount(), 1);
+  }
+
+  // ---- folders that misbehave, in the real window ----------------------------
+
+  void misbehavingFolderReportedListsOnOneThatExists_data() {
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("named");  // the folder the message names
+    QTest::addColumn<QString>("cause");
+    QTest::addColumn<QString>("shownAfter");
+    // A folder removed while shown, then a subfolder opened, the folder itself
+    // opened again (double click), a file clicked, a key pressed in the files.
+    for (const char* action : {"open sub", "open shown", "click file", "key in files"})
+      QTest::addRow("removed, %s", action) << action << "a/b"
+                                           << "見つかりません"
+                                           << "";
+    QTest::newRow("removed, its parent left") << "open sub, parent left"
+                                              << "a/b"
+                                              << "見つかりません"
+                                              << "a";
+    QTest::newRow("a link to its own folder, opened past the limit")
+        << "loop" << QString("spin/").repeated(41).chopped(1) << "循環"
+        << QString("spin/").repeated(40).chopped(1);
+  }
+
+  void misbehavingFolderReportedListsOnOneThatExists() {
+    QFETCH(QString, action);
+    QFETCH(QString, named);
+    QFETCH(QString, cause);
+    QFETCH(QString, shownAfter);
+    QVERIFY(QDir(root).mkpath("a/b/c"));
+    WriteBitmap(Bytes("a/b/x.bmp"));
+    QVERIFY(::symlink(".", Bytes("spin")) == 0);
+    QVERIFY(::symlink("pong", Bytes("ping")) == 0);  // two links that point at each other
+    QVERIFY(::symlink("ping", Bytes("pong")) == 0);
+    mainwin::tarvel w;
+    w.Show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.Form().Window()));
+    QCOMPARE(RowOf(w.Dir1.Entries(), Sub("ping")), -1);
+    QVERIFY(RowOf(w.Dir1.Entries(), Sub("spin")) >= 0);
+    testing::ErrorRecorder errors;
+    const std::string after = shownAfter.isEmpty() ? root.toStdString() : Sub(shownAfter);
+    if (action == "loop") {
+      w.Dir1.SetPath(after);
+      OpenRow(w.Dir1, after + "/spin");
+    } else {
+      w.Dir1.SetPath(Sub("a/b"));
+      QCOMPARE(w.File1.ListCount(), 1);
+      QVERIFY(action.endsWith("parent left") ? QDir(root + "/a/b").removeRecursively()
+                                             : QDir(root + "/a").removeRecursively());
+      if (action.startsWith("open sub")) OpenRow(w.Dir1, Sub("a/b/c"));
+      if (action == "open shown") {
+        // The first click, then the double click, as the window system sends them.
+        const int row = RowOf(w.Dir1.Entries(), Sub("a/b"));
+        ClickRow(w.Dir1, row);
+        QTest::mouseDClick(View(w.Dir1)->viewport(), Qt::LeftButton, {}, RowRect(w.Dir1, row).center());
+      }
+      if (action == "click file") ClickRow(w.File1, 0);
+      if (action == "key in files") {
+        w.File1.SetFocus();
+        QTest::keyClick(w.File1.Widget(), Qt::Key_Down);
+      }
+    }
+    QCOMPARE(errors.Errors().size(), std::size_t(1));
+    QCOMPARE(QString::fromStdString(errors.Errors()[0].File()), QString::fromStdString(Sub(named)));
+    QVERIFY2(QString::fromStdString(errors.Errors()[0].Cause()).contains(cause),
+             errors.Errors()[0].Cause().c_str());
+    for (const std::string& shown : {w.Dir1.Path(), w.File1.Path(), w.File2.Path()}) QCOMPARE(shown, after);
+    QVERIFY(QFileInfo(QString::fromStdString(after)).isDir());
+    QCOMPARE(w.File1.FileName(), std::string());
+  }
+
+  // ---- one reading of a folder per event -----------------------------------
+
+  void eachFolderReadOncePerEvent() {
+    QVERIFY(QDir(root).mkdir("sub"));
+    WriteBitmap(Bytes("sub/a.bmp"));
+    long reads = files::detail::FolderReads();
+    mainwin::tarvel w;  // all three lists on the working folder
+    QCOMPARE(files::detail::FolderReads() - reads, 1L);
+    w.Show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.Form().Window()));
+
+    // Opening a folder: the folder list, then Dir1_Change's two file lists.
+    reads = files::detail::FolderReads();
+    OpenRow(w.Dir1, Sub("sub"));
+    QCOMPARE(files::detail::FolderReads() - reads, 1L);
+    QCOMPARE(w.Dir1.Path(), Sub("sub"));
+    QCOMPARE(w.File1.ListCount(), 1);
+
+    // A later event reads again, even a folder that has not changed.
+    QCoreApplication::processEvents();
+    reads = files::detail::FolderReads(Sub("sub"));
+    w.File1.SetPath(Sub("sub"));
+    QCOMPARE(files::detail::FolderReads(Sub("sub")) - reads, 1L);
+    // Within one event, a folder changed since it was read is read again
+    // (its modification time set apart, as the clock's tick may not be).
+    WriteBitmap(Bytes("sub/b.bmp"));
+    const timespec apart[2] = {{0, UTIME_OMIT}, {1000000000, 0}};
+    QVERIFY(::utimensat(AT_FDCWD, Bytes("sub").constData(), apart, 0) == 0);
+    w.File1.SetPath(Sub("sub"));
+    QCOMPARE(files::detail::FolderReads(Sub("sub")) - reads, 2L);
+    QCOMPARE(w.File1.ListCount(), 2);
+
+    // The save: the icon list and the folder list, after the icon is written.
+    ClickRow(w.File1, 0);
+    w.Command1.Press();
+    w.Text1.SetText("new.ico");
+    QCoreApplication::processEvents();
+    reads = files::detail::FolderReads(Sub("sub"));
+    QTest::mouseClick(w.Command3.Widget(), Qt::LeftButton);
+    QCOMPARE(files::detail::FolderReads(Sub("sub")) - reads, 1L);
+    QCOMPARE(w.File2.ListCount(), 1);
+  }
+
+  // ---- the drive list: drives that go, the wheel --------------------------
+
+  void driveThatFailsIsReportedAndListReturns_data() {
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("cause");
+    QTest::addColumn<bool>("byUser");
+    for (const bool user : {true, false}) {
+      const char* by = user ? "picked by the user" : "set by the program";
+      QTest::addRow("not readable, %s", by) << "locked"
+                                            << "権限" << user;
+      QTest::addRow("unmounted, its folder left, %s", by) << "unmounted"
+                                                          << "ドライブが見つかりません" << user;
+      QTest::addRow("unmounted, its folder gone, %s", by) << "removed"
+                                                          << "ドライブが見つかりません" << user;
+    }
+  }
+
+  void driveThatFailsIsReportedAndListReturns() {
+    QFETCH(QString, how);
+    QFETCH(QString, cause);
+    QFETCH(bool, byUser);
+    Mount({"cdrom", "usb"});
+    QVERIFY(QDir::setCurrent(root + "/usb"));
+    DriveWindow w;
+    QStringList& changes = w.changes;
+    QComboBox* box = w.box;
+    QCOMPARE(w.drives.Drive(), Sub("usb"));
+    // The folder shown is on the root's volume now; the list returns there.
+    w.folders.SetPath(root.toStdString());
+    if (how == "locked") ::chmod(Bytes("cdrom").constData(), 0);
+    if (how != "locked") Mount({"usb"});
+    if (how == "removed") QVERIFY(QDir(root).rmdir("cdrom"));
     testing::ErrorRecorder errors;
     {
       testing::Unprivileged asUser;
-      QTest::keyClick(box, Qt::Key_Up);  // the user picks the drive above
-      QCOMPARE(changes, QStringList{root + "/cdrom"});
-      QCOMPARE(errors.Errors().size(), std::size_t(1));
-      QCOMPARE(w.drives.Drive(), r + "/usb");
-      QCOMPARE(box->currentText(), root + "/usb");
-      QCOMPARE(w.folders.Path(), r + "/usb");
-      // The same from the program.
-      w.drives.SetDrive(r + "/cdrom/disc");
-      QCOMPARE(errors.Errors().size(), std::size_t(2));
-      QCOMPARE(w.drives.Drive(), r + "/usb");
+      if (byUser)
+        QTest::keyClick(box, Qt::Key_Up);  // the drive listed above "usb"
+      else
+        w.drives.SetDrive(Sub("cdrom/disc"));
     }
     ::chmod(Bytes("cdrom").constData(), 0755);
-    // A drive that is ready is taken; the same choice again raises nothing.
-    QTest::keyClick(box, Qt::Key_Home);
+    QCOMPARE(errors.Errors().size(), std::size_t(1));
+    const core::Error& e = errors.Errors()[0];
+    QCOMPARE(e.File(), Sub("cdrom"));
+    QCOMPARE(e.Operation(), std::string("ドライブの読み込み"));
+    QVERIFY2(QString::fromStdString(e.Cause()).contains(cause), e.Cause().c_str());
+    QVERIFY(changes.isEmpty());
+    QCOMPARE(w.drives.Drive(), std::string("/"));
+    QCOMPARE(box->currentText(), QString("/"));
+    QCOMPARE(w.folders.Path(), root.toStdString());
+    if (how != "locked") QCOMPARE(w.drives.Volumes(), (std::vector<std::string>{"/", Sub("usb")}));
+  }
+
+  void failedDriveInAWindowWithoutFolderListGoesBack() {
+    static const forms::FormDesc drivesOnly{
+        .name = "drives",
+        .caption = "drives",
+        .clientWidth = 3000,
+        .clientHeight = 600,
+        .controls = {{.kind = Kind::DriveList,
+                      .name = "Drive1",
+                      .left = 120,
+                      .top = 120,
+                      .width = 2535,
+                      .height = 300}},
+    };
+    Mount({"cdrom", "usb"});
+    QVERIFY(QDir::setCurrent(root + "/usb"));
+    forms::Form form{drivesOnly};
+    forms::DriveList& drives = form.Drives("Drive1");
+    Mount({"usb"});
+    testing::ErrorRecorder errors;
+    drives.SetDrive(Sub("cdrom"));
+    QCOMPARE(errors.Errors().size(), std::size_t(1));
+    QCOMPARE(drives.Drive(), Sub("usb"));
+  }
+
+  void readyDriveIsTakenOnce() {
+    Mount({"usb"});
+    QVERIFY(QDir::setCurrent(root + "/usb"));
+    DriveWindow w;
+    QStringList& changes = w.changes;
+    QTest::keyClick(w.drives.Widget(), Qt::Key_Home);
     QCOMPARE(w.drives.Drive(), std::string("/"));
     QCOMPARE(w.folders.Path(), std::string("/"));
-    w.drives.SetDrive("/etc");
-    QCOMPARE(changes.size(), 3);
-    QCOMPARE(changes.last(), QString("/"));
+    w.drives.SetDrive("/etc");  // the same drive: no Change
+    QCOMPARE(changes, QStringList{"/"});
+  }
+
+  void driveTakenAwayWhileChosen() {
+    // The drive of the folder shown is unplugged; opening the list shows no
+    // drive chosen (rather than the root as if it were), and the root, once
+    // chosen, is opened.
+    Mount({"usb"});
+    QVERIFY(QDir::setCurrent(root + "/usb"));
+    DriveWindow w;
+    QStringList& changes = w.changes;
+    QComboBox* box = w.box;
+    Mount({});
+    box->showPopup();
+    box->hidePopup();
+    QCOMPARE(w.drives.Volumes(), std::vector<std::string>{"/"});
+    QCOMPARE(box->currentText(), QString());
+    QTest::keyClick(box, Qt::Key_Home);
+    QCOMPARE(changes, QStringList{"/"});
+    QCOMPARE(w.folders.Path(), std::string("/"));
+  }
+
+  void wheelTurnsDrivesOnlyWithFocus() {
+    Mount({"usb"});
+    QVERIFY(QDir::setCurrent(root + "/usb"));
+    Window w;
+    QStringList changes;
+    w.drives.Change = [&] { changes << QString::fromStdString(w.drives.Drive()); };
+    QWidget* box = w.drives.Widget();
+    auto wheel = [&] {
+      const QPointF at(box->width() / 2, box->height() / 2);
+      QWheelEvent up(at, box->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                     Qt::NoScrollPhase, false);
+      QApplication::sendEvent(box, &up);
+    };
+    w.folders.SetFocus();
+    QTRY_VERIFY(w.folders.HasFocus());
+    wheel();  // scrolled over on the way to the lists
+    QCOMPARE(w.drives.Drive(), Sub("usb"));
+    QVERIFY(changes.isEmpty());
+    QVERIFY(w.folders.HasFocus());
+    w.drives.SetFocus();
+    QTRY_VERIFY(w.drives.HasFocus());
+    wheel();
+    QCOMPARE(w.drives.Drive(), std::string("/"));
+    QCOMPARE(changes, QStringList{"/"});
   }
 };
 

@@ -155,9 +155,9 @@ class TestLongUse : public QObject {
       switch (kind) {
         case 0:  // a click on a picture
           if (w.File1.ListCount() > 0) {
-            const int row = Random(w.File1.ListCount());
-            if (row != w.File1.ListIndex()) pending = false;
-            testing::ClickRow(w.File1, row);
+            // A click picks the file again even when its row is selected.
+            pending = false;
+            testing::ClickRow(w.File1, Random(w.File1.ListCount()));
           }
           break;
         case 1: {  // a key in the picture list
