@@ -9,12 +9,12 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
-#include <QLineEdit>
 #include <QMimeData>
 #include <QProcess>
 #include <QtTest>
 
 #include "common/testing.h"
+#include "common/window_driver.h"
 #include "core/error.h"
 #include "forms/app.h"
 #include "mainwin/tarvel.h"
@@ -79,13 +79,10 @@ bool Drop(QWidget* target, const QMimeData& data) {
 
 // "Icon Conv =>", a name typed, Enter, "Icon File Save": as a user saves.
 void ConvertAndSave(mainwin::tarvel& w, const char* name) {
-  QTest::mouseClick(w.Command1.Widget(), Qt::LeftButton);
-  auto* edit = qobject_cast<QLineEdit*>(w.Text1.Widget());
-  edit->selectAll();
-  QTest::keyClick(edit, Qt::Key_Delete);
-  QTest::keyClicks(edit, name);
-  QTest::keyClick(edit, Qt::Key_Return);
-  QTest::keyClick(w.Command3.Widget(), Qt::Key_Return);
+  testing::Convert(w);
+  testing::TypeName(w, QString::fromUtf8(name));
+  testing::EnterName(w);
+  testing::PressKey(w.Command3, Qt::Key_Return);
 }
 
 // The icon's pixels as 0x00BBGGRR, row by row.
@@ -289,7 +286,7 @@ class TestCommandLine : public QObject {
     w.Show();
     testing::ErrorRecorder errors;
     w.OpenPath(At("sub/inner.bmp"));
-    QTest::mouseClick(w.Command1.Widget(), Qt::LeftButton);
+    testing::Convert(w);
     QVERIFY(w.Text1.Enabled());
     w.OpenPath(At("sub/inner.bmp"));
     QVERIFY(errors.Errors().empty());

@@ -27,12 +27,13 @@
 #include <cstring>
 #include <memory>
 
+#include "common/control_driver.h"
 #include "common/testing.h"
+#include "forms/app.h"
+#include "forms/helpviewer.h"
 #include "help/baj.h"
 #include "help/help.h"
 #include "mainwin/tarvel.h"
-#include "forms/app.h"
-#include "forms/helpviewer.h"
 
 using forms::App;
 
@@ -123,7 +124,7 @@ int RunChild(int argc, char** argv) {
       std::printf("viewer %s\n", ViewerOpen() ? "open" : "closed");
     }
     if (scenario == "end" || scenario == "contents-end") {
-      QTest::mouseClick(main.Command2.Widget(), Qt::LeftButton);
+      testing::Click(main.Command2);
       std::printf("End returned\n");
       QCoreApplication::exit(3);
     }
@@ -287,7 +288,8 @@ class TestHelp : public QObject {
 
   // Back and Forward over the places seen, by keys and by the buttons.
   void viewerGoesBackAndForward() {
-    testing::WriteBytes(Folder() + "/tarvel.hlp", PageWithPartTwo("<p><a href=\"#part2\">to part two</a></p>"));
+    testing::WriteBytes(Folder() + "/tarvel.hlp",
+                        PageWithPartTwo("<p><a href=\"#part2\">to part two</a></p>"));
     Program p;
     HelpRecorder viewer(true);
     p.Menu("mokuji")->trigger();
@@ -376,13 +378,14 @@ class TestHelp : public QObject {
     QFETCH(QString, fragment);
     const QString other = Folder() + "/other.html";
     testing::WriteBytes(other, "<html><head><title>Other</title></head><body>other</body></html>");
-    testing::WriteBytes(Folder() + "/tarvel.hlp",
-                        PageWithPartTwo("<p><a href=\"#part2\">to part two</a></p>"
-                                        "<p><a href=\"other.html\">to another file</a></p>"
-                                        "<p><a href=\"" +
-                                        QUrl::fromLocalFile(other).toEncoded() +
-                                        "\">to another file by its address</a></p>"
-                                        "<p><a href=\"https://example.com/page.html\">to the network</a></p>"));
+    testing::WriteBytes(
+        Folder() + "/tarvel.hlp",
+        PageWithPartTwo("<p><a href=\"#part2\">to part two</a></p>"
+                        "<p><a href=\"other.html\">to another file</a></p>"
+                        "<p><a href=\"" +
+                        QUrl::fromLocalFile(other).toEncoded() +
+                        "\">to another file by its address</a></p>"
+                        "<p><a href=\"https://example.com/page.html\">to the network</a></p>"));
 
     Program p;
     HelpRecorder viewer(true);
@@ -459,7 +462,7 @@ class TestHelp : public QObject {
       QVERIFY(!p.main.Form().Enabled());
       QVERIFY(!p.main.Form().Menu("mokuji").Enabled());
 
-      QTest::mouseClick(box->Command1.Widget(), Qt::LeftButton);
+      testing::Click(box->Command1);
       QVERIFY(p.main.Form().Enabled());
       QVERIFY(p.main.Form().Menu("mokuji").Enabled());
       QVERIFY(!box->Form().Loaded());
@@ -501,7 +504,7 @@ class TestHelp : public QObject {
     p.main.Text1.SetFocus();
     QVERIFY(p.main.Text1.HasFocus());
     QSignalSpy triggered(p.Menu(qPrintable(item)), &QAction::triggered);
-    QTest::keyClick(p.main.Form().Window()->windowHandle(), Qt::Key(key), Qt::ControlModifier);
+    testing::PressShortcut(p.main.Form(), Qt::Key(key));
     QCOMPARE(triggered.size(), 1);
     auto* edit = static_cast<QLineEdit*>(p.main.Text1.Widget());
     QVERIFY(!edit->hasSelectedText());
@@ -521,7 +524,7 @@ class TestHelp : public QObject {
     p.main.Form().Window()->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(p.main.Form().Window()));
     QSignalSpy triggered(p.Menu(qPrintable(item)), &QAction::triggered);
-    QTest::keyClick(p.main.Form().Window()->windowHandle(), Qt::Key(key), Qt::ControlModifier);
+    testing::PressShortcut(p.main.Form(), Qt::Key(key));
     QCOMPARE(triggered.size(), 0);
     QVERIFY(viewer.calls.isEmpty());
     QCOMPARE(p.main.VersionBox(), box);

@@ -5,27 +5,22 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <QAbstractItemView>
-#include <QBuffer>
 #include <QApplication>
+#include <QBuffer>
 #include <QDir>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include "common/testing.h"
-#include "mainwin/by_hand.h"
-#include "mainwin/tarvel.h"
+#include "common/window_driver.h"
 #include "forms/app.h"
+#include "mainwin/tarvel.h"
 #include "picture/picture.h"
 
 using picture::Colour;
 
-using namespace by_hand;
-
 namespace {
-
-QImage CanvasImage(mainwin::tarvel& w) { return w.Picture3.Image().Image().convertToFormat(QImage::Format_RGB32); }
 
 bool AllOneColour(const QImage& image, QRgb colour) {
   for (int y = 0; y < image.height(); ++y)
@@ -70,9 +65,7 @@ class TestMainWindow : public QObject {
     testing::WriteImage(root + "/sub/inner.bmp", testing::Pattern(58, 58), "bmp");
   }
 
-  void cleanup() {
-    scratch.reset();
-  }
+  void cleanup() { scratch.reset(); }
 
   // ---- the road of a typical use -------------------------------------------
 
@@ -91,49 +84,50 @@ class TestMainWindow : public QObject {
     std::string path;
     for (const QString& part : root.split('/', Qt::SkipEmptyParts)) {
       path += "/" + part.toStdString();
-      OpenFolder(w, path);
+      QVERIFY(testing::OpenFolder(w, path));
     }
     QCOMPARE(QString::fromStdString(w.Dir1.Path()), root);
     QCOMPARE(QString::fromStdString(w.State().ImageFolder), root + "/");
     QVERIFY(w.State().ImageName.empty());
-    QCOMPARE(Names(w.File1), (std::vector<std::string>{"Camera.JPG", "clear.gif", "photo.bmp"}));
-    QCOMPARE(Names(w.File2), std::vector<std::string>{});
+    QCOMPARE(testing::Names(w.File1), (std::vector<std::string>{"Camera.JPG", "clear.gif", "photo.bmp"}));
+    QCOMPARE(testing::Names(w.File2), std::vector<std::string>{});
 
     // 2. A picture is clicked.
-    ClickPicture(w, "photo.bmp");
+    QVERIFY(testing::PickPicture(w, "photo.bmp"));
     QCOMPARE(w.State().ImageName, std::string("photo.bmp"));
     QVERIFY(!w.Text1.Enabled() && !w.Command3.Enabled());
-    QVERIFY(AllOneColour(CanvasImage(w), kButtonFace));
+    QVERIFY(AllOneColour(testing::Canvas(w), kButtonFace));
     QCOMPARE(w.Picture1.ScaleWidth(), 640.0f);
     QCOMPARE(w.Picture1.ScaleHeight(), 480.0f);
     QVERIFY(!w.Image1.Shown().IsEmpty());
     QCOMPARE(w.Image1.Shown().Width(), 167);  // the preview's inside, border excluded
 
     // 3. "Icon Conv =>".
-    Click(w.Command1);
+    testing::Convert(w);
     QVERIFY(w.Text1.Enabled() && w.Command3.Enabled());
     QVERIFY(w.Text1.HasFocus());
     const std::vector<Colour> expected = testing::ExpectedCanvas(photo);
     for (int v = 0; v < 29; ++v)
-      for (int u = 0; u < 29; ++u) QCOMPARE(w.Picture3.Point(float(u), float(v)), expected[std::size_t(v * 29 + u)]);
-    const QImage converted = CanvasImage(w);
+      for (int u = 0; u < 29; ++u)
+        QCOMPARE(w.Picture3.Point(float(u), float(v)), expected[std::size_t(v * 29 + u)]);
+    const QImage converted = testing::Canvas(w);
 
     // 4. A name is typed in front of ".ico" and Enter pressed.
     QTest::keyClicks(w.Text1.Widget(), "sun");
     QCOMPARE(w.Text1.Text(), std::string("sun.ico"));
-    QTest::keyClick(w.Text1.Widget(), Qt::Key_Return);
+    testing::EnterName(w);
     QVERIFY(w.Command3.HasFocus());
     QCOMPARE(w.Text1.Text(), std::string("sun.ico"));
 
     // 5. "Icon File Save", pressed with Enter where the focus now is.
-    QTest::keyClick(w.Command3.Widget(), Qt::Key_Return);
+    testing::PressKey(w.Command3, Qt::Key_Return);
     QVERIFY(errors.Errors().empty());
     QCOMPARE(w.State().IconName, std::string("sun.ico"));
     QCOMPARE(ReadIcon(root + "/sun.ico"), converted);
-    QCOMPARE(Names(w.File2), std::vector<std::string>{"sun.ico"});
+    QCOMPARE(testing::Names(w.File2), std::vector<std::string>{"sun.ico"});
     QCOMPARE(w.Text1.Text(), std::string(".ico"));
     QVERIFY(!w.Text1.Enabled() && !w.Command3.Enabled());
-    QVERIFY(AllOneColour(CanvasImage(w), kButtonFace));
+    QVERIFY(AllOneColour(testing::Canvas(w), kButtonFace));
     QVERIFY(AllOneColour(w.Picture1.Image().Image(), kWhite));
     QVERIFY(w.Image1.Shown().IsEmpty());
     QCOMPARE(w.State().ImageName, std::string("photo.bmp"));
@@ -147,8 +141,8 @@ class TestMainWindow : public QObject {
     w.Show();
     QVERIFY(QTest::qWaitForWindowActive(w.Form().Window()));
     testing::ErrorRecorder errors;
-    ClickPicture(w, "photo.bmp");
-    Click(w.Command1);
+    QVERIFY(testing::PickPicture(w, "photo.bmp"));
+    testing::Convert(w);
     QVERIFY(w.Text1.HasFocus());
     QTest::keyClicks(QApplication::focusWidget(), "watch");
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
@@ -178,19 +172,20 @@ class TestMainWindow : public QObject {
     w.Show();
     QVERIFY(QTest::qWaitForWindowActive(w.Form().Window()));
     auto* edit = qobject_cast<QLineEdit*>(w.Text1.Widget());
-    ClickPicture(w, "photo.bmp");
-    Click(w.Command1);
+    QVERIFY(testing::PickPicture(w, "photo.bmp"));
+    testing::Convert(w);
     if (when == 1) {
-      TypeName(w, "ab");
-      QTest::keyClick(edit, Qt::Key_Return);
+      testing::TypeName(w, "ab");
+      testing::EnterName(w);
     } else if (when == 2) {
       QTest::keyClicks(edit, "saved");
-      Click(w.Command3);
+      testing::Save(w);
       QVERIFY(QFile::exists(root + "/saved.ico"));
-      Click(w.Command1);  // the emptied source converts again
+      testing::Convert(w);  // the emptied source converts again
       w.Command1.SetFocus();
       // Tab from the convert button through the lists to the name box.
-      for (int i = 0; i < 5 && !w.Text1.HasFocus(); ++i) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+      for (int i = 0; i < 5 && !w.Text1.HasFocus(); ++i)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     } else if (when == 3) {
       w.Command1.SetFocus();
       QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(2, edit->height() / 2));
@@ -206,39 +201,37 @@ class TestMainWindow : public QObject {
   void bareNamesBeforeAnyFolderChange() {
     mainwin::tarvel w;
     w.Show();
-    ClickPicture(w, "photo.bmp");
+    QVERIFY(testing::PickPicture(w, "photo.bmp"));
     QVERIFY(w.State().ImageFolder.empty());
     QCOMPARE(w.Picture1.ScaleWidth(), 640.0f);
-    Click(w.Command1);
-    TypeName(w, "bare.ico");
-    Click(w.Command3);
+    testing::Convert(w);
+    testing::TypeName(w, "bare.ico");
+    testing::Save(w);
     QVERIFY(QFile::exists(root + "/bare.ico"));
-    QCOMPARE(Names(w.File2), std::vector<std::string>{"bare.ico"});
+    QCOMPARE(testing::Names(w.File2), std::vector<std::string>{"bare.ico"});
   }
 
   void keyInPictureListClearsCanvasButKeepsSave() {
     mainwin::tarvel w;
     w.Show();
-    ClickPicture(w, "Camera.JPG");  // the first row, so Home does not move
-    Click(w.Command1);
-    QVERIFY(!AllOneColour(CanvasImage(w), kButtonFace));
-    w.File1.SetFocus();
-    QTest::keyClick(w.File1.Widget(), Qt::Key_Home);
+    QVERIFY(testing::PickPicture(w, "Camera.JPG"));  // the first row, so Home does not move
+    testing::Convert(w);
+    QVERIFY(!AllOneColour(testing::Canvas(w), kButtonFace));
+    testing::PressKey(w.File1, Qt::Key_Home);
     QCOMPARE(w.State().ImageName, std::string("Camera.JPG"));
-    QVERIFY(AllOneColour(CanvasImage(w), kButtonFace));
+    QVERIFY(AllOneColour(testing::Canvas(w), kButtonFace));
     QVERIFY(w.Command3.Enabled() && w.Text1.Enabled());
-    TypeName(w, "grey.ico");
-    Click(w.Command3);
+    testing::TypeName(w, "grey.ico");
+    testing::Save(w);
     QVERIFY(AllOneColour(ReadIcon(root + "/grey.ico"), kButtonFace));
   }
 
   void arrowKeyLoadsTheNextPicture() {
     mainwin::tarvel w;
     w.Show();
-    ClickPicture(w, "Camera.JPG");
-    Click(w.Command1);
-    w.File1.SetFocus();
-    QTest::keyClick(w.File1.Widget(), Qt::Key_Down);
+    QVERIFY(testing::PickPicture(w, "Camera.JPG"));
+    testing::Convert(w);
+    testing::PressKey(w.File1, Qt::Key_Down);
     // The selection moved, so the picture list's click disabled the save.
     QCOMPARE(w.State().ImageName, std::string("clear.gif"));
     QCOMPARE(w.Picture1.ScaleWidth(), 4.0f);
@@ -251,13 +244,12 @@ class TestMainWindow : public QObject {
   void keyInEmptyPictureListLoadsNothingWithoutError() {
     mainwin::tarvel w;
     w.Show();
-    OpenFolder(w, Sub("sub"));
+    QVERIFY(testing::OpenFolder(w, Sub("sub")));
     QFile::remove(root + "/sub/inner.bmp");
     w.File1.SetPath(w.Dir1.Path());
     QCOMPARE(w.File1.ListCount(), 0);
     testing::ErrorRecorder errors;
-    w.File1.SetFocus();
-    QTest::keyClick(w.File1.Widget(), Qt::Key_Down);
+    testing::PressKey(w.File1, Qt::Key_Down);
     QVERIFY(errors.Errors().empty());
     QVERIFY(w.State().ImageName.empty());
     QVERIFY(w.Image1.Shown().IsEmpty());
@@ -266,24 +258,24 @@ class TestMainWindow : public QObject {
   void folderChangeAfterConvertingKeepsTheIcon() {
     mainwin::tarvel w;
     w.Show();
-    ClickPicture(w, "photo.bmp");
-    Click(w.Command1);
-    const QImage converted = CanvasImage(w);
-    OpenFolder(w, Sub("sub"));
+    QVERIFY(testing::PickPicture(w, "photo.bmp"));
+    testing::Convert(w);
+    const QImage converted = testing::Canvas(w);
+    QVERIFY(testing::OpenFolder(w, Sub("sub")));
     QVERIFY(w.State().ImageName.empty());
     QCOMPARE(QString::fromStdString(w.State().ImageFolder), root + "/sub/");
-    QCOMPARE(CanvasImage(w), converted);
+    QCOMPARE(testing::Canvas(w), converted);
     QVERIFY(w.Text1.Enabled() && w.Command3.Enabled());
     QVERIFY(w.Text1.HasFocus());
     // The convert button does nothing until a picture is picked.
     w.State().ScaleX = -7;
-    Click(w.Command1);
+    testing::Convert(w);
     QCOMPARE(w.State().ScaleX, -7.0f);
-    TypeName(w, "moved.ico");
-    Click(w.Command3);
+    testing::TypeName(w, "moved.ico");
+    testing::Save(w);
     QCOMPARE(ReadIcon(root + "/sub/moved.ico"), converted);
     QVERIFY(!QFile::exists(root + "/moved.ico"));
-    QCOMPARE(Names(w.File2), std::vector<std::string>{"moved.ico"});
+    QCOMPARE(testing::Names(w.File2), std::vector<std::string>{"moved.ico"});
   }
 
   // ---- naming --------------------------------------------------------------
@@ -292,16 +284,26 @@ class TestMainWindow : public QObject {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("after");  // the text after Enter
     QTest::addColumn<bool>("accepted");  // the focus moved to the save button
-    QTest::newRow("4 characters") << "a.ic" << ".ico" << false;
-    QTest::newRow("5 characters") << "a.ico" << "a.ico" << true;
-    QTest::newRow("12 characters") << "abcdefgh.ico" << "abcdefgh.ico" << true;
-    QTest::newRow("leading spaces") << "   a.ico" << "   a.ico" << true;
-    QTest::newRow("upper-case .ICO") << ".ICO" << ".ico" << false;
-    QTest::newRow("only .ico") << ".ico" << ".ico" << false;
-    QTest::newRow("empty") << "" << "" << false;
-    QTest::newRow("spaces only") << "    " << "    " << false;
-    QTest::newRow("no extension") << "picture" << "picture" << true;
-    QTest::newRow("Japanese") << "太陽の絵.ico" << "太陽の絵.ico" << true;
+    QTest::newRow("4 characters") << "a.ic"
+                                  << ".ico" << false;
+    QTest::newRow("5 characters") << "a.ico"
+                                  << "a.ico" << true;
+    QTest::newRow("12 characters") << "abcdefgh.ico"
+                                   << "abcdefgh.ico" << true;
+    QTest::newRow("leading spaces") << "   a.ico"
+                                    << "   a.ico" << true;
+    QTest::newRow("upper-case .ICO") << ".ICO"
+                                     << ".ico" << false;
+    QTest::newRow("only .ico") << ".ico"
+                               << ".ico" << false;
+    QTest::newRow("empty") << ""
+                           << "" << false;
+    QTest::newRow("spaces only") << "    "
+                                 << "    " << false;
+    QTest::newRow("no extension") << "picture"
+                                  << "picture" << true;
+    QTest::newRow("Japanese") << "太陽の絵.ico"
+                              << "太陽の絵.ico" << true;
   }
   void enterChecksTheTrimmedLength() {
     QFETCH(QString, typed);
@@ -309,11 +311,11 @@ class TestMainWindow : public QObject {
     QFETCH(bool, accepted);
     mainwin::tarvel w;
     w.Show();
-    ClickPicture(w, "photo.bmp");
-    Click(w.Command1);
-    TypeName(w, typed);
+    QVERIFY(testing::PickPicture(w, "photo.bmp"));
+    testing::Convert(w);
+    testing::TypeName(w, typed);
     QCOMPARE(QString::fromStdString(w.Text1.Text()), typed);
-    QTest::keyClick(w.Text1.Widget(), Qt::Key_Return);
+    testing::EnterName(w);
     QCOMPARE(QString::fromStdString(w.Text1.Text()), after);
     QCOMPARE(w.Command3.HasFocus(), accepted);
     QCOMPARE(w.Text1.HasFocus(), !accepted);
@@ -322,9 +324,9 @@ class TestMainWindow : public QObject {
   void nameBoxHoldsTwelveCharacters() {
     mainwin::tarvel w;
     w.Show();
-    ClickPicture(w, "photo.bmp");
-    Click(w.Command1);
-    TypeName(w, "abcdefghij.ico");
+    QVERIFY(testing::PickPicture(w, "photo.bmp"));
+    testing::Convert(w);
+    testing::TypeName(w, "abcdefghij.ico");
     QCOMPARE(w.Text1.Text(), std::string("abcdefghij.i"));
   }
 
@@ -334,10 +336,14 @@ class TestMainWindow : public QObject {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("file");  // null: nothing is written
     QTest::addColumn<bool>("icon");
-    QTest::newRow("without Enter, short") << "x" << "x" << false;
-    QTest::newRow("leading spaces kept") << "  a.ico" << "  a.ico" << true;
-    QTest::newRow("upper-case .ICO is written") << ".ICO" << ".ICO" << true;
-    QTest::newRow("no extension is a bitmap") << "picture" << "picture" << false;
+    QTest::newRow("without Enter, short") << "x"
+                                          << "x" << false;
+    QTest::newRow("leading spaces kept") << "  a.ico"
+                                         << "  a.ico" << true;
+    QTest::newRow("upper-case .ICO is written") << ".ICO"
+                                                << ".ICO" << true;
+    QTest::newRow("no extension is a bitmap") << "picture"
+                                              << "picture" << false;
     QTest::newRow(".ico alone saves nothing") << ".ico" << QString() << false;
     QTest::newRow("spaces alone save nothing") << "   " << QString() << false;
     QTest::newRow("a dotted name refused") << ".." << QString() << false;
@@ -349,13 +355,13 @@ class TestMainWindow : public QObject {
     QFETCH(bool, icon);
     mainwin::tarvel w;
     w.Show();
-    OpenFolder(w, Sub("sub"));
-    ClickPicture(w, "inner.bmp");
-    Click(w.Command1);
-    const QImage converted = CanvasImage(w);
-    TypeName(w, typed);
+    QVERIFY(testing::OpenFolder(w, Sub("sub")));
+    QVERIFY(testing::PickPicture(w, "inner.bmp"));
+    testing::Convert(w);
+    const QImage converted = testing::Canvas(w);
+    testing::TypeName(w, typed);
     testing::ErrorRecorder errors;
-    Click(w.Command3);
+    testing::Save(w);
     const bool refused = typed.contains("..");
     QCOMPARE(errors.Errors().size(), std::size_t(refused ? 1 : 0));
     if (file.isNull()) {
@@ -375,19 +381,19 @@ class TestMainWindow : public QObject {
     testing::WriteBytes(target, "precious");
     mainwin::tarvel w;
     w.Show();
-    ClickPicture(w, "photo.bmp");
-    Click(w.Command1);
-    TypeName(w, "old.ico");
+    QVERIFY(testing::PickPicture(w, "photo.bmp"));
+    testing::Convert(w);
+    testing::TypeName(w, "old.ico");
     testing::ErrorRecorder errors;
     testing::AnswerNextMessageBox(false);
-    Click(w.Command3);
+    testing::Save(w);
     QCOMPARE(testing::ReadBytes(target), QByteArray("precious"));
     QVERIFY(errors.Errors().empty());
     QVERIFY(w.Command3.Enabled());  // No stops the save where a failure would
     QCOMPARE(w.State().IconName, std::string("old.ico"));
 
     testing::AnswerNextMessageBox(true);
-    Click(w.Command3);
+    testing::Save(w);
     QCOMPARE(ReadIcon(target).size(), QSize(29, 29));
     QVERIFY(!w.Command3.Enabled());
   }
@@ -395,15 +401,15 @@ class TestMainWindow : public QObject {
   void imageClearOnlyAfterConverting() {
     mainwin::tarvel w;
     w.Show();
-    ClickPicture(w, "photo.bmp");
-    Click(w.Command4);  // before converting: nothing changes
+    QVERIFY(testing::PickPicture(w, "photo.bmp"));
+    testing::Clear(w);  // before converting: nothing changes
     QVERIFY(!w.Image1.Shown().IsEmpty());
     QCOMPARE(w.Picture1.Point(5, 5), testing::PatternColour(5, 5));
-    Click(w.Command1);
-    TypeName(w, "kept name");
-    Click(w.Command4);
+    testing::Convert(w);
+    testing::TypeName(w, "kept name");
+    testing::Clear(w);
     QVERIFY(w.Image1.Shown().IsEmpty());
-    QVERIFY(AllOneColour(CanvasImage(w), kButtonFace));
+    QVERIFY(AllOneColour(testing::Canvas(w), kButtonFace));
     QVERIFY(AllOneColour(w.Picture1.Image().Image(), kWhite));
     QVERIFY(!w.Text1.Enabled() && !w.Command3.Enabled());
     QCOMPARE(w.Text1.Text(), std::string("kept name"));
@@ -413,13 +419,13 @@ class TestMainWindow : public QObject {
   void convertingAfterSaveUsesTheEmptiedSource() {
     mainwin::tarvel w;
     w.Show();
-    ClickPicture(w, "photo.bmp");
-    Click(w.Command1);
-    TypeName(w, "first.ico");
-    Click(w.Command3);
-    Click(w.Command1);
+    QVERIFY(testing::PickPicture(w, "photo.bmp"));
+    testing::Convert(w);
+    testing::TypeName(w, "first.ico");
+    testing::Save(w);
+    testing::Convert(w);
     QVERIFY(w.Text1.Enabled() && w.Command3.Enabled());
-    QVERIFY(AllOneColour(CanvasImage(w), kWhite));
+    QVERIFY(AllOneColour(testing::Canvas(w), kWhite));
   }
 
   // ---- bad input and faults -------------------------------------------------
@@ -437,16 +443,15 @@ class TestMainWindow : public QObject {
     testing::WriteBytes(root + "/broken.jpg", "\xFF\xD8\xFF\xE0 not really");
     mainwin::tarvel w;
     w.Show();
-    ClickPicture(w, "photo.bmp");
+    QVERIFY(testing::PickPicture(w, "photo.bmp"));
     testing::ErrorRecorder errors;
     if (byKey) {
-      ClickPicture(w, "broken.jpg");
+      QVERIFY(testing::PickPicture(w, "broken.jpg"));
       errors.Clear();
-      Click(w.Command1);  // the key keeps the save as it was
-      w.File1.SetFocus();
-      QTest::keyClick(w.File1.Widget(), Qt::Key_Space);
+      testing::Convert(w);  // the key keeps the save as it was
+      testing::PressKey(w.File1, Qt::Key_Space);
     } else {
-      ClickPicture(w, "broken.jpg");
+      QVERIFY(testing::PickPicture(w, "broken.jpg"));
     }
     QCOMPARE(errors.Errors().size(), std::size_t(1));
     const QString message = QString::fromStdString(errors.Errors()[0].Message());
@@ -455,15 +460,15 @@ class TestMainWindow : public QObject {
     QVERIFY(w.State().ImageName.empty());
     QVERIFY(w.Image1.Shown().IsEmpty());
     QVERIFY(AllOneColour(w.Picture1.Image().Image(), kWhite));
-    QVERIFY(AllOneColour(CanvasImage(w), kButtonFace));
+    QVERIFY(AllOneColour(testing::Canvas(w), kButtonFace));
     // Converting does nothing now.
     w.State().ScaleX = -7;
     const bool saveBefore = w.Command3.Enabled();
-    Click(w.Command1);
+    testing::Convert(w);
     QCOMPARE(w.State().ScaleX, -7.0f);
     QCOMPARE(w.Command3.Enabled(), saveBefore);
     // The window goes on working.
-    ClickPicture(w, "clear.gif");
+    QVERIFY(testing::PickPicture(w, "clear.gif"));
     QCOMPARE(w.State().ImageName, std::string("clear.gif"));
     QCOMPARE(w.Picture1.ScaleWidth(), 4.0f);
   }
@@ -476,12 +481,12 @@ class TestMainWindow : public QObject {
     QString text;
     QStringList buttons;
     testing::CloseNextMessageBox(&text, &buttons);
-    ClickPicture(w, "photo.bmp");
+    QVERIFY(testing::PickPicture(w, "photo.bmp"));
     QVERIFY2(text.contains(QStringLiteral("画像の読み込みに失敗しました")), qPrintable(text));
     QVERIFY2(text.contains(root + "/photo.bmp"), qPrintable(text));
     QVERIFY(text.contains(QStringLiteral("ファイルが見つかりません")));
     QCOMPARE(buttons, QStringList{"OK"});
-    ClickPicture(w, "clear.gif");
+    QVERIFY(testing::PickPicture(w, "clear.gif"));
     QCOMPARE(w.Picture1.ScaleWidth(), 4.0f);
   }
 
@@ -490,7 +495,7 @@ class TestMainWindow : public QObject {
     w.Show();
     QFile::remove(root + "/photo.bmp");
     testing::ErrorRecorder errors;
-    ClickPicture(w, "photo.bmp");
+    QVERIFY(testing::PickPicture(w, "photo.bmp"));
     QCOMPARE(errors.Errors().size(), std::size_t(1));
     QVERIFY(QString::fromStdString(errors.Errors()[0].Cause()).contains("見つかりません"));
   }
@@ -512,7 +517,7 @@ class TestMainWindow : public QObject {
     mainwin::tarvel w;
     w.Show();
     testing::ErrorRecorder errors;
-    ClickPicture(w, name.toStdString());
+    QVERIFY(testing::PickPicture(w, name.toStdString()));
     QVERIFY(errors.Errors().empty());
     QCOMPARE(w.State().ImageName, name.toStdString());
     QCOMPARE(w.Picture1.ScaleWidth(), 12.0f);
@@ -524,11 +529,14 @@ class TestMainWindow : public QObject {
     mainwin::tarvel w;
     w.Show();
     testing::ErrorRecorder errors;
+    bool listed = false;
     {
       testing::Unprivileged asUser;
-      OpenFolder(w, Sub("locked"));
+      listed = testing::OpenFolder(w, Sub("locked"));
     }
-    ::chmod((root + "/locked").toLocal8Bit().constData(), 0755);
+    ::chmod((root + "/locked").toLocal8Bit().constData(),
+            0755);  // before any check, so that it can be removed
+    QVERIFY(listed);
     QCOMPARE(errors.Errors().size(), std::size_t(1));
     QVERIFY(QString::fromStdString(errors.Errors()[0].Message()).contains("locked"));
     QCOMPARE(QString::fromStdString(w.Dir1.Path()), root);
@@ -539,19 +547,19 @@ class TestMainWindow : public QObject {
   void folderRemovedWhileShown() {
     mainwin::tarvel w;
     w.Show();
-    OpenFolder(w, Sub("sub"));
-    ClickPicture(w, "inner.bmp");
-    Click(w.Command1);
+    QVERIFY(testing::OpenFolder(w, Sub("sub")));
+    QVERIFY(testing::PickPicture(w, "inner.bmp"));
+    testing::Convert(w);
     QDir(root + "/sub").removeRecursively();
-    TypeName(w, "gone.ico");
+    testing::TypeName(w, "gone.ico");
     testing::ErrorRecorder errors;
-    Click(w.Command3);
+    testing::Save(w);
     QCOMPARE(errors.Errors().size(), std::size_t(1));
     QVERIFY(QString::fromStdString(errors.Errors()[0].Cause()).contains("フォルダー"));
     // The save failed: the icon waits, and a folder that exists takes it.
     QVERIFY(w.Command3.Enabled());
-    OpenFolder(w, root.toStdString());
-    Click(w.Command3);
+    QVERIFY(testing::OpenFolder(w, root.toStdString()));
+    testing::Save(w);
     QVERIFY(QFile::exists(root + "/gone.ico"));
   }
 
@@ -562,9 +570,9 @@ class TestMainWindow : public QObject {
     testing::WriteBytes(target, "the icon before");
     mainwin::tarvel w;
     w.Show();
-    ClickPicture(w, "photo.bmp");
-    Click(w.Command1);
-    TypeName(w, "full.ico");
+    QVERIFY(testing::PickPicture(w, "photo.bmp"));
+    testing::Convert(w);
+    testing::TypeName(w, "full.ico");
     testing::ErrorRecorder errors;
     rlimit saved{};
     ::getrlimit(RLIMIT_FSIZE, &saved);
@@ -572,7 +580,7 @@ class TestMainWindow : public QObject {
     small.rlim_cur = 1000;
     ::setrlimit(RLIMIT_FSIZE, &small);
     testing::AnswerNextMessageBox(true);
-    Click(w.Command3);
+    testing::Save(w);
     ::setrlimit(RLIMIT_FSIZE, &saved);
     QCOMPARE(errors.Errors().size(), std::size_t(1));
     QVERIFY(QString::fromStdString(errors.Errors()[0].Message()).contains("full.ico"));
@@ -581,7 +589,7 @@ class TestMainWindow : public QObject {
     QVERIFY(w.Command3.Enabled());
     // With room again, the same icon saves.
     testing::AnswerNextMessageBox(true);
-    Click(w.Command3);
+    testing::Save(w);
     QCOMPARE(ReadIcon(target).size(), QSize(29, 29));
     QVERIFY(!w.Command3.Enabled());
   }
@@ -589,15 +597,15 @@ class TestMainWindow : public QObject {
   void saveIntoReadOnlyFolder() {
     mainwin::tarvel w;
     w.Show();
-    OpenFolder(w, Sub("sub"));
-    ClickPicture(w, "inner.bmp");
-    Click(w.Command1);
-    TypeName(w, "nope.ico");
+    QVERIFY(testing::OpenFolder(w, Sub("sub")));
+    QVERIFY(testing::PickPicture(w, "inner.bmp"));
+    testing::Convert(w);
+    testing::TypeName(w, "nope.ico");
     ::chmod((root + "/sub").toLocal8Bit().constData(), 0555);
     testing::ErrorRecorder errors;
     {
       testing::Unprivileged asUser;
-      Click(w.Command3);
+      testing::Save(w);
     }
     ::chmod((root + "/sub").toLocal8Bit().constData(), 0755);
     QCOMPARE(errors.Errors().size(), std::size_t(1));

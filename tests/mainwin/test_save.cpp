@@ -9,10 +9,8 @@
 #include <unistd.h>
 
 #include <QAbstractButton>
-#include <QAbstractItemView>
 #include <QDir>
 #include <QDirIterator>
-#include <QLineEdit>
 #include <QMessageBox>
 #include <QTimer>
 #include <QtTest>
@@ -20,17 +18,15 @@
 #include <map>
 
 #include "common/testing.h"
+#include "common/window_driver.h"
 #include "files/volumes.h"
 #include "forms/app.h"
-#include "mainwin/by_hand.h"
 #include "mainwin/tarvel.h"
 #include "picture/save.h"
 #include "picture/surface.h"
 
 // The system calls that make a save last, seen in the order they are made
 // (the test is linked with --wrap for each).
-using namespace by_hand;
-
 namespace {
 std::vector<std::string>* syncLog = nullptr;
 
@@ -128,11 +124,11 @@ class TestSave : public QObject {
   // A window with the picture in `sub` picked and converted; the name is typed.
   void Converted(mainwin::tarvel& w, const QString& name) {
     w.Show();
-    OpenFolder(w, Sub("sub"));
-    ClickPicture(w, "inner.bmp");
-    QTest::mouseClick(w.Command1.Widget(), Qt::LeftButton);
+    QVERIFY(testing::OpenFolder(w, Sub("sub")));
+    QVERIFY(testing::PickPicture(w, "inner.bmp"));
+    testing::Convert(w);
     QVERIFY(w.Command3.Enabled());
-    TypeName(w, name);
+    testing::TypeName(w, name);
   }
 
  private slots:
@@ -236,7 +232,7 @@ class TestSave : public QObject {
         small.rlim_cur = 1000;  // below the icon's size: the write stops part way
         ::setrlimit(RLIMIT_FSIZE, &small);
       }
-      QTest::mouseClick(w.Command3.Widget(), Qt::LeftButton);
+      testing::Save(w);
       ::setrlimit(RLIMIT_FSIZE, &saved);
       if (fault == Fault::ReadOnlyFolder) ::chmod(Bytes(sub).constData(), 0777);
       // A name that cannot be saved is refused before any question.
@@ -285,7 +281,7 @@ class TestSave : public QObject {
     Converted(w, "link.ico");
     testing::ErrorRecorder errors;
     if (exists) testing::AnswerNextMessageBox(true);
-    QTest::mouseClick(w.Command3.Widget(), Qt::LeftButton);
+    testing::Save(w);
     QVERIFY2(errors.Errors().empty(), errors.Errors().empty() ? "" : errors.Errors()[0].Message().c_str());
     QCOMPARE(QFileInfo(sub + "/link.ico").symLinkTarget(), QFileInfo(sub + "/" + target).absoluteFilePath());
     QCOMPARE(QFileInfo(sub + "/link.ico").isSymLink(), true);
@@ -306,18 +302,18 @@ class TestSave : public QObject {
     if (working) QVERIFY(QDir::setCurrent(folder));
     mainwin::tarvel w;
     w.Show();
-    if (!working) OpenFolder(w, Sub("sub"));
+    if (!working) QVERIFY(testing::OpenFolder(w, Sub("sub")));
     QCOMPARE(QString::fromStdString(w.Dir1.Path()), folder);
-    ClickPicture(w, "inner.bmp");
-    QTest::mouseClick(w.Command1.Widget(), Qt::LeftButton);
-    TypeName(w, "again.ico");
+    QVERIFY(testing::PickPicture(w, "inner.bmp"));
+    testing::Convert(w);
+    testing::TypeName(w, "again.ico");
     QDir(folder).removeRecursively();
     testing::ErrorRecorder errors;
-    QTest::mouseClick(w.Command3.Widget(), Qt::LeftButton);
+    testing::Save(w);
     QCOMPARE(errors.Errors().size(), std::size_t(1));  // the folder is gone: reported
     QVERIFY(QDir().mkpath(folder));
     errors.Clear();
-    QTest::mouseClick(w.Command3.Widget(), Qt::LeftButton);
+    testing::Save(w);
     QVERIFY2(errors.Errors().empty(), errors.Errors().empty() ? "" : errors.Errors()[0].Message().c_str());
     QCOMPARE(QImage::fromData(testing::ReadBytes(folder + "/again.ico"), "ico").size(), QSize(29, 29));
     QCOMPARE(w.File2.ListCount(), 1);
