@@ -156,7 +156,7 @@ class DisplayGuard {
   static void Filter(QLoggingCategory* category) {
     if (previousFilter_) previousFilter_(category);
     if (!Watched(category->categoryName()) || category->isWarningEnabled()) return;
-    forcedCategories_.push_back(category->categoryName());
+    forcedCategories_.emplace_back(category->categoryName());
     category->setEnabled(QtWarningMsg, true);
   }
 

@@ -49,7 +49,7 @@ class Form::Window_ : public QWidget {
 namespace {
 
 QString IconPath(const char* icon) {
-  const QString name = QString::fromUtf8(icon);
+  QString name = QString::fromUtf8(icon);
   if (name.isEmpty() || name.startsWith(':') || name.startsWith('/')) return name;
   return QString::fromStdString(App::Path()) + (App::Path().ends_with('/') ? "" : "/") + name;
 }
@@ -71,6 +71,7 @@ QIcon WindowIcon(const char* icon) {
     at = end + 1;
   }
   std::vector<const char*> data;
+  data.reserve(std::size_t(lines.size()) + 1);
   for (const QByteArray& line : lines) data.push_back(line.constData());
   data.push_back(nullptr);
   const QImage image(data.data());

@@ -81,8 +81,8 @@ QString DecodeHtml(const QByteArray& bytes) {
 // and no picture, style sheet or page is loaded from anywhere.
 class Browser : public QTextBrowser {
  public:
-  Browser(const QUrl& home, const QString& text, QWidget* parent)
-      : QTextBrowser(parent), home_(home), text_(text) {
+  Browser(QUrl home, QString text, QWidget* parent)
+      : QTextBrowser(parent), home_(std::move(home)), text_(std::move(text)) {
     // Links are followed here, not by QTextBrowser, which would hand
     // addresses it does not show itself to the desktop.
     setOpenExternalLinks(false);
@@ -234,7 +234,7 @@ class Viewer : public QWidget {
   // A button of the tool row, with its keys in its tip and working anywhere
   // in the viewer.
   QToolButton* Tool(const QString& name, const QString& text, const QList<QKeySequence>& keys,
-                    const QString& tip, std::function<void()> run) {
+                    const QString& tip, const std::function<void()>& run) {
     auto* action = new QAction(text, this);
     action->setObjectName(name + QStringLiteral("Action"));
     action->setShortcuts(keys);

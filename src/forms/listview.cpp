@@ -1,5 +1,7 @@
 #include "forms/listview.h"
 
+#include <array>
+
 #include <QApplication>
 #include <QCoreApplication>
 #include <QHelpEvent>
@@ -48,7 +50,7 @@ bool IsControl(unsigned char c) { return c < 0x20 || c == 0x7F; }
 struct Icons {
   bool requested = false, ready = false;
   QIcon placeholder;
-  QIcon icons[3];
+  std::array<QIcon, 3> icons;
   std::vector<std::pair<QPointer<QObject>, std::function<void()>>> waiting;
 };
 

@@ -112,9 +112,7 @@ void tarvel::Text1_KeyPress(int& KeyAscii) {
   const std::string T = core::Trim(Text1.Text());
   if (T.empty()) return;
   if (T == ".ico") return;
-  if (core::Len(T) < 5) {
-    Text1.SetText(".ico");
-  } else if (core::Len(T) > 12) {
+  if (core::Len(T) < 5 || core::Len(T) > 12) {
     Text1.SetText(".ico");
   } else {
     Command3.SetFocus();

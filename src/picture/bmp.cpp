@@ -219,7 +219,7 @@ Layout ReadHeaders(Input& in, std::uint32_t& dataOffset, int& entrySize, std::ui
 
   if (l.coding == Coding::BitFields) {
     if (windows && headerSize >= 52) {
-      for (int i = 0; i < 3; ++i) l.masks[i] = Le32(h + 36 + 4 * i);
+      for (std::size_t i = 0; i < 3; ++i) l.masks[i] = Le32(h + 36 + 4 * i);
       if (headerSize >= 56) l.masks[3] = Le32(h + 48);
       l.alphaDeclared = headerSize >= 56 || alphaFields;
     } else {

@@ -3,11 +3,11 @@
 #include "picture/save.h"
 
 #include <fcntl.h>
-#include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <string>
 
@@ -89,7 +89,7 @@ Target Resolve(const std::string& path, const std::string& shown) {
       const ssize_t n = ::readlink(at.c_str(), text.data(), text.size());
       if (n < 0) FailWriting(shown, errno);
       text.resize(std::size_t(n));
-      at = !text.empty() && text[0] == '/' ? text : FolderOf(at) + text;
+      at = !text.empty() && text[0] == '/' ? text : FolderOf(at).append(text);
       continue;
     }
     if (S_ISDIR(st.st_mode))

@@ -54,8 +54,7 @@ QImage NewImage(int width, int height) {
   if (mapped == MAP_FAILED) return QImage();
   // Huge pages need a mapping that starts and ends on their boundaries.
   auto* const raw = static_cast<unsigned char*>(mapped);
-  auto* const start =
-      reinterpret_cast<unsigned char*>((reinterpret_cast<std::uintptr_t>(raw) + kHugePage - 1) & ~(kHugePage - 1));
+  auto* const start = raw + (kHugePage - reinterpret_cast<std::uintptr_t>(raw) % kHugePage) % kHugePage;
   if (start != raw) ::munmap(raw, std::size_t(start - raw));
   if (raw + length + kHugePage != start + length)
     ::munmap(start + length, std::size_t(raw + length + kHugePage - (start + length)));
