@@ -56,7 +56,8 @@ void Copy(const std::string& from, const std::string& to) {
   std::FILE* out = std::fopen(to.c_str(), "wb");
   if (!in || !out) throw std::runtime_error("cannot copy " + from);
   std::vector<char> buffer(1 << 20);
-  for (std::size_t n; (n = std::fread(buffer.data(), 1, buffer.size(), in)) > 0;) std::fwrite(buffer.data(), 1, n, out);
+  for (std::size_t n; (n = std::fread(buffer.data(), 1, buffer.size(), in)) > 0;)
+    std::fwrite(buffer.data(), 1, n, out);
   std::fclose(in);
   if (std::fclose(out) != 0) throw std::runtime_error("cannot write " + to);
 }
@@ -102,11 +103,13 @@ void WritePhoto(const std::string& path, int width, int height, int quality) {
       h ^= h >> 12;
       const float noise = float(int(h & 31) - 16) * 1.1f;
       const float shade = 60.0f * x1[std::size_t(x)] * y1[std::size_t(y)];
-      const float texture = 22.0f * x2[std::size_t(x)] * y2[std::size_t(y)] + 9.0f * x3[std::size_t(x)] * y3[std::size_t(y)];
+      const float texture =
+          22.0f * x2[std::size_t(x)] * y2[std::size_t(y)] + 9.0f * x3[std::size_t(x)] * y3[std::size_t(y)];
       const float v[3] = {120.0f + shade + texture + noise, 110.0f + 0.8f * shade - texture + noise,
                           100.0f - 0.5f * shade + 0.5f * texture + noise};
       for (int c = 0; c < 3; ++c)
-        row[std::size_t(x) * 3 + std::size_t(c)] = JSAMPLE(std::lround(std::fmin(255.0f, std::fmax(0.0f, v[c]))));
+        row[std::size_t(x) * 3 + std::size_t(c)] =
+            JSAMPLE(std::lround(std::fmin(255.0f, std::fmax(0.0f, v[c]))));
     }
     JSAMPROW rows[1] = {row.data()};
     jpeg_write_scanlines(&info, rows, 1);
@@ -144,7 +147,8 @@ std::string PortraitFolder() {
 
 std::string AllPicturesFolder() {
   return Fixture("pictures-20000", [](const std::string& folder) {
-    const char* const pictures[] = {"IMG_%05d.JPG", "img_%05d.jpg", "scan%05d.bmp", "Anim%05d.gif", "clip%05d.wmf"};
+    const char* const pictures[] = {"IMG_%05d.JPG", "img_%05d.jpg", "scan%05d.bmp", "Anim%05d.gif",
+                                    "clip%05d.wmf"};
     for (int i = 0; i < 20000; ++i) Touch(folder + "/" + Numbered(pictures[i % 5], i));
   });
 }
@@ -153,9 +157,11 @@ std::string ManyFilesFolder() {
   return Fixture("files-100000", [](const std::string& folder) {
     // One name in ten is a picture, in all four kinds and in both cases, as
     // cameras and scanners name them; the others come close to matching.
-    const char* const pictures[] = {"IMG_%05d.JPG", "img_%05d.jpg", "scan%05d.bmp", "Anim%05d.gif", "clip%05d.wmf"};
-    const char* const others[] = {"DSC%05d.RAW",  "notes%05d.txt", "IMG_%05d.xmp", "data%05d.bin",    "page%05d.html",
-                                  "log%05d",      "%05d.jpeg",     "song%05d.mp3", "IMG_%05d.JPG.bak"};
+    const char* const pictures[] = {"IMG_%05d.JPG", "img_%05d.jpg", "scan%05d.bmp", "Anim%05d.gif",
+                                    "clip%05d.wmf"};
+    const char* const others[] = {"DSC%05d.RAW",  "notes%05d.txt", "IMG_%05d.xmp",
+                                  "data%05d.bin", "page%05d.html", "log%05d",
+                                  "%05d.jpeg",    "song%05d.mp3",  "IMG_%05d.JPG.bak"};
     for (int i = 0; i < 100000; ++i)
       Touch(folder + "/" + Numbered(i % 10 == 0 ? pictures[(i / 10) % 5] : others[i % 10 - 1], i));
   });
@@ -163,7 +169,8 @@ std::string ManyFilesFolder() {
 
 std::string ManyFoldersFolder() {
   return Fixture("folders-10000", [](const std::string& folder) {
-    for (int i = 0; i < 10000; ++i) MakeFolder(folder + "/" + Numbered(i % 2 ? "Album %05d" : "album-%05d", i));
+    for (int i = 0; i < 10000; ++i)
+      MakeFolder(folder + "/" + Numbered(i % 2 ? "Album %05d" : "album-%05d", i));
   });
 }
 

@@ -8,8 +8,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <benchmark/benchmark.h>
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -143,9 +143,9 @@ inline void WriteFigures(const std::string& path) {
   out << "{\n";
   bool first = true;
   for (const auto& [name, f] : Figures()) {
-    out << (first ? "" : ",\n") << "  \"" << name << "\": {\"ours_ms\": " << f.ours << ", \"ref_ms\": " << f.reference
-        << ", \"ratio\": " << f.ratio << ", \"reference\": \"" << f.referenceName << "\", \"rounds\": " << f.rounds
-        << "}";
+    out << (first ? "" : ",\n") << "  \"" << name << "\": {\"ours_ms\": " << f.ours
+        << ", \"ref_ms\": " << f.reference << ", \"ratio\": " << f.ratio << ", \"reference\": \""
+        << f.referenceName << "\", \"rounds\": " << f.rounds << "}";
     first = false;
   }
   out << "\n}\n";

@@ -10,8 +10,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <QApplication>
 #include <benchmark/benchmark.h>
+#include <QApplication>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -22,10 +22,10 @@
 
 #include "fixtures.h"
 #include "forms/app.h"
-#include "forms/form.h"
 #include "forms/drivelist.h"
 #include "forms/filelist.h"
 #include "forms/folderlist.h"
+#include "forms/form.h"
 
 namespace {
 
@@ -63,10 +63,21 @@ const forms::FormDesc& BenchForm() {
       .backColor = 0xC0C0C0,
       .controls =
           {
-              {.kind = forms::Kind::FileList, .name = "File1", .left = 2760, .top = 480, .width = 3255,
-               .height = 1710, .tabIndex = 1, .pattern = "*.bmp;*.wmf;*.gif;*.jpg"},
-              {.kind = forms::Kind::FolderList, .name = "Dir1", .left = 120, .top = 480, .width = 2535,
-               .height = 1770, .tabIndex = 0},
+              {.kind = forms::Kind::FileList,
+               .name = "File1",
+               .left = 2760,
+               .top = 480,
+               .width = 3255,
+               .height = 1710,
+               .tabIndex = 1,
+               .pattern = "*.bmp;*.wmf;*.gif;*.jpg"},
+              {.kind = forms::Kind::FolderList,
+               .name = "Dir1",
+               .left = 120,
+               .top = 480,
+               .width = 2535,
+               .height = 1770,
+               .tabIndex = 0},
           },
       .menu = {},
   };
@@ -80,7 +91,8 @@ void SetPath(benchmark::State& state, List& list, const std::string& folder, int
     list.SetPath(folder);
     QCoreApplication::processEvents();
   }
-  if (expected >= 0 && list.ListCount() != expected) state.SkipWithError("the list shows the wrong number of files");
+  if (expected >= 0 && list.ListCount() != expected)
+    state.SkipWithError("the list shows the wrong number of files");
 }
 
 void FolderSetPath(benchmark::State& state, forms::FolderList& list, const std::string& folder) {

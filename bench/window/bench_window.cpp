@@ -35,12 +35,12 @@
 #include <string>
 #include <vector>
 
-#include "paired.h"
-#include "fixtures.h"
-#include "mainwin/tarvel.h"
-#include "forms/app.h"
 #include "core/error.h"
+#include "fixtures.h"
+#include "forms/app.h"
 #include "forms/dispatch.h"
+#include "mainwin/tarvel.h"
+#include "paired.h"
 #include "picture/load.h"
 #include "picture/picture.h"
 
@@ -106,7 +106,9 @@ void BM_Pick(benchmark::State& state) {
         row = 1 - row;
         return Time([&] { win.Pick(row); });
       },
-      [&] { return RunProcess({"/usr/bin/djpeg", "-bmp", "-outfile", "/dev/null", Photo('a')}); });
+      [&] {
+        return RunProcess({"/usr/bin/djpeg", "-bmp", "-outfile", "/dev/null", Photo('a')});
+      });
 }
 
 // A portrait photo, turned upright by its EXIF orientation.
@@ -138,7 +140,9 @@ void BM_Decode(benchmark::State& state) {
         picture::detail::ForgetLoadedPicture();
         return t;
       },
-      [&] { return RunProcess({"/usr/bin/djpeg", "-bmp", "-outfile", "/dev/null", path}); });
+      [&] {
+        return RunProcess({"/usr/bin/djpeg", "-bmp", "-outfile", "/dev/null", path});
+      });
 }
 
 void BM_Road(benchmark::State& state) {
@@ -196,7 +200,8 @@ void BM_Convert(benchmark::State& state) {
     }));
   }
   win.Check();
-  Figure& f = Figures()[width ? "convert/" + std::to_string(width) + "x" + std::to_string(height) : "convert/24MP picked"];
+  Figure& f = Figures()[width ? "convert/" + std::to_string(width) + "x" + std::to_string(height)
+                              : "convert/24MP picked"];
   f.ours = Median(times) * 1e3;
   f.rounds = int(times.size());
   f.referenceName = "pick";
@@ -220,16 +225,24 @@ void BM_Folder(benchmark::State& state, const std::string& name, std::string (*f
         if (step == FolderStep::Open) win.Open(bench::EmptyFolder());
         const double t = Time([&] {
           switch (step) {
-            case FolderStep::PictureList: win.w.File1.SetPath(folder); break;
-            case FolderStep::FolderList: win.w.Dir1.Refresh(); break;
-            case FolderStep::Open: win.w.Dir1.SetPath(folder); break;
+            case FolderStep::PictureList:
+              win.w.File1.SetPath(folder);
+              break;
+            case FolderStep::FolderList:
+              win.w.Dir1.Refresh();
+              break;
+            case FolderStep::Open:
+              win.w.Dir1.SetPath(folder);
+              break;
           }
           QCoreApplication::processEvents();
         });
         win.Check();
         return t;
       },
-      [&] { return RunProcess({"/bin/ls", "-f", folder}); });
+      [&] {
+        return RunProcess({"/bin/ls", "-f", folder});
+      });
   win.Open(bench::EmptyFolder());
 }
 
@@ -250,7 +263,8 @@ void BM_Repaint(benchmark::State& state) {
   std::vector<double> times;
   // Rendered whole into a pixmap, every control painted, whatever the
   // platform thinks is exposed.
-  for (auto _ : state) times.push_back(Time([&] { benchmark::DoNotOptimize(win.w.Form().Window()->grab()); }));
+  for (auto _ : state)
+    times.push_back(Time([&] { benchmark::DoNotOptimize(win.w.Form().Window()->grab()); }));
   win.Check();
   Figure& f = Figures()[state.range(0) ? "repaint/24MP picked" : "repaint/nothing picked"];
   f.ours = Median(times) * 1e3;
@@ -265,7 +279,8 @@ long StatusKiB(const char* field) {
   std::string line;
   const std::size_t n = std::strlen(field);
   while (std::getline(status, line))
-    if (line.compare(0, n, field) == 0 && line.size() > n && line[n] == ':') return std::atol(line.c_str() + n + 1);
+    if (line.compare(0, n, field) == 0 && line.size() > n && line[n] == ':')
+      return std::atol(line.c_str() + n + 1);
   return -1;
 }
 
@@ -312,8 +327,8 @@ int MeasureMemory(bool portrait) {
       "  \"kept_above_idle_in_copies\": %.3f,\n  \"repick_peak_above_idle_in_copies\": %.3f,\n"
       "  \"saved_kib\": %ld,\n  \"kept_after_save_above_idle_in_copies\": %.3f,\n"
       "  \"pick_after_save_peak_kib\": %ld,\n  \"pick_after_save_above_idle_in_copies\": %.3f\n}\n",
-      idle, resetPeak, peak, after, repick, copy, (peak - idle) / copy, (after - idle) / copy, (repick - idle) / copy,
-      saved, (saved - idle) / copy, afterSave, (afterSave - idle) / copy);
+      idle, resetPeak, peak, after, repick, copy, (peak - idle) / copy, (after - idle) / copy,
+      (repick - idle) / copy, saved, (saved - idle) / copy, afterSave, (afterSave - idle) / copy);
   return resetPeak > idle * 11 / 10 ? 1 : 0;  // the peak did not reset: the figures mean nothing
 }
 
@@ -360,9 +375,10 @@ int CheckPixels() {
   }
   ::unlink(cut.c_str());
   const bool refused = cutError.find("途中で切れて") != std::string::npos;
-  std::printf("{\n  \"pixels\": %lld,\n  \"differing_pixels\": %ld,\n  \"largest_difference\": %d,\n"
-              "  \"cut_file_refused\": %s\n}\n",
-              static_cast<long long>(ours.width()) * ours.height(), differing, worst, refused ? "true" : "false");
+  std::printf(
+      "{\n  \"pixels\": %lld,\n  \"differing_pixels\": %ld,\n  \"largest_difference\": %d,\n"
+      "  \"cut_file_refused\": %s\n}\n",
+      static_cast<long long>(ours.width()) * ours.height(), differing, worst, refused ? "true" : "false");
   return differing == 0 && refused ? 0 : 1;
 }
 
@@ -393,16 +409,26 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   const int rounds = bench::Rounds(11);
   auto paired = [&](const char* name, auto run) {
-    benchmark::RegisterBenchmark(name, run)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(rounds);
+    benchmark::RegisterBenchmark(name, run)
+        ->Unit(benchmark::kMillisecond)
+        ->UseManualTime()
+        ->Iterations(rounds);
   };
   paired("pick/24MP", BM_Pick);
   paired("pick/24MP portrait", BM_PickPortrait);
   paired("decode/24MP", BM_Decode);
   paired("road/24MP", BM_Road);
-  for (auto [w, h] : {std::pair{0, 0}, {1, 1}, {29, 29}, {30, 30}, {640, 480}, {40000, 3}, {3, 40000}, {4000, 4000}})
-    benchmark::RegisterBenchmark("convert", BM_Convert)->Args({w, h})->Unit(benchmark::kMicrosecond)->MinTime(0.2);
+  for (auto [w, h] :
+       {std::pair{0, 0}, {1, 1}, {29, 29}, {30, 30}, {640, 480}, {40000, 3}, {3, 40000}, {4000, 4000}})
+    benchmark::RegisterBenchmark("convert", BM_Convert)
+        ->Args({w, h})
+        ->Unit(benchmark::kMicrosecond)
+        ->MinTime(0.2);
   for (int picked : {0, 1})
-    benchmark::RegisterBenchmark("repaint", BM_Repaint)->Arg(picked)->Unit(benchmark::kMicrosecond)->MinTime(0.2);
+    benchmark::RegisterBenchmark("repaint", BM_Repaint)
+        ->Arg(picked)
+        ->Unit(benchmark::kMicrosecond)
+        ->MinTime(0.2);
   paired("picture list/100000 files", [](benchmark::State& s) {
     BM_Folder(s, "picture list/100000 files", bench::ManyFilesFolder, FolderStep::PictureList);
   });

@@ -7,13 +7,13 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QPointer>
-#include <QWidget>
 #include <QTranslator>
+#include <QWidget>
 #include <cstdio>
 #include <cstdlib>
 
-#include "forms/form.h"
 #include "core/limits.h"
+#include "forms/form.h"
 #include "version.h"
 
 namespace forms {

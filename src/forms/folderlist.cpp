@@ -150,7 +150,8 @@ std::string FolderShownIn(const QWidget* window) {
 void RequireShownFolder(const QWidget* window, const std::string& shown,
                         const std::function<void(const std::string&)>& openInstead) {
   if (IsFolder(shown)) return;
-  const std::string folder = shown;  // NOLINT(performance-unnecessary-copy-initialization): `shown` is the list's own path, which opening the nearest changes
+  const std::string folder = shown;  // NOLINT(performance-unnecessary-copy-initialization): `shown` is the
+                                     // list's own path, which opening the nearest changes
   const std::string nearest = files::NearestFolder(folder);
   if (FolderList* list = FolderListIn(window)) {
     list->SetPath(nearest);

@@ -68,7 +68,7 @@ struct MenuDesc {
 struct FormDesc {
   const char* name;
   const char* caption;
-  int clientWidth, clientHeight;  // twips
+  int clientWidth, clientHeight;      // twips
   int clientLeft = 0, clientTop = 0;  // twips from the screen's top left
   Colour backColor = kButtonFaceColour;
   const char* icon = "";  // file name beside the program, or a resource path ":/…"

@@ -2,7 +2,6 @@
 
 #include <QImage>
 
-
 namespace help {
 
 baj::baj(forms::Form& main)

@@ -4,10 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QCursor>
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
-#include <QCursor>
 #include <QTimer>
 #include <cerrno>
 #include <cstring>
@@ -130,10 +130,14 @@ QImage Decode(int fd, const struct stat& st, const std::string& path) {
                 "Windows ビットマップ、メタファイル、GIF、JPEG のどの形式でもありません。");
   try {
     switch (format) {
-      case Format::Jpeg: return jpeg::Decode(stream);
-      case Format::Bitmap: return bmp::Decode(stream, st.st_size);
-      case Format::Gif: return gif::Decode(stream);
-      default: break;
+      case Format::Jpeg:
+        return jpeg::Decode(stream);
+      case Format::Bitmap:
+        return bmp::Decode(stream, st.st_size);
+      case Format::Gif:
+        return gif::Decode(stream);
+      default:
+        break;
     }
   } catch (const jpeg::DecodeError& e) {
     core::Fail(kLoading, path, e.what());
@@ -166,14 +170,15 @@ Picture LoadPicture(const std::string& path) {
     return picture;
   }
   if (named.st_size == 0) core::Fail(kLoading, path, "ファイルが空です。");
-  if (named.st_size > kMaxFileBytes) core::Fail(kLoading, path, "ファイルが大きすぎます（1 GiB まで読めます）。");
+  if (named.st_size > kMaxFileBytes)
+    core::Fail(kLoading, path, "ファイルが大きすぎます（1 GiB まで読めます）。");
   // Not blocking, and checked again once open: a file swapped for a named
   // pipe since it was looked at must not hang the window either.
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) core::FailErrno(kLoading, path, errno, core::Doing::ReadingFile);
   struct stat st {};
-  if (::fstat(fd, &st) != 0 || st.st_dev != named.st_dev || st.st_ino != named.st_ino || !S_ISREG(st.st_mode) ||
-      st.st_size != named.st_size) {
+  if (::fstat(fd, &st) != 0 || st.st_dev != named.st_dev || st.st_ino != named.st_ino ||
+      !S_ISREG(st.st_mode) || st.st_size != named.st_size) {
     ::close(fd);
     core::Fail(kLoading, path, "読み込む間にファイルが変わりました。もう一度選んでください。");
   }

@@ -8,9 +8,7 @@ namespace picture {
 
 namespace {
 
-QRgb ToRgb(Colour colour) {
-  return qRgb(colour & 0xFF, colour >> 8 & 0xFF, colour >> 16 & 0xFF);
-}
+QRgb ToRgb(Colour colour) { return qRgb(colour & 0xFF, colour >> 8 & 0xFF, colour >> 16 & 0xFF); }
 
 Colour FromRgb(QRgb rgb) { return Colour(qRed(rgb) | qGreen(rgb) << 8 | qBlue(rgb) << 16); }
 
@@ -90,7 +88,8 @@ void Surface::Draw(const Picture& picture, bool takeSize) {
     d.blank = false;
     return;
   }
-  if (d.blank || d.pixels.size() != QSize(d.width, d.height)) d.pixels = QImage(d.width, d.height, QImage::Format_RGB32);
+  if (d.blank || d.pixels.size() != QSize(d.width, d.height))
+    d.pixels = QImage(d.width, d.height, QImage::Format_RGB32);
   d.blank = false;
   d.pixels.fill(ToRgb(d.background));
   QPainter painter(&d.pixels);

@@ -183,6 +183,8 @@ class TestHelp : public QObject {
 
   // ---- the calls each command makes ------------------------------------
 
+  // Each row of the table on one line.
+  // clang-format off
   void contentsShowsHelpFileBesideProgram_data() {
     QTest::addColumn<QString>("programFolder");
     QTest::addColumn<QString>("helpFile");
@@ -190,6 +192,7 @@ class TestHelp : public QObject {
     QTest::newRow("file system root") << "/"
                                       << "/tarvel.hlp";
   }
+  // clang-format on
   void contentsShowsHelpFileBesideProgram() {
     QFETCH(QString, programFolder);
     QFETCH(QString, helpFile);
@@ -361,6 +364,8 @@ class TestHelp : public QObject {
     QVERIFY(!window || !window->isVisible());
   }
 
+  // Each row of the table on one line.
+  // clang-format off
   void viewerFollowsLinksWithinFileOnly_data() {
     QTest::addColumn<QString>("link");
     QTest::addColumn<QString>("fragment");  // where the viewer is after the click
@@ -373,6 +378,7 @@ class TestHelp : public QObject {
     QTest::newRow("the network") << "to the network"
                                  << "";
   }
+  // clang-format on
   void viewerFollowsLinksWithinFileOnly() {
     QFETCH(QString, link);
     QFETCH(QString, fragment);

@@ -35,7 +35,11 @@ void CheckIcon(const QString& path, const QImage& drawing, int size) {
   const QImage icon = Load(path);
   if (icon.isNull()) return Fail(path + ": not a picture");
   if (icon.width() != size || icon.height() != size)
-    return Fail(QStringLiteral("%1: %2 x %3 pixels, not %4 x %4").arg(path).arg(icon.width()).arg(icon.height()).arg(size));
+    return Fail(QStringLiteral("%1: %2 x %3 pixels, not %4 x %4")
+                    .arg(path)
+                    .arg(icon.width())
+                    .arg(icon.height())
+                    .arg(size));
   for (int y = 0; y < size; ++y) {
     const int sy = (2 * y + 1) * drawing.height() / (2 * size);
     for (int x = 0; x < size; ++x) {
@@ -43,8 +47,13 @@ void CheckIcon(const QString& path, const QImage& drawing, int size) {
       const QRgb want = drawing.pixel(sx, sy), got = icon.pixel(x, y);
       if (got != want)
         return Fail(QStringLiteral("%1: pixel %2, %3 is #%4, the drawing's pixel %5, %6 is #%7")
-                        .arg(path).arg(x).arg(y).arg(got, 8, 16, QLatin1Char('0'))
-                        .arg(sx).arg(sy).arg(want, 8, 16, QLatin1Char('0')));
+                        .arg(path)
+                        .arg(x)
+                        .arg(y)
+                        .arg(got, 8, 16, QLatin1Char('0'))
+                        .arg(sx)
+                        .arg(sy)
+                        .arg(want, 8, 16, QLatin1Char('0')));
     }
   }
 }
@@ -71,7 +80,8 @@ int main(int argc, char** argv) {
       Fail(hicolor.filePath(folder) + ": not a folder of one size (NxN)");
       continue;
     }
-    CheckIcon(hicolor.filePath(folder + QStringLiteral("/apps/tarvel.png")), drawing, match.captured(1).toInt());
+    CheckIcon(hicolor.filePath(folder + QStringLiteral("/apps/tarvel.png")), drawing,
+              match.captured(1).toInt());
   }
   if (folders.isEmpty()) Fail(hicolor.path() + ": no icons");
 

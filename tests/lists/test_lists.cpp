@@ -699,6 +699,8 @@ class TestLists : public QObject {
 
   // ---- folders that misbehave, in the real window ----------------------------
 
+  // Each row of the table on one line.
+  // clang-format off
   void misbehavingFolderReportedListsOnOneThatExists_data() {
     QTest::addColumn<QString>("action");
     QTest::addColumn<QString>("named");  // the folder the message names
@@ -718,6 +720,7 @@ class TestLists : public QObject {
         << "loop" << QString("spin/").repeated(41).chopped(1) << "循環"
         << QString("spin/").repeated(40).chopped(1);
   }
+  // clang-format on
 
   void misbehavingFolderReportedListsOnOneThatExists() {
     QFETCH(QString, action);
@@ -811,6 +814,8 @@ class TestLists : public QObject {
 
   // ---- the drive list: drives that go, the wheel --------------------------
 
+  // Each row of the table on one line.
+  // clang-format off
   void driveThatFailsIsReportedAndListReturns_data() {
     QTest::addColumn<QString>("how");
     QTest::addColumn<QString>("cause");
@@ -825,6 +830,7 @@ class TestLists : public QObject {
                                                           << "ドライブが見つかりません" << user;
     }
   }
+  // clang-format on
 
   void driveThatFailsIsReportedAndListReturns() {
     QFETCH(QString, how);

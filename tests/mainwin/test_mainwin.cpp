@@ -280,6 +280,8 @@ class TestMainWindow : public QObject {
 
   // ---- naming --------------------------------------------------------------
 
+  // Each row of the table on one line.
+  // clang-format off
   void enterChecksTheTrimmedLength_data() {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("after");  // the text after Enter
@@ -305,6 +307,7 @@ class TestMainWindow : public QObject {
     QTest::newRow("Japanese") << "太陽の絵.ico"
                               << "太陽の絵.ico" << true;
   }
+  // clang-format on
   void enterChecksTheTrimmedLength() {
     QFETCH(QString, typed);
     QFETCH(QString, after);
@@ -332,6 +335,8 @@ class TestMainWindow : public QObject {
 
   // ---- saving --------------------------------------------------------------
 
+  // Each row of the table on one line.
+  // clang-format off
   void saveWritesTheNameAsTyped_data() {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("file");  // null: nothing is written
@@ -349,6 +354,7 @@ class TestMainWindow : public QObject {
     QTest::newRow("a dotted name refused") << ".." << QString() << false;
     QTest::newRow("a path refused") << "../up.ico" << QString() << false;
   }
+  // clang-format on
   void saveWritesTheNameAsTyped() {
     QFETCH(QString, typed);
     QFETCH(QString, file);

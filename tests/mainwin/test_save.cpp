@@ -151,6 +151,8 @@ class TestSave : public QObject {
     scratch.reset();
   }
 
+  // Each row of the table on one line.
+  // clang-format off
   void faultsReportTruthfullyAndLoseNothing_data() {
     QTest::addColumn<Fault>("fault");
     QTest::addColumn<QString>("name");
@@ -175,6 +177,7 @@ class TestSave : public QObject {
     QTest::newRow("volume root unreadable: saved") << Fault::VolumeRootUnreadable << "new.ico"
                                                    << "" << false;
   }
+  // clang-format on
   void faultsReportTruthfullyAndLoseNothing() {
     QFETCH(Fault, fault);
     QFETCH(QString, name);
@@ -257,6 +260,8 @@ class TestSave : public QObject {
     QVERIFY(w.Command3.Enabled() && w.Text1.Enabled());  // the icon still waits
   }
 
+  // Each row of the table on one line.
+  // clang-format off
   void linkSavesIntoTheFileItPointsTo_data() {
     QTest::addColumn<QString>("target");  // what the link says
     QTest::addColumn<QString>("file");    // the file written, in the folder
@@ -268,6 +273,7 @@ class TestSave : public QObject {
     QTest::newRow("through a chain, to another folder") << "../chain.ico"
                                                         << "../elsewhere/real.ico" << true;
   }
+  // clang-format on
   void linkSavesIntoTheFileItPointsTo() {
     QFETCH(QString, target);
     QFETCH(QString, file);

@@ -7,8 +7,8 @@
 #include <functional>
 
 #include "common/testing.h"
-#include "forms/app.h"
 #include "core/error.h"
+#include "forms/app.h"
 #include "picture/picture.h"
 #include "picture/surface.h"
 
@@ -399,11 +399,11 @@ class TestBitmap : public QObject {
   void skippedPixelsShowTheBoxBackground() {
     // A delta skips the bottom row's middle: on a box, the background shows there.
     const picture::Picture p = Load("skip.bmp", Bitmap{.width = 3,
-                                                        .height = 1,
-                                                        .compression = 1,
-                                                        .palette = Palette(2),
-                                                        .data = Bytes({1, 1, 0, 2, 1, 0, 1, 1, 0, 1})}
-                                                     .Build());
+                                                       .height = 1,
+                                                       .compression = 1,
+                                                       .palette = Palette(2),
+                                                       .data = Bytes({1, 1, 0, 2, 1, 0, 1, 1, 0, 1})}
+                                                    .Build());
     picture::Surface box(1, 1, 0x336699);
     box.Draw(p, true);
     QCOMPARE(box.Point(0, 0), picture::Colour(0xFF8000));  // index 1, (0, 128, 255) as 0x00BBGGRR

@@ -13,8 +13,8 @@
 #include <fstream>
 
 #include "common/testing.h"
-#include "forms/app.h"
 #include "core/error.h"
+#include "forms/app.h"
 #include "picture/load.h"
 #include "picture/picture.h"
 

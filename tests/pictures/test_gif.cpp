@@ -329,6 +329,8 @@ class TestGif : public QObject {
     }
   }
 
+  // Each row of the table on one line.
+  // clang-format off
   void refused_data() {
     QTest::addColumn<QByteArray>("file");
     QTest::addColumn<QString>("cause");
@@ -347,6 +349,7 @@ class TestGif : public QObject {
     QTest::newRow("a picture of no size")
         << Gif{.screenWidth = 16, .screenHeight = 16, .width = 0, .height = 4, .indexes = {}}.Build() << "0";
   }
+  // clang-format on
   void refused() {
     QFETCH(QByteArray, file);
     QFETCH(QString, cause);

@@ -8,15 +8,15 @@
 #include <unistd.h>
 
 #include <QBuffer>
-#include <cstring>
 #include <QDir>
 #include <QImageReader>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <cstring>
 
 #include "common/testing.h"
-#include "forms/app.h"
 #include "core/error.h"
+#include "forms/app.h"
 #include "picture/load.h"
 #include "picture/picture.h"
 #include "picture/save.h"
@@ -59,9 +59,10 @@ class TestPictures : public QObject {
   void initTestCase() {
     forms::InitToolkit();
     QVERIFY(dir.isValid());
-    QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
-                                          QFileDevice::ReadOther | QFileDevice::ExeOther |
-                                          QFileDevice::ReadGroup | QFileDevice::ExeGroup);
+    QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                          QFileDevice::ExeOwner | QFileDevice::ReadOther |
+                                          QFileDevice::ExeOther | QFileDevice::ReadGroup |
+                                          QFileDevice::ExeGroup);
   }
 
   // ---- decoding -------------------------------------------------------------
@@ -223,13 +224,13 @@ class TestPictures : public QObject {
     QFile::remove(path);
   }
 
-  void folderPathIsRefused() {
-    QVERIFY_THROWS_EXCEPTION(core::Error, LoadPicture(dir.path().toStdString()));
-  }
+  void folderPathIsRefused() { QVERIFY_THROWS_EXCEPTION(core::Error, LoadPicture(dir.path().toStdString())); }
 
   // Named pipes, sockets and devices are refused by what they are, before
   // they are opened: opening a pipe with no writer would hang the window,
   // and a device such as /dev/zero never ends.
+  // Each row of the table on one line.
+  // clang-format off
   void specialFilesAreRefusedUnopened_data() {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("cause");
@@ -238,6 +239,7 @@ class TestPictures : public QObject {
     QTest::newRow("link to /dev/zero") << "/dev/zero" << "装置ファイル";
     QTest::newRow("link to /dev/urandom") << "/dev/urandom" << "装置ファイル";
   }
+  // clang-format on
   void specialFilesAreRefusedUnopened() {
     QFETCH(QString, kind);
     QFETCH(QString, cause);
@@ -349,7 +351,8 @@ class TestPictures : public QObject {
       const QImage back = QImage::fromData(bytes, "bmp");
       QCOMPARE(back.size(), QSize(29, 29));
       for (int y = 0; y < 29; ++y)
-        for (int x = 0; x < 29; ++x) QCOMPARE(back.pixel(x, y) & 0xFFFFFF, canvas.Pixels().pixel(x, y) & 0xFFFFFF);
+        for (int x = 0; x < 29; ++x)
+          QCOMPARE(back.pixel(x, y) & 0xFFFFFF, canvas.Pixels().pixel(x, y) & 0xFFFFFF);
     }
   }
 
@@ -425,7 +428,8 @@ class TestPictures : public QObject {
       testing::Unprivileged asUser;
       QVERIFY_THROWS_EXCEPTION(core::Error, SavePicture(canvas.Image(), target.toStdString()));
       if (readOnlyFolder)
-        QVERIFY_THROWS_EXCEPTION(core::Error, SavePicture(canvas.Image(), (folder + "/new.bmp").toStdString()));
+        QVERIFY_THROWS_EXCEPTION(core::Error,
+                                 SavePicture(canvas.Image(), (folder + "/new.bmp").toStdString()));
     }
     QCOMPARE(testing::ReadBytes(target), QByteArray("the old icon"));
     const std::vector<std::string> names = testing::FolderNames(folder);

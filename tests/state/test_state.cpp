@@ -2,8 +2,8 @@
 #include <QtTest>
 
 #include "common/testing.h"
-#include "mainwin/tarvel.h"
 #include "forms/app.h"
+#include "mainwin/tarvel.h"
 #include "state/program_state.h"
 
 class TestState : public QObject {
@@ -12,6 +12,8 @@ class TestState : public QObject {
  private slots:
   void initTestCase() { forms::InitToolkit(); }
 
+  // Each row of the table on one line.
+  // clang-format off
   void folderString_data() {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("folder");
@@ -22,18 +24,22 @@ class TestState : public QObject {
     QTest::newRow("case kept") << "/Home/PICS" << "/Home/PICS/";
     QTest::newRow("ends in a multi-byte character") << "/写真" << "/写真/";
   }
+  // clang-format on
   void folderString() {
     QFETCH(QString, path);
     QFETCH(QString, folder);
     QCOMPARE(QString::fromStdString(state::FolderString(path.toStdString())), folder);
   }
 
+  // Each row of the table on one line.
+  // clang-format off
   void startUp_data() {
     QTest::addColumn<QString>("programFolder");
     QTest::addColumn<QString>("appFolder");
     QTest::newRow("a folder") << "/usr/lib/tarvel" << "/usr/lib/tarvel/";
     QTest::newRow("the root") << "/" << "/";
   }
+  // clang-format on
   void startUp() {
     QFETCH(QString, programFolder);
     QFETCH(QString, appFolder);

@@ -50,7 +50,8 @@ QImage NewImage(int width, int height) {
   const std::size_t bytes = std::size_t(width) * std::size_t(height) * 4;
   if (bytes < kOwnMappingFrom) return QImage(width, height, QImage::Format_RGB32);
   const std::size_t length = (bytes + kHugePage - 1) / kHugePage * kHugePage;
-  void* mapped = ::mmap(nullptr, length + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  void* mapped =
+      ::mmap(nullptr, length + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (mapped == MAP_FAILED) return QImage();
   // Huge pages need a mapping that starts and ends on their boundaries.
   auto* const raw = static_cast<unsigned char*>(mapped);
@@ -234,8 +235,8 @@ constexpr qsizetype kBandBytes = qsizetype{2} << 20;
 
 // Puts `rows` stored rows from `y0` on (`band`, 32-bit pixels, `stride`
 // bytes apart) of a stored picture of `width` × `height` into `upright`.
-void PlaceBand(QImage& upright, const std::uint8_t* band, qsizetype stride, int rows, int y0, int width, int height,
-               int orientation) {
+void PlaceBand(QImage& upright, const std::uint8_t* band, qsizetype stride, int rows, int y0, int width,
+               int height, int orientation) {
   std::uint8_t* const bits = upright.bits();
   const qsizetype line = upright.bytesPerLine();
   auto storedRow = [&](int r) { return reinterpret_cast<const std::uint32_t*>(band + r * stride); };
@@ -301,8 +302,9 @@ QImage Decode(std::FILE* file) {
     if (pixelBytes + coefficients > kMaxDecodedBytes) {
       const std::string size = std::to_string(info.image_width) + " × " + std::to_string(info.image_height);
       jpeg_destroy_decompress(&info);
-      throw DecodeError("画像が大きすぎます（" + size +
-                        " ピクセル。プログレッシブ形式などの JPEG は、展開に画像の倍近いメモリが要ります）。");
+      throw DecodeError(
+          "画像が大きすぎます（" + size +
+          " ピクセル。プログレッシブ形式などの JPEG は、展開に画像の倍近いメモリが要ります）。");
     }
     // The library keeps its picture-sized buffers within what was counted
     // (and a little for its small ones), and fails rather than take more.
@@ -346,8 +348,8 @@ QImage Decode(std::FILE* file) {
     // whichever way this ends.
     const qsizetype stride = qsizetype(width) * 4;
     const int bandRows = int(std::clamp<qsizetype>(kBandBytes / stride, 1, kBandRows));
-    auto* band = static_cast<std::uint8_t*>((*info.mem->alloc_large)(reinterpret_cast<j_common_ptr>(&info),
-                                                                      JPOOL_IMAGE, std::size_t(stride) * bandRows));
+    auto* band = static_cast<std::uint8_t*>((*info.mem->alloc_large)(
+        reinterpret_cast<j_common_ptr>(&info), JPOOL_IMAGE, std::size_t(stride) * bandRows));
     while (info.output_scanline < info.output_height) {
       const int y0 = int(info.output_scanline);
       const int rows = std::min(bandRows, height - y0);
