@@ -1,6 +1,7 @@
-// The bitmap reader against the toolkit's: a 24-bit 6000 × 4000 bitmap
-// (72 MB) read through LoadPicture, and through QImageReader's bmp reader,
-// in alternating rounds. The fixture is made once under $TMPDIR (or /tmp).
+// The bitmap and GIF readers against the toolkit's: a 24-bit 6000 × 4000
+// bitmap (72 MB) and a 256-colour 4000 × 3000 GIF read through LoadPicture,
+// and through QImageReader's bmp and gif readers, in alternating rounds. The
+// fixtures are made once under $TMPDIR (or /tmp).
 //
 //   build/bench/pictures/bench_pictures      the figures, and with
 //   --summary=FILE                           them as JSON for bench/compare
@@ -57,12 +58,98 @@ std::string BitmapFolder() {
   });
 }
 
-void BM_Bitmap(benchmark::State& state) {
-  const std::string path = BitmapFolder() + "/photo.bmp";
+constexpr int kGifWidth = 4000, kGifHeight = 3000;
+
+// The codes of `pixels` (8-bit indexes) as a GIF's LZW data with a minimum
+// code size of 8, in sub-blocks of 255 bytes, ended by the empty one. A
+// clear code follows whenever the table is full.
+std::string Lzw(const std::vector<unsigned char>& pixels) {
+  constexpr int kClear = 256, kEnd = 257;
+  std::vector<std::uint16_t> child(4096 * 256, 0);  // (string, byte) -> code, 0 when none
+  std::string bytes;
+  std::uint32_t acc = 0;
+  int filled = 0, width = 9, next = 258;
+  auto put = [&](int code) {
+    acc |= std::uint32_t(code) << filled;
+    for (filled += width; filled >= 8; filled -= 8, acc >>= 8) bytes.push_back(char(acc & 0xFF));
+  };
+  put(kClear);
+  int string = pixels.empty() ? -1 : pixels[0];
+  for (std::size_t i = 1; i < pixels.size(); ++i) {
+    const std::size_t key = std::size_t(string) * 256 + pixels[i];
+    if (child[key]) {
+      string = child[key];
+      continue;
+    }
+    put(string);
+    child[key] = std::uint16_t(next++);
+    if (next == 4096) {
+      put(kClear);
+      std::fill(child.begin(), child.end(), 0);
+      width = 9, next = 258;
+    } else if (next > (1 << width)) {
+      ++width;
+    }
+    string = pixels[i];
+  }
+  if (string >= 0) put(string);
+  put(kEnd);
+  if (filled) bytes.push_back(char(acc & 0xFF));
+  std::string out;
+  for (std::size_t at = 0; at < bytes.size(); at += 255) {
+    const std::size_t n = std::min<std::size_t>(255, bytes.size() - at);
+    out.push_back(char(n));
+    out.append(bytes, at, n);
+  }
+  out.push_back('\0');
+  return out;
+}
+
+// A photo-like GIF: shading over a 256-colour table with a little noise,
+// as a photo reduced to 256 colours with dithering looks.
+std::string GifFolder() {
+  return bench::Fixture("gif-12mp", [](const std::string& folder) {
+    std::string file("GIF89a");
+    Put(file, kGifWidth, 2);
+    Put(file, kGifHeight, 2);
+    file.append("\xF7\x00\x00", 3);
+    for (int i = 0; i < 256; ++i) {
+      file.push_back(char(i));
+      file.push_back(char(255 - i));
+      file.push_back(char(i * 7));
+    }
+    file.push_back(char(0x2C));
+    Put(file, 0, 4);
+    Put(file, kGifWidth, 2);
+    Put(file, kGifHeight, 2);
+    file.push_back('\0');
+    file.push_back(char(8));
+    std::vector<unsigned char> pixels(std::size_t(kGifWidth) * kGifHeight);
+    std::uint32_t noise = 12345;
+    for (int y = 0; y < kGifHeight; ++y)
+      for (int x = 0; x < kGifWidth; ++x) {
+        noise = noise * 1103515245u + 12345u;
+        const int n = noise >> 30 == 0 ? int(noise >> 27 & 3) : 0;
+        pixels[std::size_t(y) * kGifWidth + x] =
+            static_cast<unsigned char>((x * 200 / kGifWidth + y * 55 / kGifHeight + n) & 0xFF);
+      }
+    file += Lzw(pixels);
+    file.push_back(char(0x3B));
+    std::FILE* f = std::fopen((folder + "/photo.gif").c_str(), "wb");
+    if (!f) throw std::runtime_error("cannot write the GIF fixture");
+    std::fwrite(file.data(), 1, file.size(), f);
+    if (std::fclose(f) != 0) throw std::runtime_error("cannot write the GIF fixture");
+  });
+}
+
+// LoadPicture against QImageReader's `format` reader on the file at `path`,
+// `width` pixels wide.
+void AgainstToolkit(benchmark::State& state, const std::string& path, const char* format, int width,
+                    const char* figure, const char* reference) {
   // Like with like: both readers give the same pixels.
   {
     const QImage qt =
-        QImageReader(QString::fromStdString(path), "bmp").read().convertToFormat(QImage::Format_RGB32);
+        QImageReader(QString::fromStdString(path), format).read().convertToFormat(QImage::Format_RGB32);
     const bool same = picture::LoadPicture(path).Image() == qt;
     picture::detail::ForgetLoadedPicture();
     if (!same) {
@@ -71,21 +158,31 @@ void BM_Bitmap(benchmark::State& state) {
     }
   }
   bench::Paired(
-      state, "read a 24-bit 6000x4000 bitmap", "QImageReader bmp",
+      state, figure, reference,
       [&] {
         return bench::Time([&] {
           const picture::Picture p = picture::LoadPicture(path);
-          if (p.Width() != kWidth) throw std::runtime_error("the bitmap did not load");
+          if (p.Width() != width) throw std::runtime_error("the picture did not load");
           picture::detail::ForgetLoadedPicture();
         });
       },
       [&] {
         return bench::Time([&] {
-          QImageReader reader(QString::fromStdString(path), "bmp");
+          QImageReader reader(QString::fromStdString(path), format);
           const QImage image = reader.read();
-          if (image.width() != kWidth) throw std::runtime_error("Qt's reader did not read the bitmap");
+          if (image.width() != width) throw std::runtime_error("Qt's reader did not read the picture");
         });
       });
+}
+
+void BM_Bitmap(benchmark::State& state) {
+  AgainstToolkit(state, BitmapFolder() + "/photo.bmp", "bmp", kWidth, "read a 24-bit 6000x4000 bitmap",
+                 "QImageReader bmp");
+}
+
+void BM_Gif(benchmark::State& state) {
+  AgainstToolkit(state, GifFolder() + "/photo.gif", "gif", kGifWidth, "read a 256-colour 4000x3000 GIF",
+                 "QImageReader gif");
 }
 
 }  // namespace
@@ -94,9 +191,14 @@ int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   const std::string summary = bench::TakeSummaryArgument(argc, argv);
   BitmapFolder();
+  GifFolder();
   QGuiApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
   benchmark::RegisterBenchmark("bitmap/24MP", BM_Bitmap)
+      ->Unit(benchmark::kMillisecond)
+      ->UseManualTime()
+      ->Iterations(bench::Rounds(11));
+  benchmark::RegisterBenchmark("gif/12MP", BM_Gif)
       ->Unit(benchmark::kMillisecond)
       ->UseManualTime()
       ->Iterations(bench::Rounds(11));

@@ -1,12 +1,12 @@
 #include "picture/gif.h"
 
-#include <gif_lib.h>
-
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <memory>
 #include <vector>
 
+#include "core/le.h"
 #include "core/limits.h"
 
 namespace picture::gif {
@@ -16,101 +16,341 @@ namespace {
 const char kBroken[] = "GIF のデータが壊れています。";
 const char kCut[] = "GIF のデータが途中で切れています。";
 
-int ReadFile(GifFileType* gif, GifByteType* to, int n) {
-  return int(std::fread(to, 1, std::size_t(n), static_cast<std::FILE*>(gif->UserData)));
+// The file through a buffer of fixed size, so that a large file costs no
+// more memory than a small one.
+class Reader {
+ public:
+  explicit Reader(std::FILE* file) : file_(file), buffer_(new unsigned char[kSize]) {}
+
+  // The next byte, or -1 at the file's end.
+  int Byte() {
+    if (at_ == end_ && !Fill()) return -1;
+    return buffer_[at_++];
+  }
+  // Exactly n bytes into `to`; false when the file ends first.
+  bool Read(void* to, std::size_t n) {
+    auto* out = static_cast<unsigned char*>(to);
+    while (n > 0) {
+      if (at_ == end_ && !Fill()) return false;
+      const std::size_t k = std::min(n, end_ - at_);
+      std::memcpy(out, &buffer_[at_], k);
+      at_ += k, out += k, n -= k;
+    }
+    return true;
+  }
+  // Like Read, for the headers: a file that ends is cut.
+  void Need(void* to, std::size_t n) {
+    if (!Read(to, n)) throw DecodeError(kCut);
+  }
+  // Passes over sub-blocks up to the empty one that ends them.
+  void SkipBlocks() {
+    unsigned char skip[255];
+    for (int n; (n = Byte()) != 0;)
+      if (n < 0 || !Read(skip, std::size_t(n))) throw DecodeError(kCut);
+  }
+
+ private:
+  static constexpr std::size_t kSize = 64 * 1024;
+  bool Fill() {
+    at_ = 0;
+    end_ = std::fread(buffer_.get(), 1, kSize, file_);
+    return end_ > 0;
+  }
+  std::FILE* file_;
+  std::unique_ptr<unsigned char[]> buffer_;
+  std::size_t at_ = 0, end_ = 0;
+};
+
+// The picture's LZW codes, read from its sub-blocks. Their bytes are
+// gathered into a buffer of their own so that a code never waits on a
+// sub-block's length byte.
+class Codes {
+ public:
+  explicit Codes(Reader& reader) : reader_(reader) {}
+
+  // The next code of `width` bits (at most 12), or -1 where the data ends:
+  // at its empty sub-block or where the file ends.
+  int Next(int width) {
+    if (bits_ < width) {
+      Refill();
+      if (bits_ < width) return -1;
+    }
+    const int code = int(acc_ & ((1u << width) - 1));
+    acc_ >>= width;
+    bits_ -= width;
+    return code;
+  }
+
+ private:
+  // Tops the bits up to at least 56, or to what is left. The bits above
+  // the count are those of the bytes not yet taken, so taking them again
+  // sets them to what they are.
+  void Refill() {
+    for (;;) {
+      if (end_ - at_ >= 8) {
+        const std::uint64_t v =
+            core::Le32(bytes_.data(), at_) | std::uint64_t(core::Le32(bytes_.data(), at_ + 4)) << 32;
+        acc_ |= v << bits_;
+        at_ += std::size_t(63 - bits_) >> 3;
+        bits_ |= 56;
+        return;
+      }
+      while (at_ < end_ && bits_ <= 56) {
+        acc_ |= std::uint64_t(bytes_[at_++]) << bits_;
+        bits_ += 8;
+      }
+      if (bits_ > 56 || !More()) return;
+    }
+  }
+  // Moves what is left to the front and appends sub-blocks; false when no
+  // byte came.
+  bool More() {
+    if (ended_) return false;
+    const std::size_t left = end_ - at_;
+    std::memmove(bytes_.data(), &bytes_[at_], left);
+    at_ = 0, end_ = left;
+    const std::size_t before = end_;
+    while (!ended_ && end_ + 255 <= bytes_.size()) {
+      const int n = reader_.Byte();
+      if (n <= 0) {
+        ended_ = true;
+        break;
+      }
+      const std::size_t got = std::size_t(n);
+      if (!reader_.Read(&bytes_[end_], got)) {
+        ended_ = true;  // a cut sub-block: its bytes are lost with it
+        break;
+      }
+      end_ += got;
+    }
+    return end_ > before;
+  }
+
+  Reader& reader_;
+  std::array<unsigned char, 16 * 1024> bytes_;
+  std::size_t at_ = 0, end_ = 0;
+  std::uint64_t acc_ = 0;
+  int bits_ = 0;
+  bool ended_ = false;
+};
+
+constexpr int kMaxCodes = 4096;
+
+// The rows of the picture in the order they are stored, each written
+// straight onto the screen where it lies wholly on it, through a spare row
+// otherwise.
+class Rows {
+ public:
+  Rows(QImage& screen, int left, int top, int width, int height, bool interlaced)
+      : screen_(screen), left_(left), top_(top), width_(width), height_(height), interlaced_(interlaced) {
+    if (std::int64_t(left) + width > screen.width()) spare_.resize(std::size_t(width));
+    Start();
+  }
+
+  int Width() const { return width_; }
+  bool Done() const { return row_ == nullptr; }
+  // The current row's pixels; Done() is false.
+  QRgb* Row() const { return row_; }
+
+  // The current row is full: shows it and moves to the next.
+  void Finish() {
+    if (row_ == spare_.data() && ScreenRow() < screen_.height()) {
+      const int n = int(std::min<std::int64_t>(width_, screen_.width() - std::int64_t(left_)));
+      if (n > 0) std::memcpy(Line() + left_, row_, std::size_t(n) * sizeof(QRgb));
+    }
+    if (!Advance()) {
+      row_ = nullptr;
+      return;
+    }
+    Start();
+  }
+  // The picture ends inside the current row: the row is left out whole.
+  void Drop() {
+    if (row_ && row_ != spare_.data()) std::memset(row_, 0, std::size_t(width_) * sizeof(QRgb));
+    row_ = nullptr;
+  }
+
+ private:
+  std::int64_t ScreenRow() const { return std::int64_t(top_) + y_; }
+  QRgb* Line() const { return reinterpret_cast<QRgb*>(screen_.scanLine(int(ScreenRow()))); }
+  void Start() { row_ = spare_.empty() && ScreenRow() < screen_.height() ? Line() + left_ : Spare(); }
+  QRgb* Spare() {
+    if (spare_.empty()) spare_.resize(std::size_t(width_));
+    return spare_.data();
+  }
+  // Interlaced pictures are stored in four passes: every 8th row from 0,
+  // every 8th from 4, every 4th from 2, every 2nd from 1.
+  bool Advance() {
+    static constexpr int kStart[] = {0, 4, 2, 1}, kStep[] = {8, 8, 4, 2};
+    if (!interlaced_) return ++y_ < height_;
+    for (y_ += kStep[pass_]; y_ >= height_;) {
+      if (++pass_ == 4) return false;
+      y_ = kStart[pass_];
+    }
+    return true;
+  }
+
+  QImage& screen_;
+  const int left_, top_, width_, height_;
+  const bool interlaced_;
+  std::vector<QRgb> spare_;
+  QRgb* row_ = nullptr;
+  int y_ = 0, pass_ = 0;
+};
+
+// Decodes the LZW data onto `rows`. Returns true when every row was filled.
+//
+// The minimum code size gives the literal codes 0 ... 2^size - 1, then the
+// clear and the end code. The first codes are size + 1 bits wide, never
+// wider than 12, and they widen by a bit whenever the table's next string
+// would not fit them. A size of 0 is read as 1. A size of 12 leaves no code
+// for clearing, ending or the table: every code is a literal. Literals past
+// the colour table are black. Once the table holds 4096 strings it stays as
+// it is until a clear code. A code past the table's next string is broken
+// data: the picture ends there, as it does where the data or the file ends.
+bool DecodeLzw(Codes& codes, int minimum, const std::array<QRgb, kMaxCodes>& colours, Rows& rows) {
+  struct Entry {
+    QRgb last;   // the string's last pixel
+    QRgb first;  // and its first
+    std::uint16_t prefix;
+    std::uint16_t length;
+  };
+  std::unique_ptr<Entry[]> table(new Entry[kMaxCodes]());
+  const int size = std::max(minimum, 1);
+  const int clear = 1 << size, end = clear + 1;
+  const int firstWidth = std::min(size + 1, 12);
+  for (int c = 0; c < std::min(clear, kMaxCodes); ++c)
+    table[std::size_t(c)] = {colours[std::size_t(c)], colours[std::size_t(c)], 0, 1};
+
+  std::array<QRgb, kMaxCodes> spill;
+  const int rowWidth = rows.Width();
+  QRgb* row = rows.Row();
+  int x = 0;
+  // Moves on where a row is full; false after the last.
+  auto advance = [&] {
+    if (x < rowWidth) return true;
+    rows.Finish();
+    if (rows.Done()) return false;
+    row = rows.Row(), x = 0;
+    return true;
+  };
+  // Writes the string of `code` where the picture has got to, last pixel
+  // first: straight into the row where it fits, through `spill` otherwise.
+  auto output = [&](int code) {
+    const Entry* t = table.get();
+    const int length = t[code].length;
+    if (length <= rowWidth - x) {
+      QRgb* p = row + x + length;
+      for (int c = code; p > row + x; c = t[c].prefix) *--p = t[c].last;
+      x += length;
+      return advance();
+    }
+    QRgb* p = spill.data() + length;
+    for (int c = code; p > spill.data(); c = t[c].prefix) *--p = t[c].last;
+    for (const QRgb* from = spill.data(); from < spill.data() + length;) {
+      const int n = int(std::min<std::ptrdiff_t>(rowWidth - x, spill.data() + length - from));
+      std::memcpy(row + x, from, std::size_t(n) * sizeof(QRgb));
+      from += n, x += n;
+      if (!advance()) return false;
+    }
+    return true;
+  };
+
+  int width = firstWidth, next = clear + 2, previous = -1;
+  for (;;) {
+    const int code = codes.Next(width);
+    if (code < 0 || code == end) break;
+    if (code == clear) {
+      width = firstWidth, next = clear + 2, previous = -1;
+      continue;
+    }
+    if (code > next || (code == next && (previous < 0 || next >= kMaxCodes))) break;
+    if (previous >= 0 && next < kMaxCodes) {
+      const Entry& p = table[std::size_t(previous)];
+      const QRgb last = code == next ? p.first : table[std::size_t(code)].first;
+      table[std::size_t(next)] = {last, p.first, std::uint16_t(previous), std::uint16_t(p.length + 1)};
+      ++next;
+    }
+    if (next >= 1 << width && width < 12) ++width;
+    if (!output(code)) return true;
+    previous = code;
+  }
+  rows.Drop();
+  return false;
 }
 
-struct Closer {
-  void operator()(GifFileType* gif) const { DGifCloseFile(gif, nullptr); }
-};
-using Gif = std::unique_ptr<GifFileType, Closer>;
-
-// The cause for a failure of giflib: a file that ended, or one that is broken.
-std::string Cause(std::FILE* file) { return std::feof(file) ? kCut : kBroken; }
+// True when no pixel of `image` is transparent; only the transparent
+// colour can be.
+bool Opaque(const QImage& image, int transparent) {
+  if (transparent < 0) return true;
+  for (int y = 0; y < image.height(); ++y) {
+    const auto* p = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+    for (int x = 0; x < image.width(); ++x)
+      if (qAlpha(p[x]) != 255) return false;
+  }
+  return true;
+}
 
 }  // namespace
 
 QImage Decode(std::FILE* file) {
-  Gif gif(DGifOpen(file, ReadFile, nullptr));
-  if (!gif) throw DecodeError(Cause(file));
+  Reader in(file);
+  unsigned char head[13];
+  in.Need(head, sizeof head);
+  if (std::memcmp(head, "GIF", 3) != 0) throw DecodeError(kBroken);
+  std::array<unsigned char, 768> global{}, local{};
+  const int globalCount = head[10] & 0x80 ? 2 << (head[10] & 7) : 0;
+  in.Need(global.data(), std::size_t(globalCount) * 3);
 
   // Extensions up to the first picture: the last graphic control block
   // before it gives its transparent colour.
   int transparent = -1;
   for (;;) {
-    GifRecordType record;
-    if (DGifGetRecordType(gif.get(), &record) == GIF_ERROR) throw DecodeError(Cause(file));
-    if (record == IMAGE_DESC_RECORD_TYPE) break;
-    if (record == TERMINATE_RECORD_TYPE) throw DecodeError("GIF に画像がありません。");
-    if (record != EXTENSION_RECORD_TYPE) throw DecodeError(kBroken);
-    int code = 0;
-    GifByteType* block = nullptr;
-    if (DGifGetExtension(gif.get(), &code, &block) == GIF_ERROR) throw DecodeError(Cause(file));
-    if (code == GRAPHICS_EXT_FUNC_CODE && block && block[0] >= 4) transparent = block[1] & 1 ? block[4] : -1;
-    while (block)
-      if (DGifGetExtensionNext(gif.get(), &block) == GIF_ERROR) throw DecodeError(Cause(file));
+    const int record = in.Byte();
+    if (record < 0) throw DecodeError(kCut);
+    if (record == 0x2C) break;
+    if (record == 0x3B) throw DecodeError("GIF に画像がありません。");
+    if (record != 0x21) throw DecodeError(kBroken);
+    unsigned char label[2];
+    in.Need(label, 2);
+    unsigned char block[255];
+    in.Need(block, label[1]);
+    if (label[0] == 0xF9 && label[1] >= 4) transparent = block[0] & 1 ? block[3] : -1;
+    if (label[1] != 0) in.SkipBlocks();
   }
-  if (DGifGetImageDesc(gif.get()) == GIF_ERROR) throw DecodeError(Cause(file));
+  unsigned char frame[9];
+  in.Need(frame, sizeof frame);
+  const int left = core::Le16(frame, 0), top = core::Le16(frame, 2);
+  const int frameWidth = core::Le16(frame, 4), frameHeight = core::Le16(frame, 6);
+  const int localCount = frame[8] & 0x80 ? 2 << (frame[8] & 7) : 0;
+  in.Need(local.data(), std::size_t(localCount) * 3);
+  const int minimum = in.Byte();
+  if (minimum < 0) throw DecodeError(kCut);
+  if (minimum > 12) throw DecodeError(kBroken);
 
-  const GifImageDesc& frame = gif->Image;
   // A screen of no size is taken to be as large as the picture on it.
-  const std::int64_t screenWidth = gif->SWidth > 0 ? gif->SWidth : std::int64_t(frame.Left) + frame.Width;
-  const std::int64_t screenHeight = gif->SHeight > 0 ? gif->SHeight : std::int64_t(frame.Top) + frame.Height;
-  if (!core::FitsDecodeLimit(screenWidth, screenHeight))
-    throw DecodeError(TooLarge(screenWidth, screenHeight));
-  if (frame.Width <= 0 || frame.Height <= 0) throw DecodeError("GIF の画像の大きさが 0 です。");
-  if (!core::FitsDecodeLimit(frame.Width, frame.Height))
-    throw DecodeError(TooLarge(frame.Width, frame.Height));
+  const int screenWidth = core::Le16(head, 6), screenHeight = core::Le16(head, 8);
+  const std::int64_t width = screenWidth > 0 ? screenWidth : std::int64_t(left) + frameWidth;
+  const std::int64_t height = screenHeight > 0 ? screenHeight : std::int64_t(top) + frameHeight;
+  if (!core::FitsDecodeLimit(width, height)) throw DecodeError(TooLarge(width, height));
+  if (frameWidth == 0 || frameHeight == 0) throw DecodeError("GIF の画像の大きさが 0 です。");
+  if (!core::FitsDecodeLimit(frameWidth, frameHeight)) throw DecodeError(TooLarge(frameWidth, frameHeight));
 
-  std::array<QRgb, 256> colours;
+  // Every literal code has a colour: those past the table are black.
+  std::array<QRgb, kMaxCodes> colours;
   colours.fill(0xFF000000u);
-  const ColorMapObject* map = frame.ColorMap ? frame.ColorMap : gif->SColorMap;
-  for (int i = 0; map && i < std::min(map->ColorCount, 256); ++i)
-    colours[std::size_t(i)] = qRgb(map->Colors[i].Red, map->Colors[i].Green, map->Colors[i].Blue);
+  const unsigned char* map = localCount ? local.data() : global.data();
+  for (int i = 0; i < (localCount ? localCount : globalCount); ++i)
+    colours[std::size_t(i)] = qRgb(map[3 * i], map[3 * i + 1], map[3 * i + 2]);
   if (transparent >= 0) colours[std::size_t(transparent)] = 0;
 
-  const int width = int(screenWidth), height = int(screenHeight);
-  QImage image = NewImage(width, height, QImage::Format_ARGB32);
-  // Rows in the order they are stored: interlaced pictures in four passes.
-  std::vector<int> order;
-  order.reserve(std::size_t(frame.Height));
-  if (frame.Interlace) {
-    static constexpr int kStart[] = {0, 4, 2, 1}, kStep[] = {8, 8, 4, 2};
-    for (int pass = 0; pass < 4; ++pass)
-      for (int y = kStart[pass]; y < frame.Height; y += kStep[pass]) order.push_back(y);
-  } else {
-    for (int y = 0; y < frame.Height; ++y) order.push_back(y);
-  }
-  std::vector<GifPixelType> line(std::size_t(frame.Width));
-  const int left = std::max(frame.Left, 0),
-            right = std::min<std::int64_t>(std::int64_t(frame.Left) + frame.Width, width);
-  bool complete = frame.Left == 0 && frame.Top == 0 && frame.Width >= width && frame.Height >= height;
-  QRgb alphaSeen = 0xFF000000u;
-  for (std::size_t i = 0; i < order.size(); ++i) {
-    // A row the file ends in (or breaks off in) is left out whole, and so
-    // are the rows after it. Reading the last pixel also reads past the
-    // picture's data, which fails in a file that ends right there: the last
-    // row then keeps the pixels before its last.
-    int good = frame.Width;
-    if (i + 1 < order.size()) {
-      if (DGifGetLine(gif.get(), line.data(), frame.Width) == GIF_ERROR) good = 0;
-    } else if (frame.Width > 1 && DGifGetLine(gif.get(), line.data(), frame.Width - 1) == GIF_ERROR) {
-      good = 0;
-    } else if (DGifGetLine(gif.get(), &line[std::size_t(frame.Width - 1)], 1) == GIF_ERROR) {
-      good = frame.Width - 1;
-    }
-    if (good < frame.Width) complete = false;
-    const std::int64_t y = std::int64_t(frame.Top) + order[i];
-    if (y >= 0 && y < height) {
-      auto* d = reinterpret_cast<QRgb*>(image.scanLine(int(y)));
-      for (int x = left; x < std::min<std::int64_t>(right, std::int64_t(frame.Left) + good); ++x) {
-        d[x] = colours[line[std::size_t(x - frame.Left)]];
-        alphaSeen &= d[x];
-      }
-    }
-    if (good < frame.Width) break;
-  }
-  if (complete && (alphaSeen >> 24) == 0xFF) image.reinterpretAsFormat(QImage::Format_RGB32);
+  QImage image = NewImage(int(width), int(height), QImage::Format_ARGB32);
+  Rows rows(image, left, top, frameWidth, frameHeight, frame[8] & 0x40);
+  Codes codes(in);
+  const bool whole = DecodeLzw(codes, minimum, colours, rows);
+  if (whole && left == 0 && top == 0 && frameWidth >= width && frameHeight >= height &&
+      Opaque(image, transparent))
+    image.reinterpretAsFormat(QImage::Format_RGB32);
   return image;
 }
 

@@ -15,8 +15,11 @@ namespace picture::gif {
 // every pixel is opaque, Format_ARGB32 otherwise. The screen and the
 // picture are checked against the decoding limit before the pixels are
 // allocated, and the file is read in small blocks, so a file of many
-// frames costs no more than its first. Throws DecodeError for a file with
-// no picture or whose headers are broken or cut.
+// frames costs no more than its first. Minimum code sizes of 0 to 12 are
+// read (0 as 1; at 12 every code is a colour index), and data that breaks
+// off (a code past the table) ends the picture as a cut file does. Throws
+// DecodeError for a file with no picture, a code size past 12, or headers
+// that are broken or cut.
 QImage Decode(std::FILE* file);
 
 }  // namespace picture::gif

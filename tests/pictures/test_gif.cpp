@@ -1,13 +1,15 @@
 // GIFs: the first picture on its logical screen, every pixel defined and
 // the same on every pick, written here byte by byte: pictures smaller than
 // the screen, interlaced, with a transparent colour or a short colour table,
-// cut short or without their end code, and the files refused.
+// LZW strings of every kind, odd code sizes, cut short, broken or without
+// their end code, and the files refused.
 #include <QTemporaryDir>
 #include <QtTest>
+#include <map>
 
 #include "common/testing.h"
-#include "forms/app.h"
 #include "core/error.h"
+#include "forms/app.h"
 #include "picture/picture.h"
 
 // The fixtures name only the fields they set; the rest keep their defaults.
@@ -23,8 +25,7 @@ std::vector<QRgb> Colours(int n) {
 
 // A GIF of one picture (or more: `frames` copies of it). Pixel indexes are
 // given in the order they are stored (interlaced pictures by passes) and
-// written as literal codes, with a clear code before the code width would
-// grow.
+// written as literal codes, or compressed into the strings of the LZW table.
 struct Gif {
   int screenWidth = 0, screenHeight = 0;
   int left = 0, top = 0, width = 0, height = 0;
@@ -33,11 +34,66 @@ struct Gif {
   int transparent = -1;
   bool interlaced = false;
   std::vector<int> indexes;
-  int codeSize = 8;    // as written; the codes are always 9 bits wide
-  int subBlock = 255;  // bytes per data sub-block
+  int codeSize = 8;
+  bool compress = false;      // strings, not only literals
+  bool clearWhenFull = true;  // else the full table is kept (a deferred clear)
+  int brokenAt = -1;          // a code past the table's next string before this index
+  int subBlock = 255;         // bytes per data sub-block
   bool endCode = true;
   bool terminated = true;  // the data's empty sub-block and the trailer
   int frames = 1;
+
+  // The LZW codes of `indexes`, packed: a code size of 0 is taken as 1, the
+  // codes start one bit wider and never pass 12 bits; a size of 12 leaves
+  // only literals.
+  QByteArray Codes() const {
+    const int root = std::max(codeSize, 1), clear = 1 << root, end = clear + 1;
+    const int firstWidth = std::min(root + 1, 12);
+    int width = firstWidth, next = clear + 2;
+    QByteArray codes;
+    std::uint32_t acc = 0;
+    int filled = 0;
+    auto code = [&](int c) {
+      acc |= std::uint32_t(c) << filled;
+      for (filled += width; filled >= 8; filled -= 8, acc >>= 8) codes.append(char(acc & 0xFF));
+    };
+    if (clear < 4096) code(clear);
+    if (!compress) {
+      // The reader adds a string for every literal after the first, and
+      // widens the codes as soon as the next string would not fit them.
+      for (std::size_t i = 0; i < indexes.size(); ++i) {
+        if (int(i) == brokenAt) code(next + 1);
+        code(indexes[i]);
+        if (i > 0 && next < 4096) ++next;
+        if (next >= 1 << width && width < 12) ++width;
+      }
+    } else if (!indexes.empty()) {
+      // The writer is a string ahead of the reader: it widens one later.
+      std::map<std::pair<int, int>, int> strings;
+      int string = indexes[0];
+      for (std::size_t i = 1; i < indexes.size(); ++i) {
+        const auto found = strings.find({string, indexes[i]});
+        if (found != strings.end()) {
+          string = found->second;
+          continue;
+        }
+        code(string);
+        if (next < 4096) {
+          strings[{string, indexes[i]}] = next;
+          if (++next > 1 << width && width < 12) ++width;
+        } else if (clearWhenFull) {
+          code(clear);
+          strings.clear();
+          width = firstWidth, next = clear + 2;
+        }
+        string = indexes[i];
+      }
+      code(string);
+    }
+    if (endCode && end < 4096) code(end);
+    if (filled) codes.append(char(acc & 0xFF));
+    return codes;
+  }
 
   static void Table(QByteArray& out, const std::vector<QRgb>& table) {
     int bits = 1;
@@ -77,25 +133,7 @@ struct Gif {
       out.append(char((local.empty() ? 0 : TableFlags(local)) | (interlaced ? 0x40 : 0)));
       if (!local.empty()) Table(out, local);
       out.append(char(codeSize));
-      QByteArray codes;
-      std::uint32_t acc = 0;
-      int filled = 0;
-      auto code = [&](int c) {
-        acc |= std::uint32_t(c) << filled;
-        for (filled += 9; filled >= 8; filled -= 8, acc >>= 8) codes.append(char(acc & 0xFF));
-      };
-      code(256);
-      int sinceClear = 0;
-      for (int i : indexes) {
-        if (sinceClear == 254) {
-          code(256);
-          sinceClear = 0;
-        }
-        code(i);
-        ++sinceClear;
-      }
-      if (endCode) code(257);
-      if (filled) codes.append(char(acc & 0xFF));
+      const QByteArray codes = Codes();
       for (qsizetype at = 0; at < codes.size(); at += subBlock) {
         const qsizetype n = std::min<qsizetype>(subBlock, codes.size() - at);
         out.append(char(n));
@@ -116,6 +154,23 @@ QRgb Colour(const std::vector<QRgb>& table, int index, int transparent) {
 std::vector<int> Indexes(int n, int modulo) {
   std::vector<int> v;
   for (int i = 0; i < n; ++i) v.push_back((i * 7 + i / 5) % modulo);
+  return v;
+}
+
+// Indexes that repeat, in runs and in patterns, so that their LZW strings
+// grow long, cross rows and refer to themselves, with noise from `seed`
+// that keeps new strings coming.
+std::vector<int> Strings(int n, int modulo, std::uint32_t seed) {
+  std::vector<int> v;
+  for (int i = 0; i < n; ++i) {
+    seed = seed * 1103515245u + 12345u;
+    if (i / 11 % 4 == 0)
+      v.push_back(5 % modulo);
+    else if (seed >> 29 == 0)
+      v.push_back(int(seed >> 16) % modulo);
+    else
+      v.push_back((i * 3 + i / 7) % modulo);
+  }
   return v;
 }
 
@@ -170,7 +225,10 @@ class TestGif : public QObject {
         for (int y = 0; y < g.height; ++y) rows.push_back(y);
       }
       const std::vector<QRgb>& table = g.local.empty() ? g.global : g.local;
-      for (std::size_t i = 0; i < g.indexes.size(); ++i) {
+      // A broken code ends the picture after the last whole row before it.
+      const std::size_t shown =
+          g.brokenAt < 0 ? g.indexes.size() : std::size_t(g.brokenAt / g.width * g.width);
+      for (std::size_t i = 0; i < shown; ++i) {
         const int x = g.left + int(i) % g.width, y = g.top + rows[i / std::size_t(g.width)];
         if (x < screenWidth && y < screenHeight)
           screen.setPixel(x, y, Colour(table, g.indexes[i], g.transparent));
@@ -221,6 +279,71 @@ class TestGif : public QObject {
                         .height = 3,
                         .indexes = Indexes(15, 16),
                         .endCode = false});
+    add("strings across rows", {.screenWidth = 61,
+                                .screenHeight = 37,
+                                .width = 61,
+                                .height = 37,
+                                .indexes = Strings(61 * 37, 16, 1),
+                                .compress = true});
+    add("strings, interlaced", {.screenWidth = 45,
+                                .screenHeight = 29,
+                                .width = 45,
+                                .height = 29,
+                                .interlaced = true,
+                                .indexes = Strings(45 * 29, 16, 2),
+                                .compress = true});
+    add("strings of code size 2", {.screenWidth = 50,
+                                   .screenHeight = 40,
+                                   .width = 50,
+                                   .height = 40,
+                                   .indexes = Strings(50 * 40, 4, 3),
+                                   .codeSize = 2,
+                                   .compress = true});
+    add("strings, the full table cleared", {.screenWidth = 200,
+                                            .screenHeight = 150,
+                                            .width = 200,
+                                            .height = 150,
+                                            .global = Colours(256),
+                                            .indexes = Strings(200 * 150, 256, 4),
+                                            .compress = true});
+    add("strings, the full table kept", {.screenWidth = 200,
+                                         .screenHeight = 150,
+                                         .width = 200,
+                                         .height = 150,
+                                         .global = Colours(256),
+                                         .indexes = Strings(200 * 150, 256, 5),
+                                         .compress = true,
+                                         .clearWhenFull = false});
+    add("a code past the table ends the picture", {.screenWidth = 7,
+                                                   .screenHeight = 5,
+                                                   .width = 7,
+                                                   .height = 5,
+                                                   .indexes = Indexes(35, 16),
+                                                   .brokenAt = 17});
+    // Odd minimum code sizes: what the codes hold, read as described in
+    // the reader.
+    add("code size 0, read as 1", {.screenWidth = 4,
+                                   .screenHeight = 4,
+                                   .width = 4,
+                                   .height = 4,
+                                   .indexes = Indexes(16, 2),
+                                   .codeSize = 0});
+    add("code size 1", {.screenWidth = 4,
+                        .screenHeight = 4,
+                        .width = 4,
+                        .height = 4,
+                        .indexes = Strings(16, 2, 6),
+                        .codeSize = 1,
+                        .compress = true});
+    {
+      std::vector<int> wide = Indexes(16, 16);
+      wide[3] = 300, wide[9] = 2047;  // literals past the colour table: black
+      add("code size 11",
+          {.screenWidth = 4, .screenHeight = 4, .width = 4, .height = 4, .indexes = wide, .codeSize = 11});
+      wide[12] = 4095;
+      add("code size 12: literals only",
+          {.screenWidth = 4, .screenHeight = 4, .width = 4, .height = 4, .indexes = wide, .codeSize = 12});
+    }
     add("animated: the first frame", {.screenWidth = 5,
                                       .screenHeight = 3,
                                       .left = 1,
@@ -296,41 +419,6 @@ class TestGif : public QObject {
     CheckSameOnSecondPick(file, image.copy());
   }
 
-  void badCodeSizesGiveOneAnswer_data() {
-    QTest::addColumn<int>("codeSize");
-    for (int size : {0, 1, 11, 12}) QTest::newRow(qPrintable(QString::number(size))) << size;
-  }
-  void badCodeSizesGiveOneAnswer() {
-    // Refused, or a picture that is the same on every pick and is not the
-    // one picked before.
-    QFETCH(int, codeSize);
-    const QByteArray file = Gif{.screenWidth = 4,
-                                .screenHeight = 4,
-                                .width = 4,
-                                .height = 4,
-                                .indexes = Indexes(16, 16),
-                                .codeSize = codeSize}
-                                .Build();
-    const QImage before = Load("before.gif", Gif{.screenWidth = 4,
-                                                 .screenHeight = 4,
-                                                 .width = 4,
-                                                 .height = 4,
-                                                 .indexes = std::vector<int>(16, 5)}
-                                                 .Build())
-                              .Image();
-    QCoreApplication::processEvents();
-    try {
-      const QImage first = Load("g.gif", file).Image().copy();
-      QCOMPARE(first.size(), QSize(4, 4));
-      QVERIFY(!testing::SamePixels(first, before));
-      CheckSameOnSecondPick(file, first);
-    } catch (const core::Error& e) {
-      QVERIFY2(QString::fromStdString(e.Cause()).contains("GIF"), e.Cause().c_str());
-    }
-  }
-
-  // Each row of the table on one line.
-  // clang-format off
   void refused_data() {
     QTest::addColumn<QByteArray>("file");
     QTest::addColumn<QString>("cause");
@@ -348,8 +436,11 @@ class TestGif : public QObject {
         << "大きすぎ";
     QTest::newRow("a picture of no size")
         << Gif{.screenWidth = 16, .screenHeight = 16, .width = 0, .height = 4, .indexes = {}}.Build() << "0";
+    QTest::newRow("code size past 12")
+        << Gif{.screenWidth = 4, .screenHeight = 4, .width = 4, .height = 4, .indexes = {}, .codeSize = 13}
+               .Build()
+        << "壊れ";
   }
-  // clang-format on
   void refused() {
     QFETCH(QByteArray, file);
     QFETCH(QString, cause);
