@@ -8,15 +8,15 @@
 #include <unistd.h>
 
 #include <QBuffer>
-#include <cstring>
 #include <QDir>
 #include <QImageReader>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <cstring>
 
 #include "common/testing.h"
-#include "forms/app.h"
 #include "core/error.h"
+#include "forms/app.h"
 #include "picture/load.h"
 #include "picture/picture.h"
 #include "picture/save.h"
@@ -59,9 +59,10 @@ class TestPictures : public QObject {
   void initTestCase() {
     forms::InitToolkit();
     QVERIFY(dir.isValid());
-    QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
-                                          QFileDevice::ReadOther | QFileDevice::ExeOther |
-                                          QFileDevice::ReadGroup | QFileDevice::ExeGroup);
+    QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                          QFileDevice::ExeOwner | QFileDevice::ReadOther |
+                                          QFileDevice::ExeOther | QFileDevice::ReadGroup |
+                                          QFileDevice::ExeGroup);
   }
 
   // ---- decoding -------------------------------------------------------------
@@ -223,9 +224,7 @@ class TestPictures : public QObject {
     QFile::remove(path);
   }
 
-  void folderPathIsRefused() {
-    QVERIFY_THROWS_EXCEPTION(core::Error, LoadPicture(dir.path().toStdString()));
-  }
+  void folderPathIsRefused() { QVERIFY_THROWS_EXCEPTION(core::Error, LoadPicture(dir.path().toStdString())); }
 
   // Named pipes, sockets and devices are refused by what they are, before
   // they are opened: opening a pipe with no writer would hang the window,
@@ -233,10 +232,14 @@ class TestPictures : public QObject {
   void specialFilesAreRefusedUnopened_data() {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("cause");
-    QTest::newRow("named pipe") << "fifo" << "名前付きパイプ";
-    QTest::newRow("socket") << "socket" << "ソケット";
-    QTest::newRow("link to /dev/zero") << "/dev/zero" << "装置ファイル";
-    QTest::newRow("link to /dev/urandom") << "/dev/urandom" << "装置ファイル";
+    QTest::newRow("named pipe") << "fifo"
+                                << "名前付きパイプ";
+    QTest::newRow("socket") << "socket"
+                            << "ソケット";
+    QTest::newRow("link to /dev/zero") << "/dev/zero"
+                                       << "装置ファイル";
+    QTest::newRow("link to /dev/urandom") << "/dev/urandom"
+                                          << "装置ファイル";
   }
   void specialFilesAreRefusedUnopened() {
     QFETCH(QString, kind);
@@ -349,7 +352,8 @@ class TestPictures : public QObject {
       const QImage back = QImage::fromData(bytes, "bmp");
       QCOMPARE(back.size(), QSize(29, 29));
       for (int y = 0; y < 29; ++y)
-        for (int x = 0; x < 29; ++x) QCOMPARE(back.pixel(x, y) & 0xFFFFFF, canvas.Pixels().pixel(x, y) & 0xFFFFFF);
+        for (int x = 0; x < 29; ++x)
+          QCOMPARE(back.pixel(x, y) & 0xFFFFFF, canvas.Pixels().pixel(x, y) & 0xFFFFFF);
     }
   }
 
@@ -397,10 +401,9 @@ class TestPictures : public QObject {
         QCOMPARE(quint8(b[at + 3]), quint8(255));
       }
     QCOMPARE(b.mid(h + 40 + int(colour)), QByteArray(int(mask), '\0'));
-    // And an icon reader agrees.
-    const QImage back = QImage::fromData(b, "ico");
-    QCOMPARE(back.size(), QSize(29, 29));
-    QCOMPARE(back.pixel(7, 3) & 0xFFFFFF, canvas.Pixels().pixel(7, 3) & 0xFFFFFF);
+    // And an icon reader agrees, on every pixel.
+    QCOMPARE(testing::ReadIconFile(dir.filePath(name)),
+             canvas.Pixels().convertToFormat(QImage::Format_RGB32));
   }
 
   void failedSaveLeavesNothingBehind_data() {
@@ -425,7 +428,8 @@ class TestPictures : public QObject {
       testing::Unprivileged asUser;
       QVERIFY_THROWS_EXCEPTION(core::Error, SavePicture(canvas.Image(), target.toStdString()));
       if (readOnlyFolder)
-        QVERIFY_THROWS_EXCEPTION(core::Error, SavePicture(canvas.Image(), (folder + "/new.bmp").toStdString()));
+        QVERIFY_THROWS_EXCEPTION(core::Error,
+                                 SavePicture(canvas.Image(), (folder + "/new.bmp").toStdString()));
     }
     QCOMPARE(testing::ReadBytes(target), QByteArray("the old icon"));
     const std::vector<std::string> names = testing::FolderNames(folder);
@@ -438,7 +442,7 @@ class TestPictures : public QObject {
     SavePicture(canvas.Image(), target.toStdString());
     canvas.PSet(0, 0, 0x0000FF);
     SavePicture(canvas.Image(), target.toStdString());
-    QCOMPARE(QImage::fromData(testing::ReadBytes(target), "ico").pixel(0, 0) & 0xFFFFFF, 0xFF0000u);
+    QCOMPARE(testing::ReadIconFile(target).pixel(0, 0) & 0xFFFFFF, 0xFF0000u);
     for (const std::string& n : testing::FolderNames(dir.path()))
       QVERIFY2(n.rfind(".again", 0) != 0, n.c_str());
   }
