@@ -87,7 +87,7 @@ void ConvertAndSave(mainwin::tarvel& w, const char* name) {
 
 // The icon's pixels as 0x00BBGGRR, row by row.
 std::vector<std::int32_t> IconPixels(const QString& path) {
-  const QImage icon = QImage::fromData(testing::ReadBytes(path), "ico").convertToFormat(QImage::Format_RGB32);
+  const QImage icon = testing::ReadIconFile(path);
   std::vector<std::int32_t> pixels;
   for (int y = 0; y < icon.height(); ++y)
     for (int x = 0; x < icon.width(); ++x) {

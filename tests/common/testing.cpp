@@ -1,10 +1,11 @@
 #include "testing.h"
 
+#include "core/le.h"
 #include "picture/load.h"
 
-#include <cstdlib>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cstdlib>
 
 #include <QApplication>
 #include <QDir>
@@ -53,6 +54,33 @@ QByteArray ReadBytes(const QString& path) {
   QFile f(path);
   if (!f.open(QIODevice::ReadOnly)) return {};
   return f.readAll();
+}
+
+QImage ReadIconFile(const QString& path) {
+  const QByteArray b = ReadBytes(path);
+  const auto bad = [&](const char* fault) {
+    qWarning("%s: not an icon of one opaque 32-bit picture: %s", qPrintable(path), fault);
+    return QImage();
+  };
+  if (b.size() < 62) return bad("too short");
+  const auto u16 = [&](int at) { return core::Le16(b.constData(), std::size_t(at)); };
+  const auto u32 = [&](int at) { return core::Le32(b.constData(), std::size_t(at)); };
+  if (u16(0) != 0 || u16(2) != 1 || u16(4) != 1) return bad("the directory is not of one icon");
+  const int w = quint8(b[6]) ? quint8(b[6]) : 256, h = quint8(b[7]) ? quint8(b[7]) : 256;
+  if (b[8] != 0 || u16(10) != 1 || u16(12) != 32) return bad("the entry is not of one plane at 32 bits");
+  const std::uint32_t size = u32(14), offset = u32(18);
+  if (offset != 22 || std::uint32_t(b.size()) != offset + size) return bad("the entry's size or offset");
+  if (u32(22) != 40 || u32(26) != std::uint32_t(w) || u32(30) != std::uint32_t(2 * h) || u16(34) != 1 ||
+      u16(36) != 32 || u32(38) != 0)
+    return bad("the bitmap header");
+  const int colour = w * h * 4, mask = (w + 31) / 32 * 4 * h;
+  if (size != std::uint32_t(40 + colour + mask)) return bad("the image's size is not colours and mask");
+  for (int at = 22 + 40 + 3; at < 22 + 40 + colour; at += 4)
+    if (quint8(b[at]) != 255) return bad("a pixel is not opaque");
+  if (b.mid(22 + 40 + colour) != QByteArray(mask, '\0')) return bad("the AND mask is not clear");
+  const QImage image = QImage::fromData(b, "ico");
+  if (image.size() != QSize(w, h)) return bad("the icon reader does not read it");
+  return image.convertToFormat(QImage::Format_RGB32);
 }
 
 std::int32_t PatternColour(int x, int y) {

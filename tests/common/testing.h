@@ -21,6 +21,11 @@ namespace testing {
 void WriteImage(const QString& path, const QImage& image, const char* format, int quality = 95);
 void WriteBytes(const QString& path, const QByteArray& bytes);
 QByteArray ReadBytes(const QString& path);
+// The picture of an icon file as the program saves it, as RGB32: one 32-bit
+// entry, fully opaque, its AND mask clear, read by Qt's icon reader. A null
+// image (and a warning naming the fault) for a missing file or any other
+// layout, so that a comparison with the expected picture fails.
+QImage ReadIconFile(const QString& path);
 // Writes `bytes` to the file `name` in `dir` and loads it with LoadPicture.
 picture::Picture LoadBytes(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes);
 // Appends `v` as `bytes` little-endian bytes (file fixtures written by hand).

@@ -16,6 +16,7 @@
 #include <fstream>
 #include <memory>
 
+#include "common/control_driver.h"
 #include "common/testing.h"
 #include "core/error.h"
 #include "files/folder.h"
@@ -34,6 +35,9 @@
 using forms::Kind;
 
 namespace {
+
+// The names a picture list shows, in its order.
+using NameList = std::vector<std::string>;
 
 const forms::FormDesc& ListsForm() {
   static const forms::FormDesc form{
@@ -100,28 +104,6 @@ struct DriveWindow : Window {
   }
 };
 
-QAbstractItemView* View(forms::Control& list) { return qobject_cast<QAbstractItemView*>(list.Widget()); }
-
-QStringList Names(const forms::FileList& list) {
-  QStringList names;
-  for (int i = 0; i < list.ListCount(); ++i) names << QString::fromStdString(list.List(i));
-  return names;
-}
-
-QRect RowRect(forms::Control& list, int row) {
-  QAbstractItemView* view = View(list);
-  return view->visualRect(view->model()->index(row, 0));
-}
-
-void ClickRow(forms::Control& list, int row, Qt::KeyboardModifiers modifiers = {}) {
-  QTest::mouseClick(View(list)->viewport(), Qt::LeftButton, modifiers, RowRect(list, row).center());
-}
-
-int RowOf(const std::vector<std::string>& entries, const std::string& path) {
-  const auto found = std::find(entries.begin(), entries.end(), path);
-  return found == entries.end() ? -1 : int(found - entries.begin());
-}
-
 void Touch(const QByteArray& path) {
   const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   QVERIFY2(fd >= 0, path.constData());
@@ -138,11 +120,11 @@ QByteArray BitmapBytes(int width, int height) {
 
 // The row's text as the list shows it.
 QString ShownText(forms::Control& list, int row) {
-  return View(list)->model()->index(row, 0).data().toString();
+  return testing::ListView(list)->model()->index(row, 0).data().toString();
 }
 
 QIcon RowIcon(forms::Control& list, int row) {
-  return View(list)->model()->index(row, 0).data(Qt::DecorationRole).value<QIcon>();
+  return testing::ListView(list)->model()->index(row, 0).data(Qt::DecorationRole).value<QIcon>();
 }
 
 void WriteBitmap(const QByteArray& path) {
@@ -154,10 +136,10 @@ void WriteBitmap(const QByteArray& path) {
 // Opens a subfolder shown in the window's folder list as a user does: a
 // click on its row, then Enter.
 void OpenRow(forms::FolderList& folders, const std::string& path) {
-  const int row = RowOf(folders.Entries(), path);
+  const int row = testing::RowOf(folders.Entries(), path);
   QVERIFY2(row >= 0, path.c_str());
-  ClickRow(folders, row);
-  QTest::keyClick(folders.Widget(), Qt::Key_Return);
+  testing::ClickRow(folders, row);
+  testing::PressKey(folders, Qt::Key_Return);
 }
 
 // The paths of `path`'s ancestors and of the folder itself, from the root.
@@ -227,7 +209,7 @@ class TestLists : public QObject {
     const QIcon open = RowIcon(folders, 0);
     QCOMPARE(open.pixmap(size).toImage(),
              QApplication::style()->standardIcon(QStyle::SP_DirOpenIcon).pixmap(size).toImage());
-    const int closed = RowOf(folders.Entries(), Sub("sub"));
+    const int closed = testing::RowOf(folders.Entries(), Sub("sub"));
     QCOMPARE(RowIcon(folders, closed).pixmap(size).toImage(),
              QApplication::style()->standardIcon(QStyle::SP_DirClosedIcon).pixmap(size).toImage());
     forms::Form second{ListsForm()};
@@ -243,27 +225,27 @@ class TestLists : public QObject {
 
   void patternPicksRegularFiles_data() {
     QTest::addColumn<QString>("pattern");
-    QTest::addColumn<QStringList>("listed");
-    QTest::newRow("lower case matches upper") << "*.jpg" << QStringList{"a.jpg", "B.JPG", "link.jpg"};
-    QTest::newRow("upper case matches lower") << "*.JPG" << QStringList{"a.jpg", "B.JPG", "link.jpg"};
+    QTest::addColumn<NameList>("listed");
+    QTest::newRow("lower case matches upper") << "*.jpg" << NameList{"a.jpg", "B.JPG", "link.jpg"};
+    QTest::newRow("upper case matches lower") << "*.JPG" << NameList{"a.jpg", "B.JPG", "link.jpg"};
     QTest::newRow("the picture list's four")
-        << "*.bmp;*.wmf;*.gif;*.jpg" << QStringList{"a.jpg", "B.JPG", "d.gif", "f.wmf", "link.jpg"};
-    QTest::newRow("spaces around patterns") << " *.gif ; *.WMF " << QStringList{"d.gif", "f.wmf"};
+        << "*.bmp;*.wmf;*.gif;*.jpg" << NameList{"a.jpg", "B.JPG", "d.gif", "f.wmf", "link.jpg"};
+    QTest::newRow("spaces around patterns") << " *.gif ; *.WMF " << NameList{"d.gif", "f.wmf"};
     QTest::newRow("*.* is every file")
-        << "*.*" << QStringList{"a.jpg", "B.JPG",     "c.Jpeg",   "d.gif", "e.bmp.txt",
-                                "f.wmf", "g.JPG.bak", "link.jpg", "noext"};
-    QTest::newRow("? is one character") << "?.gif" << QStringList{"d.gif"};
-    QTest::newRow("?? needs two") << "??.gif" << QStringList{};
-    QTest::newRow("? inside the ending") << "*.jp?" << QStringList{"a.jpg", "B.JPG", "link.jpg"};
-    QTest::newRow("star in the middle") << "*.*.*" << QStringList{"e.bmp.txt", "g.JPG.bak"};
-    QTest::newRow("only the last extension") << "*.bmp" << QStringList{};
-    QTest::newRow("a leading name") << "a*" << QStringList{"a.jpg"};
-    QTest::newRow("a whole name") << "NOEXT" << QStringList{"noext"};
+        << "*.*" << NameList{"a.jpg", "B.JPG",     "c.Jpeg",   "d.gif", "e.bmp.txt",
+                             "f.wmf", "g.JPG.bak", "link.jpg", "noext"};
+    QTest::newRow("? is one character") << "?.gif" << NameList{"d.gif"};
+    QTest::newRow("?? needs two") << "??.gif" << NameList{};
+    QTest::newRow("? inside the ending") << "*.jp?" << NameList{"a.jpg", "B.JPG", "link.jpg"};
+    QTest::newRow("star in the middle") << "*.*.*" << NameList{"e.bmp.txt", "g.JPG.bak"};
+    QTest::newRow("only the last extension") << "*.bmp" << NameList{};
+    QTest::newRow("a leading name") << "a*" << NameList{"a.jpg"};
+    QTest::newRow("a whole name") << "NOEXT" << NameList{"noext"};
   }
 
   void patternPicksRegularFiles() {
     QFETCH(QString, pattern);
-    QFETCH(QStringList, listed);
+    QFETCH(NameList, listed);
     for (const char* name : {"a.jpg", "B.JPG", "c.Jpeg", "d.gif", "e.bmp.txt", "f.wmf", "g.JPG.bak", "noext",
                              ".hidden.jpg", ".JPG"})
       Touch(Bytes(name));
@@ -275,7 +257,7 @@ class TestLists : public QObject {
 
     Window w;
     w.files.SetPattern(pattern.toStdString());
-    QCOMPARE(Names(w.files), listed);
+    QCOMPARE(testing::Names(w.files), listed);
     QCOMPARE(w.files.Pattern(), pattern.toStdString());
   }
 
@@ -286,8 +268,9 @@ class TestLists : public QObject {
                              "Zebra.jpg", "10.jpg", "9.jpg", "_x.jpg"})
       Touch(Bytes(QString::fromUtf8(name)));
     Window w;
-    QCOMPARE(Names(w.files), (QStringList{"10.jpg", "9.jpg", "_x.jpg", "Apple.jpg", "apple.jpg", "banana.jpg",
-                                          "Cherry.jpg", "Zebra.jpg", "éclair.jpg", "Élan.jpg"}));
+    QCOMPARE(testing::Names(w.files),
+             (NameList{"10.jpg", "9.jpg", "_x.jpg", "Apple.jpg", "apple.jpg", "banana.jpg", "Cherry.jpg",
+                       "Zebra.jpg", "éclair.jpg", "Élan.jpg"}));
   }
 
   // ---- the file list: selection and its events -----------------------------
@@ -309,17 +292,17 @@ class TestLists : public QObject {
     QTRY_VERIFY(w.files.HasFocus());
     QCOMPARE(w.files.FileName(), std::string());
     QVERIFY(events.isEmpty());
-    QTest::keyClick(w.files.Widget(), Qt::Key_Down);
+    testing::PressKey(w.files, Qt::Key_Down);
     QCOMPARE(events, (QStringList{"key 40 0 []", "click [a.jpg]"}));
     events.clear();
-    QTest::keyClick(w.files.Widget(), Qt::Key_Down);
-    QTest::keyClick(w.files.Widget(), Qt::Key_End, Qt::ShiftModifier);
+    testing::PressKey(w.files, Qt::Key_Down);
+    testing::PressKey(w.files, Qt::Key_End, Qt::ShiftModifier);
     QCOMPARE(events, (QStringList{"key 40 0 [a.jpg]", "click [b.jpg]", "key 16 1 [b.jpg]", "key 35 1 [b.jpg]",
                                   "click [c.jpg]"}));
     events.clear();
     // A key that does not move the selection raises KeyDown alone.
-    QTest::keyClick(w.files.Widget(), Qt::Key_Down);
-    QTest::keyClick(w.files.Widget(), Qt::Key_Space, Qt::ControlModifier);  // would deselect in Qt's own list
+    testing::PressKey(w.files, Qt::Key_Down);
+    testing::PressKey(w.files, Qt::Key_Space, Qt::ControlModifier);  // would deselect in Qt's own list
     QCOMPARE(events, (QStringList{"key 40 0 [c.jpg]", "key 17 2 [c.jpg]", "key 32 2 [c.jpg]"}));
     QCOMPARE(w.files.FileName(), std::string("c.jpg"));
   }
@@ -329,24 +312,23 @@ class TestLists : public QObject {
     Window w;
     QStringList clicks;
     w.files.Click = [&] { clicks << QString::fromStdString(w.files.FileName()); };
-    ClickRow(w.files, 1);
+    testing::ClickRow(w.files, 1);
     QCOMPARE(clicks, QStringList{"b.jpg"});
     // The same row again picks it again, with Ctrl too, which never takes
     // the selection away.
-    ClickRow(w.files, 1);
-    ClickRow(w.files, 1, Qt::ControlModifier);
+    testing::ClickRow(w.files, 1);
+    testing::ClickRow(w.files, 1, Qt::ControlModifier);
     QCOMPARE(clicks, (QStringList{"b.jpg", "b.jpg", "b.jpg"}));
     QCOMPARE(w.files.FileName(), std::string("b.jpg"));
-    QCOMPARE(View(w.files)->selectionModel()->selectedRows().size(), 1);
-    ClickRow(w.files, 2, Qt::ControlModifier);
+    QCOMPARE(testing::ListView(w.files)->selectionModel()->selectedRows().size(), 1);
+    testing::ClickRow(w.files, 2, Qt::ControlModifier);
     QCOMPARE(clicks, (QStringList{"b.jpg", "b.jpg", "b.jpg", "c.jpg"}));
     // A press below the last row is on no file.
-    QTest::mouseClick(View(w.files)->viewport(), Qt::LeftButton, {},
-                      RowRect(w.files, 2).center() + QPoint(0, 60));
+    QTest::mouseClick(testing::ListView(w.files)->viewport(), Qt::LeftButton, {},
+                      testing::RowRect(w.files, 2).center() + QPoint(0, 60));
     QCOMPARE(clicks.size(), 4);
     // Keys that leave the selection where it is raise no Click.
-    w.files.SetFocus();
-    QTest::keyClick(w.files.Widget(), Qt::Key_End);
+    testing::PressKey(w.files, Qt::Key_End);
     QCOMPARE(clicks.size(), 4);
     // Setting the index from the program raises Click as well.
     w.files.SetListIndex(0);
@@ -363,17 +345,17 @@ class TestLists : public QObject {
     QCOMPARE(clicks, 1);
     Touch(Bytes("b.gif"));
     w.files.SetPath(root.toStdString());  // the path it already has
-    QCOMPARE(Names(w.files), (QStringList{"a.jpg", "b.gif"}));
+    QCOMPARE(testing::Names(w.files), (NameList{"a.jpg", "b.gif"}));
     QCOMPARE(w.files.FileName(), std::string());
     QCOMPARE(w.files.ListIndex(), -1);
-    QCOMPARE(View(w.files)->selectionModel()->selectedRows().size(), 0);
+    QCOMPARE(testing::ListView(w.files)->selectionModel()->selectedRows().size(), 0);
     QCOMPARE(clicks, 1);
     // Relative paths and trailing separators name the same folder.
     QDir(root).mkdir("sub");
     Touch(Bytes("sub/c.bmp"));
     w.files.SetPath("sub/");
     QCOMPARE(w.files.Path(), Sub("sub"));
-    QCOMPARE(Names(w.files), QStringList{"c.bmp"});
+    QCOMPARE(testing::Names(w.files), NameList{"c.bmp"});
   }
 
   // ---- names that are not UTF-8 --------------------------------------------
@@ -389,8 +371,7 @@ class TestLists : public QObject {
     QVERIFY(::mkdir((root.toLocal8Bit() + "/" + folder).constData(), 0755) == 0);
     Window w;
     QCOMPARE(w.files.ListCount(), 1);
-    const QString shown = View(w.files)->model()->index(0, 0).data().toString();
-    QCOMPARE(shown, QString("caf") + QChar(QChar::ReplacementCharacter) + ".bmp");
+    QCOMPARE(ShownText(w.files, 0), QString("caf") + QChar(QChar::ReplacementCharacter) + ".bmp");
     w.files.SetListIndex(0);
     QCOMPARE(QByteArray::fromStdString(w.files.FileName()), name);
     const picture::Picture picture = picture::LoadPicture(w.folders.Path() + "/" + w.files.FileName());
@@ -398,9 +379,9 @@ class TestLists : public QObject {
 
     // A folder so named is listed too and opens by its bytes.
     const std::string path = w.folders.Path() + "/" + folder.toStdString();
-    const int row = RowOf(w.folders.Entries(), path);
+    const int row = testing::RowOf(w.folders.Entries(), path);
     QVERIFY(row >= 0);
-    QVERIFY(View(w.folders)->model()->index(row, 0).data().toString().contains(QChar::ReplacementCharacter));
+    QVERIFY(ShownText(w.folders, row).contains(QChar::ReplacementCharacter));
     w.folders.SetPath(path);
     QCOMPARE(w.folders.Path(), path);
   }
@@ -420,12 +401,12 @@ class TestLists : public QObject {
     for (const char* name : {"alpha", "Beta", "gamma", "zeta"}) expected.push_back(Sub(name));
     QCOMPARE(w.folders.Entries(), expected);
     // The open folder is the current row.
-    QCOMPARE(View(w.folders)->currentIndex().row(), int(Ancestry(top).size()) - 1);
+    QCOMPARE(testing::ListView(w.folders)->currentIndex().row(), int(Ancestry(top).size()) - 1);
 
     w.folders.SetPath("/");
     QCOMPARE(w.folders.Path(), std::string("/"));
     QCOMPARE(w.folders.Entries().front(), std::string("/"));
-    QVERIFY(RowOf(w.folders.Entries(), "/proc") > 0);
+    QVERIFY(testing::RowOf(w.folders.Entries(), "/proc") > 0);
   }
 
   void setPathRaisesChangeOnlyWhenThePathChanges() {
@@ -453,21 +434,22 @@ class TestLists : public QObject {
     QStringList changes;
     w.folders.Change = [&] { changes << QString::fromStdString(w.folders.Path()); };
     // A click only moves the highlight; Enter opens the folder under it.
-    ClickRow(w.folders, RowOf(w.folders.Entries(), Sub("one")));
+    testing::ClickRow(w.folders, testing::RowOf(w.folders.Entries(), Sub("one")));
     QVERIFY(changes.isEmpty());
-    QTest::keyClick(w.folders.Widget(), Qt::Key_Return);
+    testing::PressKey(w.folders, Qt::Key_Return);
     QCOMPARE(changes, QStringList{root + "/one"});
     // Down moves the highlight to the subfolder, Enter on the keypad opens it.
-    QTest::keyClick(w.folders.Widget(), Qt::Key_Down);
+    testing::PressKey(w.folders, Qt::Key_Down);
     QCOMPARE(changes.size(), 1);
-    QTest::keyClick(w.folders.Widget(), Qt::Key_Enter, Qt::KeypadModifier);
+    testing::PressKey(w.folders, Qt::Key_Enter, Qt::KeypadModifier);
     QCOMPARE(changes.last(), root + "/one/two");
     // A double click on an ancestor goes up to it: the press and release of
     // the first click, then the double click, as the window system sends them.
-    const int row = RowOf(w.folders.Entries(), root.toStdString());
-    ClickRow(w.folders, row);
+    const int row = testing::RowOf(w.folders.Entries(), root.toStdString());
+    testing::ClickRow(w.folders, row);
     QCOMPARE(changes.size(), 2);
-    QTest::mouseDClick(View(w.folders)->viewport(), Qt::LeftButton, {}, RowRect(w.folders, row).center());
+    QTest::mouseDClick(testing::ListView(w.folders)->viewport(), Qt::LeftButton, {},
+                       testing::RowRect(w.folders, row).center());
     QCOMPARE(changes.last(), root);
     QCOMPARE(changes.size(), 3);
   }
@@ -498,8 +480,8 @@ class TestLists : public QObject {
         }
       }
       // Opened by the user, the error is reported and the list stays.
-      ClickRow(w.folders, RowOf(entries, Sub("locked")));
-      QTest::keyClick(w.folders.Widget(), Qt::Key_Return);
+      testing::ClickRow(w.folders, testing::RowOf(entries, Sub("locked")));
+      testing::PressKey(w.folders, Qt::Key_Return);
     }
     ::chmod(Bytes("locked").constData(), 0755);
     QCOMPARE(errors.Errors().size(), std::size_t(1));
@@ -507,9 +489,9 @@ class TestLists : public QObject {
     QCOMPARE(changes, 0);
     QCOMPARE(w.folders.Path(), root.toStdString());
     QCOMPARE(w.folders.Entries(), entries);
-    QCOMPARE(View(w.folders)->currentIndex().row(), RowOf(entries, root.toStdString()));
+    QCOMPARE(testing::ListView(w.folders)->currentIndex().row(), testing::RowOf(entries, root.toStdString()));
     QCOMPARE(w.files.Path(), root.toStdString());
-    QCOMPARE(Names(w.files), QStringList{"a.jpg"});
+    QCOMPARE(testing::Names(w.files), NameList{"a.jpg"});
   }
 
   void unreadableWorkingFolderShowsItsAncestors() {
@@ -548,7 +530,7 @@ class TestLists : public QObject {
     }
     QCOMPARE(w.folders.Path(), Sub("gone"));
     QCOMPARE(w.folders.Entries(), entries);
-    QCOMPARE(Names(w.files), QStringList{"a.jpg"});
+    QCOMPARE(testing::Names(w.files), NameList{"a.jpg"});
     // Its parent, still there, opens.
     w.folders.SetPath(Sub("gone/.."));
     QCOMPARE(w.folders.Path(), root.toStdString());
@@ -644,10 +626,10 @@ class TestLists : public QObject {
     QPoint at = target->rect().center();
     if (list != "drives") {
       forms::Control& control = list == "files" ? static_cast<forms::Control&>(w.files) : w.folders;
-      const int row = list == "files" ? 0 : RowOf(w.folders.Entries(), Sub("") + name.toStdString());
+      const int row = list == "files" ? 0 : testing::RowOf(w.folders.Entries(), Sub("") + name.toStdString());
       QVERIFY(row >= 0);
-      target = View(control)->viewport();
-      at = RowRect(control, row).center();
+      target = testing::ListView(control)->viewport();
+      at = testing::RowRect(control, row).center();
     }
     QToolTip::hideText();
     QTRY_VERIFY(!QToolTip::isVisible());
@@ -683,10 +665,11 @@ class TestLists : public QObject {
     w.Show();
     QVERIFY(QTest::qWaitForWindowExposed(w.Form().Window()));
     QCOMPARE(w.File1.ListCount(), 2);
-    const int row = w.File1.List(0) == name.toStdString() ? 0 : 1;
+    const int row = testing::RowOf(w.File1, name.toStdString());
+    QVERIFY(row >= 0);
     QCOMPARE(QByteArray::fromStdString(w.File1.List(row)), name);
     QCOMPARE(ShownText(w.File1, row), shown);
-    ClickRow(w.File1, row);
+    testing::ClickRow(w.File1, row);
     QCOMPARE(QByteArray::fromStdString(w.File1.FileName()), name);
     QVERIFY(!w.Image1.Shown().IsEmpty());
     w.Command1.Press();
@@ -735,8 +718,8 @@ class TestLists : public QObject {
     mainwin::tarvel w;
     w.Show();
     QVERIFY(QTest::qWaitForWindowExposed(w.Form().Window()));
-    QCOMPARE(RowOf(w.Dir1.Entries(), Sub("ping")), -1);
-    QVERIFY(RowOf(w.Dir1.Entries(), Sub("spin")) >= 0);
+    QCOMPARE(testing::RowOf(w.Dir1.Entries(), Sub("ping")), -1);
+    QVERIFY(testing::RowOf(w.Dir1.Entries(), Sub("spin")) >= 0);
     testing::ErrorRecorder errors;
     const std::string after = shownAfter.isEmpty() ? root.toStdString() : Sub(shownAfter);
     if (action == "loop") {
@@ -750,15 +733,13 @@ class TestLists : public QObject {
       if (action.startsWith("open sub")) OpenRow(w.Dir1, Sub("a/b/c"));
       if (action == "open shown") {
         // The first click, then the double click, as the window system sends them.
-        const int row = RowOf(w.Dir1.Entries(), Sub("a/b"));
-        ClickRow(w.Dir1, row);
-        QTest::mouseDClick(View(w.Dir1)->viewport(), Qt::LeftButton, {}, RowRect(w.Dir1, row).center());
+        const int row = testing::RowOf(w.Dir1.Entries(), Sub("a/b"));
+        testing::ClickRow(w.Dir1, row);
+        QTest::mouseDClick(testing::ListView(w.Dir1)->viewport(), Qt::LeftButton, {},
+                           testing::RowRect(w.Dir1, row).center());
       }
-      if (action == "click file") ClickRow(w.File1, 0);
-      if (action == "key in files") {
-        w.File1.SetFocus();
-        QTest::keyClick(w.File1.Widget(), Qt::Key_Down);
-      }
+      if (action == "click file") testing::ClickRow(w.File1, 0);
+      if (action == "key in files") testing::PressKey(w.File1, Qt::Key_Down);
     }
     QCOMPARE(errors.Errors().size(), std::size_t(1));
     QCOMPARE(QString::fromStdString(errors.Errors()[0].File()), QString::fromStdString(Sub(named)));
@@ -802,12 +783,12 @@ class TestLists : public QObject {
     QCOMPARE(w.File1.ListCount(), 2);
 
     // The save: the icon list and the folder list, after the icon is written.
-    ClickRow(w.File1, 0);
+    testing::ClickRow(w.File1, 0);
     w.Command1.Press();
     w.Text1.SetText("new.ico");
     QCoreApplication::processEvents();
     reads = files::detail::FolderReads(Sub("sub"));
-    QTest::mouseClick(w.Command3.Widget(), Qt::LeftButton);
+    testing::Click(w.Command3);
     QCOMPARE(files::detail::FolderReads(Sub("sub")) - reads, 1L);
     QCOMPARE(w.File2.ListCount(), 1);
   }
@@ -851,7 +832,7 @@ class TestLists : public QObject {
     {
       testing::Unprivileged asUser;
       if (byUser)
-        QTest::keyClick(box, Qt::Key_Up);  // the drive listed above "usb"
+        testing::PressKey(w.drives, Qt::Key_Up);  // the drive listed above "usb"
       else
         w.drives.SetDrive(Sub("cdrom/disc"));
     }
@@ -897,7 +878,7 @@ class TestLists : public QObject {
     QVERIFY(QDir::setCurrent(root + "/usb"));
     DriveWindow w;
     QStringList& changes = w.changes;
-    QTest::keyClick(w.drives.Widget(), Qt::Key_Home);
+    testing::PressKey(w.drives, Qt::Key_Home);
     QCOMPARE(w.drives.Drive(), std::string("/"));
     QCOMPARE(w.folders.Path(), std::string("/"));
     w.drives.SetDrive("/etc");  // the same drive: no Change
@@ -918,7 +899,7 @@ class TestLists : public QObject {
     box->hidePopup();
     QCOMPARE(w.drives.Volumes(), std::vector<std::string>{"/"});
     QCOMPARE(box->currentText(), QString());
-    QTest::keyClick(box, Qt::Key_Home);
+    testing::PressKey(w.drives, Qt::Key_Home);
     QCOMPARE(changes, QStringList{"/"});
     QCOMPARE(w.folders.Path(), std::string("/"));
   }

@@ -254,7 +254,9 @@ class TestLongUse : public QObject {
         QVERIFY2(after.count(written), qPrintable(where + " did not write " + written));
         const QByteArray bytes = testing::ReadBytes(written);
         const bool icon = written.endsWith(".ico", Qt::CaseInsensitive);
-        QCOMPARE(QImage::fromData(bytes, icon ? "ico" : "bmp").convertToFormat(QImage::Format_RGB32), canvas);
+        QCOMPARE(icon ? testing::ReadIconFile(written)
+                      : QImage::fromData(bytes, "bmp").convertToFormat(QImage::Format_RGB32),
+                 canvas);
         after.erase(written);
         auto kept = before;
         kept.erase(written);

@@ -23,14 +23,11 @@ using picture::Colour;
 namespace {
 
 bool AllOneColour(const QImage& image, QRgb colour) {
+  if (image.isNull()) return false;
   for (int y = 0; y < image.height(); ++y)
     for (int x = 0; x < image.width(); ++x)
       if ((image.pixel(x, y) & 0xFFFFFF) != (colour & 0xFFFFFF)) return false;
   return true;
-}
-
-QImage ReadIcon(const QString& path) {
-  return QImage::fromData(testing::ReadBytes(path), "ico").convertToFormat(QImage::Format_RGB32);
 }
 
 constexpr QRgb kButtonFace = 0xC0C0C0;
@@ -123,7 +120,7 @@ class TestMainWindow : public QObject {
     testing::PressKey(w.Command3, Qt::Key_Return);
     QVERIFY(errors.Errors().empty());
     QCOMPARE(w.State().IconName, std::string("sun.ico"));
-    QCOMPARE(ReadIcon(root + "/sun.ico"), converted);
+    QCOMPARE(testing::ReadIconFile(root + "/sun.ico"), converted);
     QCOMPARE(testing::Names(w.File2), std::vector<std::string>{"sun.ico"});
     QCOMPARE(w.Text1.Text(), std::string(".ico"));
     QVERIFY(!w.Text1.Enabled() && !w.Command3.Enabled());
@@ -149,7 +146,7 @@ class TestMainWindow : public QObject {
     QVERIFY(w.Command3.HasFocus());
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     QVERIFY(errors.Errors().empty());
-    QCOMPARE(ReadIcon(root + "/watch.ico").size(), QSize(29, 29));
+    QCOMPARE(testing::ReadIconFile(root + "/watch.ico").size(), QSize(29, 29));
     QCOMPARE(testing::FolderNames(root).size(), std::size_t(6));
     QVERIFY(w.Dir1.HasFocus());
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);  // "End" would end the test here
@@ -223,7 +220,7 @@ class TestMainWindow : public QObject {
     QVERIFY(w.Command3.Enabled() && w.Text1.Enabled());
     testing::TypeName(w, "grey.ico");
     testing::Save(w);
-    QVERIFY(AllOneColour(ReadIcon(root + "/grey.ico"), kButtonFace));
+    QVERIFY(AllOneColour(testing::ReadIconFile(root + "/grey.ico"), kButtonFace));
   }
 
   void arrowKeyLoadsTheNextPicture() {
@@ -273,7 +270,7 @@ class TestMainWindow : public QObject {
     QCOMPARE(w.State().ScaleX, -7.0f);
     testing::TypeName(w, "moved.ico");
     testing::Save(w);
-    QCOMPARE(ReadIcon(root + "/sub/moved.ico"), converted);
+    QCOMPARE(testing::ReadIconFile(root + "/sub/moved.ico"), converted);
     QVERIFY(!QFile::exists(root + "/moved.ico"));
     QCOMPARE(testing::Names(w.File2), std::vector<std::string>{"moved.ico"});
   }
@@ -378,7 +375,9 @@ class TestMainWindow : public QObject {
     }
     const QByteArray bytes = testing::ReadBytes(root + "/sub/" + file);
     QCOMPARE(bytes.left(2), icon ? QByteArray("\0\0", 2) : QByteArray("BM"));
-    QCOMPARE(QImage::fromData(bytes, icon ? "ico" : "bmp").convertToFormat(QImage::Format_RGB32), converted);
+    QCOMPARE(icon ? testing::ReadIconFile(root + "/sub/" + file)
+                  : QImage::fromData(bytes, "bmp").convertToFormat(QImage::Format_RGB32),
+             converted);
     QVERIFY(!w.Command3.Enabled());
   }
 
@@ -400,7 +399,7 @@ class TestMainWindow : public QObject {
 
     testing::AnswerNextMessageBox(true);
     testing::Save(w);
-    QCOMPARE(ReadIcon(target).size(), QSize(29, 29));
+    QCOMPARE(testing::ReadIconFile(target).size(), QSize(29, 29));
     QVERIFY(!w.Command3.Enabled());
   }
 
@@ -596,7 +595,7 @@ class TestMainWindow : public QObject {
     // With room again, the same icon saves.
     testing::AnswerNextMessageBox(true);
     testing::Save(w);
-    QCOMPARE(ReadIcon(target).size(), QSize(29, 29));
+    QCOMPARE(testing::ReadIconFile(target).size(), QSize(29, 29));
     QVERIFY(!w.Command3.Enabled());
   }
 

@@ -244,7 +244,7 @@ class TestSave : public QObject {
 
     if (cause.isEmpty()) {
       QVERIFY2(errors.Errors().empty(), errors.Errors().empty() ? "" : errors.Errors()[0].Message().c_str());
-      QCOMPARE(QImage::fromData(testing::ReadBytes(sub + "/" + name), "ico").size(), QSize(29, 29));
+      QCOMPARE(testing::ReadIconFile(sub + "/" + name).size(), QSize(29, 29));
       QVERIFY(!w.Command3.Enabled());
       QVERIFY(w.Dir1.HasFocus());
       auto after = Snapshot(root);
@@ -291,7 +291,7 @@ class TestSave : public QObject {
     QVERIFY2(errors.Errors().empty(), errors.Errors().empty() ? "" : errors.Errors()[0].Message().c_str());
     QCOMPARE(QFileInfo(sub + "/link.ico").symLinkTarget(), QFileInfo(sub + "/" + target).absoluteFilePath());
     QCOMPARE(QFileInfo(sub + "/link.ico").isSymLink(), true);
-    QCOMPARE(QImage::fromData(testing::ReadBytes(sub + "/" + file), "ico").size(), QSize(29, 29));
+    QCOMPARE(testing::ReadIconFile(sub + "/" + file).size(), QSize(29, 29));
     // No temporary file stays behind anywhere.
     for (const QString& folder : {sub, root, root + "/elsewhere"})
       for (const std::string& n : testing::FolderNames(folder)) QVERIFY2(n.rfind(".", 0) != 0, n.c_str());
@@ -321,7 +321,7 @@ class TestSave : public QObject {
     errors.Clear();
     testing::Save(w);
     QVERIFY2(errors.Errors().empty(), errors.Errors().empty() ? "" : errors.Errors()[0].Message().c_str());
-    QCOMPARE(QImage::fromData(testing::ReadBytes(folder + "/again.ico"), "ico").size(), QSize(29, 29));
+    QCOMPARE(testing::ReadIconFile(folder + "/again.ico").size(), QSize(29, 29));
     QCOMPARE(w.File2.ListCount(), 1);
     QVERIFY(QDir::setCurrent(root));
   }

@@ -234,10 +234,14 @@ class TestPictures : public QObject {
   void specialFilesAreRefusedUnopened_data() {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("cause");
-    QTest::newRow("named pipe") << "fifo" << "名前付きパイプ";
-    QTest::newRow("socket") << "socket" << "ソケット";
-    QTest::newRow("link to /dev/zero") << "/dev/zero" << "装置ファイル";
-    QTest::newRow("link to /dev/urandom") << "/dev/urandom" << "装置ファイル";
+    QTest::newRow("named pipe") << "fifo"
+                                << "名前付きパイプ";
+    QTest::newRow("socket") << "socket"
+                            << "ソケット";
+    QTest::newRow("link to /dev/zero") << "/dev/zero"
+                                       << "装置ファイル";
+    QTest::newRow("link to /dev/urandom") << "/dev/urandom"
+                                          << "装置ファイル";
   }
   // clang-format on
   void specialFilesAreRefusedUnopened() {
@@ -400,10 +404,9 @@ class TestPictures : public QObject {
         QCOMPARE(quint8(b[at + 3]), quint8(255));
       }
     QCOMPARE(b.mid(h + 40 + int(colour)), QByteArray(int(mask), '\0'));
-    // And an icon reader agrees.
-    const QImage back = QImage::fromData(b, "ico");
-    QCOMPARE(back.size(), QSize(29, 29));
-    QCOMPARE(back.pixel(7, 3) & 0xFFFFFF, canvas.Pixels().pixel(7, 3) & 0xFFFFFF);
+    // And an icon reader agrees, on every pixel.
+    QCOMPARE(testing::ReadIconFile(dir.filePath(name)),
+             canvas.Pixels().convertToFormat(QImage::Format_RGB32));
   }
 
   void failedSaveLeavesNothingBehind_data() {
@@ -442,7 +445,7 @@ class TestPictures : public QObject {
     SavePicture(canvas.Image(), target.toStdString());
     canvas.PSet(0, 0, 0x0000FF);
     SavePicture(canvas.Image(), target.toStdString());
-    QCOMPARE(QImage::fromData(testing::ReadBytes(target), "ico").pixel(0, 0) & 0xFFFFFF, 0xFF0000u);
+    QCOMPARE(testing::ReadIconFile(target).pixel(0, 0) & 0xFFFFFF, 0xFF0000u);
     for (const std::string& n : testing::FolderNames(dir.path()))
       QVERIFY2(n.rfind(".again", 0) != 0, n.c_str());
   }
