@@ -18,4 +18,8 @@ inline std::uint32_t Le32(const void* bytes, std::size_t at) {
          std::uint32_t(b[3]) << 24;
 }
 
+// The same at `bytes` itself.
+inline std::uint16_t Le16(const void* bytes) { return Le16(bytes, 0); }
+inline std::uint32_t Le32(const void* bytes) { return Le32(bytes, 0); }
+
 }  // namespace core

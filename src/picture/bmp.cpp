@@ -7,20 +7,18 @@
 #include <memory>
 #include <vector>
 
+#include "core/le.h"
 #include "core/limits.h"
 
 namespace picture::bmp {
+
+using core::Le16;
+using core::Le32;
 
 namespace {
 
 const char kHeaderCut[] = "ビットマップのヘッダーが途中で切れています。";
 const char kDataCut[] = "ビットマップのデータが途中で切れています。";
-
-std::uint32_t Le32(const std::uint8_t* p) {
-  return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 |
-         std::uint32_t(p[3]) << 24;
-}
-std::uint16_t Le16(const std::uint8_t* p) { return std::uint16_t(p[0] | p[1] << 8); }
 
 // The file, read forward through a buffer of its own. Large reads go
 // straight to their destination.
