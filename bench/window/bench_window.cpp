@@ -35,6 +35,7 @@
 #include <string>
 #include <vector>
 
+#include "forms/access.h"
 #include "core/error.h"
 #include "fixtures.h"
 #include "forms/app.h"
@@ -264,7 +265,7 @@ void BM_Repaint(benchmark::State& state) {
   // Rendered whole into a pixmap, every control painted, whatever the
   // platform thinks is exposed.
   for (auto _ : state)
-    times.push_back(Time([&] { benchmark::DoNotOptimize(win.w.Form().Window()->grab()); }));
+    times.push_back(Time([&] { benchmark::DoNotOptimize(forms::detail::WindowOf(win.w.Form())->grab()); }));
   win.Check();
   Figure& f = Figures()[state.range(0) ? "repaint/24MP picked" : "repaint/nothing picked"];
   f.ours = Median(times) * 1e3;

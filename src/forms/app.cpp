@@ -1,5 +1,7 @@
 #include "forms/app.h"
 
+#include "forms/access.h"
+
 #include <QApplication>
 #include <QCoreApplication>
 #include <QFont>
@@ -98,9 +100,10 @@ int Application::Run(Form& startup) {
   return QApplication::exec();
 }
 
+void SetMainForm(const Form& form) { MainWidgetPointer() = detail::WindowOf(form); }
+
 namespace detail {
 QWidget* MainWidget() { return MainWidgetPointer().data(); }
-void SetMainWidget(QWidget* widget) { MainWidgetPointer() = widget; }
 }  // namespace detail
 
 }  // namespace forms

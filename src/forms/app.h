@@ -3,7 +3,6 @@
 #include <memory>
 #include <string>
 
-class QWidget;
 
 namespace forms {
 
@@ -53,10 +52,7 @@ class Application {
 // limit. Application calls it; tests that make their own QApplication do too.
 void InitToolkit();
 
-namespace detail {
-// The main window's top-level widget, parent of message boxes (may be null).
-QWidget* MainWidget();
-void SetMainWidget(QWidget* widget);
-}  // namespace detail
+// Makes `form` the main window: message boxes open over it.
+void SetMainForm(const Form& form);
 
 }  // namespace forms

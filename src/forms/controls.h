@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "forms/access.h"
 #include "picture/picture.h"
 #include "picture/surface.h"
 
@@ -42,13 +43,13 @@ class Control {
   void SetFocus();
   bool HasFocus() const;
 
-  // The Qt widget, for the forms runtime and for tests.
-  QWidget* Widget() const { return widget_; }
-
  protected:
   Control(QWidget* widget, const ControlDesc& desc);
+  // The Qt widget, for the control's own implementation.
+  QWidget* Widget() const { return widget_; }
 
  private:
+  friend QWidget* detail::WidgetOf(const Control& control);
   QWidget* widget_;
   std::string name_;
   int index_;
@@ -133,11 +134,10 @@ class MenuItem {
   std::string Caption() const;
   std::string Shortcut() const;
   std::function<void()> Click;
-  // The QAction, for the forms runtime and for tests.
-  QAction* Action() const { return action_; }
 
  private:
   std::string name_;
+  friend QAction* detail::ActionOf(const MenuItem& item);
   QAction* action_;
 };
 

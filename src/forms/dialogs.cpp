@@ -5,6 +5,8 @@
 
 #include "core/error.h"
 #include "forms/app.h"
+
+#include "forms/access.h"
 #include "forms/dialogs.h"
 
 namespace forms {

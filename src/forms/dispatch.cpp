@@ -1,5 +1,7 @@
 #include "forms/dispatch.h"
 
+#include "forms/access.h"
+
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>

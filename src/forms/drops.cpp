@@ -1,5 +1,7 @@
 #include "forms/drops.h"
 
+#include "forms/access.h"
+
 #include <QDragEnterEvent>
 #include <QDragMoveEvent>
 #include <QDropEvent>
@@ -68,7 +70,7 @@ class DropFilter : public QObject {
 }  // namespace
 
 void AcceptFileDrops(Form& form) {
-  QWidget* window = form.Window();
+  QWidget* window = detail::WindowOf(form);
   if (!window) return;
   window->setAcceptDrops(true);
   auto* filter = new DropFilter(form, window);

@@ -1,5 +1,7 @@
 #include "forms/folderlist.h"
 
+#include "forms/access.h"
+
 #include <sys/stat.h>
 
 #include <QKeyEvent>
@@ -30,7 +32,7 @@ std::vector<FolderList*>& FolderLists() {
 
 FolderList* FolderListIn(const QWidget* window) {
   for (FolderList* list : FolderLists())
-    if (list->Widget()->window() == window) return list;
+    if (detail::WidgetOf(*list)->window() == window) return list;
   return nullptr;
 }
 

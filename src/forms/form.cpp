@@ -1,5 +1,7 @@
 #include "forms/form.h"
 
+#include "forms/access.h"
+
 #include "forms/drivelist.h"
 #include "forms/filelist.h"
 #include "forms/folderlist.h"
@@ -86,7 +88,7 @@ QIcon WindowIcon(const char* icon) {
 void Form::NameByLabelsAbove(const FormDesc& desc) {
   constexpr int kNear = 10 * detail::kTwipsPerPixel;
   for (std::size_t i = 0; i < desc.controls.size(); ++i) {
-    QWidget* widget = order_[i]->Widget();
+    QWidget* widget = detail::WidgetOf(*order_[i]);
     if (!widget->accessibleName().isEmpty() || desc.controls[i].kind == Kind::Label) continue;
     const ControlDesc& c = desc.controls[i];
     for (std::size_t j = 0; j < desc.controls.size(); ++j) {
@@ -96,7 +98,7 @@ void Form::NameByLabelsAbove(const FormDesc& desc) {
           bottom > c.top + kNear)
         continue;
       widget->setAccessibleName(QString::fromUtf8(l.text));
-      static_cast<QLabel*>(order_[j]->Widget())->setBuddy(widget);
+      static_cast<QLabel*>(detail::WidgetOf(*order_[j]))->setBuddy(widget);
       break;
     }
   }
@@ -157,12 +159,12 @@ void Form::Build(const FormDesc& desc) {
   // The keyboard visits the controls that take the focus in tab-index order.
   std::vector<Control*> tabbed;
   for (Control* c : order_)
-    if (c->TabIndex() >= 0 && c->Widget()->focusPolicy() != Qt::NoFocus) tabbed.push_back(c);
+    if (c->TabIndex() >= 0 && detail::WidgetOf(*c)->focusPolicy() != Qt::NoFocus) tabbed.push_back(c);
   std::sort(tabbed.begin(), tabbed.end(),
             [](Control* a, Control* b) { return a->TabIndex() < b->TabIndex(); });
   for (std::size_t i = 1; i < tabbed.size(); ++i)
-    QWidget::setTabOrder(tabbed[i - 1]->Widget(), tabbed[i]->Widget());
-  if (!tabbed.empty()) tabbed.front()->Widget()->setFocus(Qt::OtherFocusReason);
+    QWidget::setTabOrder(detail::WidgetOf(*tabbed[i - 1]), detail::WidgetOf(*tabbed[i]));
+  if (!tabbed.empty()) detail::WidgetOf(*tabbed.front())->setFocus(Qt::OtherFocusReason);
 
   if (!desc.menu.empty()) {
     auto* bar = new QMenuBar(window_);
@@ -252,7 +254,7 @@ void Form::SetEnabled(bool enabled) {
   // after.
   if (!enabled) {
     for (auto& [name, item] : menu_) {
-      QAction* action = item->Action();
+      QAction* action = detail::ActionOf(*item);
       if (!action->property("enabledBeforeForm").isValid())
         action->setProperty("enabledBeforeForm", action->isEnabled());
       action->setEnabled(false);
@@ -261,7 +263,7 @@ void Form::SetEnabled(bool enabled) {
   window_->setEnabled(enabled);
   if (enabled) {
     for (auto& [name, item] : menu_) {
-      QAction* action = item->Action();
+      QAction* action = detail::ActionOf(*item);
       const QVariant before = action->property("enabledBeforeForm");
       if (!before.isValid()) continue;
       action->setEnabled(before.toBool());

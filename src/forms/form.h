@@ -122,11 +122,13 @@ class Form {
   // Every control, in the order the description gives them.
   const std::vector<Control*>& Controls() const { return order_; }
 
+ private:
+  friend QWidget* detail::WindowOf(const Form& form);
+  friend QWidget* detail::ClientOf(const Form& form);
   // The top-level window and the client area below its menu bar.
   QWidget* Window() const;
   QWidget* Client() const;
 
- private:
   class Window_;
   Control& Find(const std::string& name, int index) const;
   void Build(const FormDesc& desc);

@@ -1,5 +1,7 @@
 #include "forms/helpviewer.h"
 
+#include "forms/access.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -303,7 +305,7 @@ void Present(Form& window, const QUrl& home, const QString& text) {
   Viewer* viewer = openViewer;
   if (!viewer) {
     viewer = new Viewer;
-    viewer->PlaceBeside(window.Window());
+    viewer->PlaceBeside(detail::WindowOf(window));
     openViewer = viewer;
   }
   viewer->Open(home, text);

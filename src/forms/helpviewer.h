@@ -5,9 +5,6 @@
 
 #include <string>
 
-class QTextBrowser;
-class QWidget;
-
 namespace forms {
 
 class Form;
@@ -26,11 +23,5 @@ inline constexpr int HELP_HELPONHELP = 4;  // show the viewer's own page on how 
 // Throws core::Error when the help file is missing or cannot be read; the
 // viewer is then left as it was.
 int ShowHelp(Form& window, const std::string& helpFile, int command, long data);
-
-namespace detail {
-// The viewer's window and its browser while the viewer is open, else null.
-QWidget* HelpWindow();
-QTextBrowser* HelpBrowser();
-}  // namespace detail
 
 }  // namespace forms

@@ -51,7 +51,7 @@ tarvel::tarvel()
   form_.Menu("kiwado").Click = [this] { kiwado_Click(); };
   form_.Menu("bajon").Click = [this] { bajon_Click(); };
   form_.Dropped = [this](const std::string& path) { OpenPath(path); };
-  forms::detail::SetMainWidget(form_.Window());
+  forms::SetMainForm(form_);
 }
 
 tarvel::~tarvel() = default;

@@ -13,6 +13,7 @@
 #include <QProcess>
 #include <QtTest>
 
+#include "forms/access.h"
 #include "common/testing.h"
 #include "common/window_driver.h"
 #include "core/error.h"
@@ -410,7 +411,7 @@ class TestCommandLine : public QObject {
     mainwin::tarvel w;
     w.Show();
     testing::ErrorRecorder errors;
-    QCOMPARE(Drop(onNameBox ? w.Text1.Widget() : w.Form().Window(), data), !folder.isEmpty());
+    QCOMPARE(Drop(onNameBox ? forms::detail::WidgetOf(w.Text1) : forms::detail::WindowOf(w.Form()), data), !folder.isEmpty());
     // The pick waits until the drop is over.
     QVERIFY(w.State().ImageName.empty());
     QCOMPARE(QString::fromStdString(w.Dir1.Path()), root);
@@ -441,7 +442,7 @@ class TestCommandLine : public QObject {
       mainwin::tarvel w;
       w.Show();
       testing::ErrorRecorder errors;
-      QVERIFY(Drop(w.Form().Window(), data));
+      QVERIFY(Drop(forms::detail::WindowOf(w.Form()), data));
       QTRY_COMPARE(w.State().ImageName, std::string("\xff\xfe.bmp"));
       QVERIFY(errors.Errors().empty());
       QCOMPARE(w.Picture1.ScaleWidth(), float(inner.width()));

@@ -1,3 +1,4 @@
+#include "forms/access.h"
 #include "control_driver.h"
 
 #include <QAbstractItemView>
@@ -8,7 +9,7 @@
 
 namespace testing {
 
-QAbstractItemView* ListView(forms::Control& list) { return qobject_cast<QAbstractItemView*>(list.Widget()); }
+QAbstractItemView* ListView(forms::Control& list) { return qobject_cast<QAbstractItemView*>(forms::detail::WidgetOf(list)); }
 
 int RowOf(const std::vector<std::string>& rows, const std::string& text) {
   const auto found = std::find(rows.begin(), rows.end(), text);
@@ -34,16 +35,16 @@ void ClickRow(forms::Control& list, int row, Qt::KeyboardModifiers modifiers) {
   QTest::mouseClick(view->viewport(), Qt::LeftButton, modifiers, RowRect(list, row).center());
 }
 
-void Click(forms::Control& control) { QTest::mouseClick(control.Widget(), Qt::LeftButton); }
+void Click(forms::Control& control) { QTest::mouseClick(forms::detail::WidgetOf(control), Qt::LeftButton); }
 
 void PressKey(forms::Control& control, Qt::Key key, Qt::KeyboardModifiers modifiers) {
   control.SetFocus();
-  QTest::keyClick(control.Widget(), key, modifiers);
+  QTest::keyClick(forms::detail::WidgetOf(control), key, modifiers);
 }
 
 void TypeText(forms::TextBox& box, const QString& text) {
   box.SetFocus();
-  auto* edit = qobject_cast<QLineEdit*>(box.Widget());
+  auto* edit = qobject_cast<QLineEdit*>(forms::detail::WidgetOf(box));
   edit->selectAll();
   QTest::keyClick(edit, Qt::Key_Delete);
   const bool ascii = std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 128; });
@@ -54,7 +55,7 @@ void TypeText(forms::TextBox& box, const QString& text) {
 }
 
 void PressShortcut(forms::Form& form, Qt::Key key) {
-  QWidget* window = form.Window();
+  QWidget* window = forms::detail::WindowOf(form);
   window->activateWindow();
   (void)QTest::qWaitForWindowActive(window, 200);
   QTest::keyClick(window->windowHandle(), key, Qt::ControlModifier);

@@ -1,3 +1,4 @@
+#include "forms/access.h"
 #include "window_driver.h"
 
 #include <QtTest>
@@ -17,7 +18,7 @@ bool OpenFolder(mainwin::tarvel& window, const std::string& path) {
   const int row = RowOf(window.Dir1.Entries(), path);
   if (row < 0) return false;
   ClickRow(window.Dir1, row);
-  QTest::keyClick(window.Dir1.Widget(), Qt::Key_Return);
+  QTest::keyClick(forms::detail::WidgetOf(window.Dir1), Qt::Key_Return);
   return true;
 }
 

@@ -27,6 +27,7 @@
 #include <cstring>
 #include <memory>
 
+#include "forms/access.h"
 #include "common/control_driver.h"
 #include "common/testing.h"
 #include "forms/app.h"
@@ -69,7 +70,7 @@ class HelpRecorder {
 struct Program {
   mainwin::tarvel main;
   Program() { main.Show(); }
-  QAction* Menu(const char* name) { return main.Form().Menu(name).Action(); }
+  QAction* Menu(const char* name) { return forms::detail::ActionOf(main.Form().Menu(name)); }
 };
 
 QString SourceFile(const char* name) { return QStringLiteral(TARVEL_SOURCE_DIR "/resources/") + name; }
@@ -120,7 +121,7 @@ int RunChild(int argc, char** argv) {
   });
   QTimer::singleShot(0, [&] {
     if (scenario == "contents-end") {
-      main.Form().Menu("mokuji").Action()->trigger();
+      forms::detail::ActionOf(main.Form().Menu("mokuji"))->trigger();
       std::printf("viewer %s\n", ViewerOpen() ? "open" : "closed");
     }
     if (scenario == "end" || scenario == "contents-end") {
@@ -129,11 +130,11 @@ int RunChild(int argc, char** argv) {
       QCoreApplication::exit(3);
     }
     if (scenario == "close-main") {
-      main.Form().Menu("mokuji").Action()->trigger();
-      main.Form().Menu("bajon").Action()->trigger();
+      forms::detail::ActionOf(main.Form().Menu("mokuji"))->trigger();
+      forms::detail::ActionOf(main.Form().Menu("bajon"))->trigger();
       std::printf("viewer %s, box %s\n", ViewerOpen() ? "open" : "closed",
                   main.VersionBox() && main.VersionBox()->Form().Loaded() ? "shown" : "not shown");
-      CloseByWindowSystem(main.Form().Window());
+      CloseByWindowSystem(forms::detail::WindowOf(main.Form()));
     }
   });
   const int status = app.Run(main.Form());
@@ -286,7 +287,7 @@ class TestHelp : public QObject {
     QTest::keyClick(window->windowHandle(), Qt::Key_Escape);
     QVERIFY(!window || !window->isVisible());
     QVERIFY(!forms::detail::HelpWindow());
-    QVERIFY(QTest::qWaitForWindowActive(p.main.Form().Window()));  // the keyboard is back with the program
+    QVERIFY(QTest::qWaitForWindowActive(forms::detail::WindowOf(p.main.Form())));  // the keyboard is back with the program
   }
 
   // Back and Forward over the places seen, by keys and by the buttons.
@@ -462,7 +463,7 @@ class TestHelp : public QObject {
       p.Menu("bajon")->trigger();
       help::baj* box = p.main.VersionBox();
       QVERIFY(box && box->Form().Loaded());
-      QVERIFY(box->Form().Window()->isVisible());
+      QVERIFY(forms::detail::WindowOf(box->Form())->isVisible());
       QCOMPARE(QString::fromStdString(box->Form().Caption()), QStringLiteral("ﾊﾞｰｼﾞｮﾝ情報"));
       QVERIFY(!box->Image1.Shown().IsEmpty());
       QVERIFY(!p.main.Form().Enabled());
@@ -472,7 +473,7 @@ class TestHelp : public QObject {
       QVERIFY(p.main.Form().Enabled());
       QVERIFY(p.main.Form().Menu("mokuji").Enabled());
       QVERIFY(!box->Form().Loaded());
-      QVERIFY(!box->Form().Window());  // unloaded, not hidden
+      QVERIFY(!forms::detail::WindowOf(box->Form()));  // unloaded, not hidden
     }
   }
 
@@ -481,7 +482,7 @@ class TestHelp : public QObject {
     p.Menu("bajon")->trigger();
     help::baj* box = p.main.VersionBox();
     QVERIFY(!p.main.Form().Enabled());
-    CloseByWindowSystem(box->Form().Window());
+    CloseByWindowSystem(forms::detail::WindowOf(box->Form()));
     QVERIFY(!box->Form().Loaded());
     QVERIFY(p.main.Form().Enabled());
     QVERIFY(p.main.Form().Menu("bajon").Enabled());
@@ -504,7 +505,7 @@ class TestHelp : public QObject {
     QFETCH(QString, item);
     Program p;
     HelpRecorder viewer;
-    QVERIFY(QTest::qWaitForWindowActive(p.main.Form().Window()));
+    QVERIFY(QTest::qWaitForWindowActive(forms::detail::WindowOf(p.main.Form())));
     p.main.Text1.SetEnabled(true);
     p.main.Text1.SetText("sun.ico");
     p.main.Text1.SetFocus();
@@ -512,7 +513,7 @@ class TestHelp : public QObject {
     QSignalSpy triggered(p.Menu(qPrintable(item)), &QAction::triggered);
     testing::PressShortcut(p.main.Form(), Qt::Key(key));
     QCOMPARE(triggered.size(), 1);
-    auto* edit = static_cast<QLineEdit*>(p.main.Text1.Widget());
+    auto* edit = static_cast<QLineEdit*>(forms::detail::WidgetOf(p.main.Text1));
     QVERIFY(!edit->hasSelectedText());
     QCOMPARE(edit->text(), QStringLiteral("sun.ico"));
   }
@@ -527,8 +528,8 @@ class TestHelp : public QObject {
     HelpRecorder viewer;
     p.Menu("bajon")->trigger();
     help::baj* box = p.main.VersionBox();
-    p.main.Form().Window()->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(p.main.Form().Window()));
+    forms::detail::WindowOf(p.main.Form())->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(forms::detail::WindowOf(p.main.Form())));
     QSignalSpy triggered(p.Menu(qPrintable(item)), &QAction::triggered);
     testing::PressShortcut(p.main.Form(), Qt::Key(key));
     QCOMPARE(triggered.size(), 0);

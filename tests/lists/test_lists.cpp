@@ -16,6 +16,7 @@
 #include <fstream>
 #include <memory>
 
+#include "forms/access.h"
 #include "common/control_driver.h"
 #include "common/testing.h"
 #include "core/error.h"
@@ -87,7 +88,7 @@ struct Window {
 
   Window() {
     form.Show();
-    if (!QTest::qWaitForWindowExposed(form.Window())) qWarning("the window was not exposed");
+    if (!QTest::qWaitForWindowExposed(forms::detail::WindowOf(form))) qWarning("the window was not exposed");
   }
 };
 
@@ -95,7 +96,7 @@ struct Window {
 // chosen opens its root in the folder list. Records each drive changed to.
 struct DriveWindow : Window {
   QStringList changes;
-  QComboBox* box = qobject_cast<QComboBox*>(drives.Widget());
+  QComboBox* box = qobject_cast<QComboBox*>(forms::detail::WidgetOf(drives));
   DriveWindow() {
     drives.Change = [this] {
       changes << QString::fromStdString(drives.Drive());
@@ -202,7 +203,7 @@ class TestLists : public QObject {
     QCOMPARE(before.availableSizes(), QList<QSize>{QSize(size, size)});
     QCOMPARE(before.pixmap(size).toImage().pixelColor(size / 2, size / 2).alpha(), 0);
     first.Show();
-    QVERIFY(QTest::qWaitForWindowExposed(first.Window()));
+    QVERIFY(QTest::qWaitForWindowExposed(forms::detail::WindowOf(first)));
     QTRY_VERIFY(RowIcon(folders, 0).cacheKey() != before.cacheKey());
     // The style's own icons (the desktop's theme where it has one), the same
     // for every list of every window.
@@ -214,8 +215,8 @@ class TestLists : public QObject {
              QApplication::style()->standardIcon(QStyle::SP_DirClosedIcon).pixmap(size).toImage());
     forms::Form second{ListsForm()};
     QCOMPARE(RowIcon(second.Folders("Dir1"), 0).cacheKey(), open.cacheKey());
-    auto* box = qobject_cast<QComboBox*>(first.Drives("Drive1").Widget());
-    auto* otherBox = qobject_cast<QComboBox*>(second.Drives("Drive1").Widget());
+    auto* box = qobject_cast<QComboBox*>(forms::detail::WidgetOf(first.Drives("Drive1")));
+    auto* otherBox = qobject_cast<QComboBox*>(forms::detail::WidgetOf(second.Drives("Drive1")));
     QCOMPARE(otherBox->itemIcon(0).cacheKey(), box->itemIcon(0).cacheKey());
     QCOMPARE(box->itemIcon(0).pixmap(size).toImage(),
              QApplication::style()->standardIcon(QStyle::SP_DriveHDIcon).pixmap(size).toImage());
@@ -556,7 +557,7 @@ class TestLists : public QObject {
     for (const std::string& v : volumes)
       if (holds(v)) QVERIFY2(v.size() <= drive.size(), v.c_str());
     QCOMPARE(files::VolumeRoot(cwd), drive);
-    QCOMPARE(qobject_cast<QComboBox*>(w.drives.Widget())->currentText(), QString::fromStdString(drive));
+    QCOMPARE(qobject_cast<QComboBox*>(forms::detail::WidgetOf(w.drives))->currentText(), QString::fromStdString(drive));
   }
 
   void mountTableKeepsRealFileSystems() {
@@ -622,7 +623,7 @@ class TestLists : public QObject {
       }
     }
     Window w;
-    QWidget* target = w.drives.Widget();
+    QWidget* target = forms::detail::WidgetOf(w.drives);
     QPoint at = target->rect().center();
     if (list != "drives") {
       forms::Control& control = list == "files" ? static_cast<forms::Control&>(w.files) : w.folders;
@@ -663,7 +664,7 @@ class TestLists : public QObject {
     testing::ErrorRecorder errors;
     mainwin::tarvel w;
     w.Show();
-    QVERIFY(QTest::qWaitForWindowExposed(w.Form().Window()));
+    QVERIFY(QTest::qWaitForWindowExposed(forms::detail::WindowOf(w.Form())));
     QCOMPARE(w.File1.ListCount(), 2);
     const int row = testing::RowOf(w.File1, name.toStdString());
     QVERIFY(row >= 0);
@@ -717,7 +718,7 @@ class TestLists : public QObject {
     QVERIFY(::symlink("ping", Bytes("pong")) == 0);
     mainwin::tarvel w;
     w.Show();
-    QVERIFY(QTest::qWaitForWindowExposed(w.Form().Window()));
+    QVERIFY(QTest::qWaitForWindowExposed(forms::detail::WindowOf(w.Form())));
     QCOMPARE(testing::RowOf(w.Dir1.Entries(), Sub("ping")), -1);
     QVERIFY(testing::RowOf(w.Dir1.Entries(), Sub("spin")) >= 0);
     testing::ErrorRecorder errors;
@@ -759,7 +760,7 @@ class TestLists : public QObject {
     mainwin::tarvel w;  // all three lists on the working folder
     QCOMPARE(files::detail::FolderReads() - reads, 1L);
     w.Show();
-    QVERIFY(QTest::qWaitForWindowExposed(w.Form().Window()));
+    QVERIFY(QTest::qWaitForWindowExposed(forms::detail::WindowOf(w.Form())));
 
     // Opening a folder: the folder list, then Dir1_Change's two file lists.
     reads = files::detail::FolderReads();
@@ -910,7 +911,7 @@ class TestLists : public QObject {
     Window w;
     QStringList changes;
     w.drives.Change = [&] { changes << QString::fromStdString(w.drives.Drive()); };
-    QWidget* box = w.drives.Widget();
+    QWidget* box = forms::detail::WidgetOf(w.drives);
     auto wheel = [&] {
       const QPointF at(box->width() / 2, box->height() / 2);
       QWheelEvent up(at, box->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,

@@ -17,6 +17,7 @@
 #include <map>
 #include <random>
 
+#include "forms/access.h"
 #include "common/testing.h"
 #include "common/window_driver.h"
 #include "core/strings.h"
@@ -231,7 +232,7 @@ class TestLongUse : public QObject {
               testing::Click(box.Command1);
               break;
             case 1:
-              box.Form().Window()->close();
+              forms::detail::WindowOf(box.Form())->close();
               break;
             case 2:
               testing::Convert(w);

@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QtTest>
 
+#include "forms/access.h"
 #include "common/testing.h"
 #include "forms/app.h"
 #include "help/baj.h"
@@ -68,7 +69,7 @@ class TestLayout : public QObject {
 
   std::unique_ptr<mainwin::tarvel> w;
 
-  QWidget* Find(const Expected& e) { return w->Form().Client()->findChild<QWidget*>(ObjectName(e)); }
+  QWidget* Find(const Expected& e) { return forms::detail::ClientOf(w->Form())->findChild<QWidget*>(ObjectName(e)); }
 
  private slots:
   void initTestCase() {
@@ -79,14 +80,14 @@ class TestLayout : public QObject {
   void cleanupTestCase() { w.reset(); }
 
   void window() {
-    QWidget* window = w->Form().Window();
+    QWidget* window = forms::detail::WindowOf(w->Form());
     QCOMPARE(window->windowTitle(), QStringLiteral("Tarvel Ver 2"));
-    QCOMPARE(w->Form().Client()->size(), QSize(411, 360));
-    QCOMPARE(w->Form().Client()->palette().color(QPalette::Window), QColor(0xC0, 0xC0, 0xC0));
+    QCOMPARE(forms::detail::ClientOf(w->Form())->size(), QSize(411, 360));
+    QCOMPARE(forms::detail::ClientOf(w->Form())->palette().color(QPalette::Window), QColor(0xC0, 0xC0, 0xC0));
     // The menu bar sits above the client area, which keeps its size.
     QMenuBar* bar = window->findChild<QMenuBar*>();
     QVERIFY(bar);
-    QCOMPARE(w->Form().Client()->y(), bar->height());
+    QCOMPARE(forms::detail::ClientOf(w->Form())->y(), bar->height());
     QCOMPARE(window->minimumSize(), window->maximumSize());
     QVERIFY(!window->windowIcon().isNull());
   }
@@ -126,14 +127,14 @@ class TestLayout : public QObject {
     // they take their places in the order.
     w->Text1.SetEnabled(true);
     w->Command3.SetEnabled(true);
-    QVERIFY(QTest::qWaitForWindowActive(w->Form().Window()));
-    QWidget* start = w->Form().Client()->findChild<QWidget*>("Picture3");
+    QVERIFY(QTest::qWaitForWindowActive(forms::detail::WindowOf(w->Form())));
+    QWidget* start = forms::detail::ClientOf(w->Form())->findChild<QWidget*>("Picture3");
     start->setFocus();
     QCOMPARE(QApplication::focusWidget(), start);
     for (std::size_t i = 1; i < std::size(order); ++i) {
       QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
       QWidget* focus = QApplication::focusWidget();
-      while (focus && focus->parentWidget() != w->Form().Client()) focus = focus->parentWidget();
+      while (focus && focus->parentWidget() != forms::detail::ClientOf(w->Form())) focus = focus->parentWidget();
       QVERIFY(focus);
       QCOMPARE(focus->objectName(), QString(order[i]));
     }
@@ -146,10 +147,10 @@ class TestLayout : public QObject {
   void focusShowsOnEveryControlThatTakesIt() {
     w->Text1.SetEnabled(true);
     w->Command3.SetEnabled(true);
-    QVERIFY(QTest::qWaitForWindowActive(w->Form().Window()));
+    QVERIFY(QTest::qWaitForWindowActive(forms::detail::WindowOf(w->Form())));
     int tried = 0;
     for (forms::Control* c : w->Form().Controls()) {
-      QWidget* widget = c->Widget();
+      QWidget* widget = forms::detail::WidgetOf(*c);
       if (widget->isHidden() || widget->focusPolicy() == Qt::NoFocus) continue;
       (c == &w->Command4 ? w->Command2 : w->Command4).SetFocus();
       QVERIFY(!c->HasFocus());
@@ -200,7 +201,7 @@ class TestLayout : public QObject {
   void accessibleNames() {
     QFETCH(QString, control);
     QFETCH(QString, name);
-    QWidget* widget = w->Form().Client()->findChild<QWidget*>(control);
+    QWidget* widget = forms::detail::ClientOf(w->Form())->findChild<QWidget*>(control);
     QVERIFY(widget);
     QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
     QVERIFY(accessible);
@@ -212,7 +213,7 @@ class TestLayout : public QObject {
   void versionBoxControlsAreNamed() {
     help::baj box(w->Form());
     for (forms::Control* c : box.Form().Controls())
-      QVERIFY2(!c->Widget()->accessibleName().isEmpty(), c->Name().c_str());
+      QVERIFY2(!forms::detail::WidgetOf(*c)->accessibleName().isEmpty(), c->Name().c_str());
   }
 
   // Flat appearance as the style draws flat buttons: the convert button of
@@ -220,7 +221,7 @@ class TestLayout : public QObject {
   void flatAppearance() {
     help::baj box(w->Form());
     for (forms::CommandButton* b : {&w->Command1, &box.Command1, &w->Command2, &w->Command3, &w->Command4}) {
-      auto* button = qobject_cast<QPushButton*>(b->Widget());
+      auto* button = qobject_cast<QPushButton*>(forms::detail::WidgetOf(*b));
       QCOMPARE(button->isFlat(), b == &w->Command1 || b == &box.Command1);
     }
     // 135 × 255 twips is 9 × 17 pixels; a one-pixel line leaves 7 × 15.
@@ -230,7 +231,7 @@ class TestLayout : public QObject {
 
   void fixedSizeWindowsOfferNoMaximize() {
     help::baj box(w->Form());
-    for (QWidget* window : {w->Form().Window(), box.Form().Window()}) {
+    for (QWidget* window : {forms::detail::WindowOf(w->Form()), forms::detail::WindowOf(box.Form())}) {
       const Qt::WindowFlags flags = window->windowFlags();
       QVERIFY(flags & Qt::CustomizeWindowHint);
       QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
@@ -260,12 +261,12 @@ class TestLayout : public QObject {
     desc.clientWidth = width * 15;
     forms::Form form(desc);
     form.Show();
-    QVERIFY(QTest::qWaitForWindowExposed(form.Window()));
-    const QRect area = form.Window()->screen()->availableGeometry();
-    const QRect frame = form.Window()->frameGeometry();
+    QVERIFY(QTest::qWaitForWindowExposed(forms::detail::WindowOf(form)));
+    const QRect area = forms::detail::WindowOf(form)->screen()->availableGeometry();
+    const QRect frame = forms::detail::WindowOf(form)->frameGeometry();
     if (width > area.width()) {  // its left edge shows; it keeps its height's place
       QCOMPARE(frame.left(), area.left());
-      QCOMPARE(form.Client()->mapToGlobal(QPoint(0, 0)).y(), 154);
+      QCOMPARE(forms::detail::ClientOf(form)->mapToGlobal(QPoint(0, 0)).y(), 154);
       return;
     }
     QVERIFY2(area.contains(frame), qPrintable(QStringLiteral("%1,%2 %3x%4")
@@ -273,11 +274,11 @@ class TestLayout : public QObject {
                                                   .arg(frame.y())
                                                   .arg(frame.width())
                                                   .arg(frame.height())));
-    if (left == 210) QCOMPARE(form.Client()->mapToGlobal(QPoint(0, 0)), QPoint(210, 154));
+    if (left == 210) QCOMPARE(forms::detail::ClientOf(form)->mapToGlobal(QPoint(0, 0)), QPoint(210, 154));
   }
 
   void menu() {
-    QMenuBar* bar = w->Form().Window()->findChild<QMenuBar*>();
+    QMenuBar* bar = forms::detail::WindowOf(w->Form())->findChild<QMenuBar*>();
     const QList<QAction*> top = bar->actions();
     QCOMPARE(top.size(), 1);
     QCOMPARE(top[0]->text(), QStringLiteral("Help(&H)"));

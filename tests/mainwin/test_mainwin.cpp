@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "forms/access.h"
 #include "common/testing.h"
 #include "common/window_driver.h"
 #include "forms/app.h"
@@ -110,7 +111,7 @@ class TestMainWindow : public QObject {
     const QImage converted = testing::Canvas(w);
 
     // 4. A name is typed in front of ".ico" and Enter pressed.
-    QTest::keyClicks(w.Text1.Widget(), "sun");
+    QTest::keyClicks(forms::detail::WidgetOf(w.Text1), "sun");
     QCOMPARE(w.Text1.Text(), std::string("sun.ico"));
     testing::EnterName(w);
     QVERIFY(w.Command3.HasFocus());
@@ -136,7 +137,7 @@ class TestMainWindow : public QObject {
   void pickConvertTypeEnterEnterEnter() {
     mainwin::tarvel w;
     w.Show();
-    QVERIFY(QTest::qWaitForWindowActive(w.Form().Window()));
+    QVERIFY(QTest::qWaitForWindowActive(forms::detail::WindowOf(w.Form())));
     testing::ErrorRecorder errors;
     QVERIFY(testing::PickPicture(w, "photo.bmp"));
     testing::Convert(w);
@@ -150,7 +151,7 @@ class TestMainWindow : public QObject {
     QCOMPARE(testing::FolderNames(root).size(), std::size_t(6));
     QVERIFY(w.Dir1.HasFocus());
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);  // "End" would end the test here
-    QVERIFY(w.Form().Loaded() && w.Form().Window()->isVisible());
+    QVERIFY(w.Form().Loaded() && forms::detail::WindowOf(w.Form())->isVisible());
     QVERIFY(errors.Errors().empty());
   }
 
@@ -167,8 +168,8 @@ class TestMainWindow : public QObject {
     QFETCH(int, when);
     mainwin::tarvel w;
     w.Show();
-    QVERIFY(QTest::qWaitForWindowActive(w.Form().Window()));
-    auto* edit = qobject_cast<QLineEdit*>(w.Text1.Widget());
+    QVERIFY(QTest::qWaitForWindowActive(forms::detail::WindowOf(w.Form())));
+    auto* edit = qobject_cast<QLineEdit*>(forms::detail::WidgetOf(w.Text1));
     QVERIFY(testing::PickPicture(w, "photo.bmp"));
     testing::Convert(w);
     if (when == 1) {
