@@ -35,18 +35,20 @@ struct Case {
   std::function<QByteArray()> file;
 };
 
+// The largest picture with a run-length bitmap of side × side pixels stretched over
+// it: four bytes of data, whatever the side.
+QByteArray WithRunLengths(int side) {
+  const QByteArray dib = WmfWriter::RawDib(side, side, 8, 1, {}, {0, 0xFF0000}, QByteArray("\x00\x01", 2));
+  return Largest().StretchDib(dib, side, side, 0, 0, kSide, kSide).Bytes();
+}
+
 const std::vector<Case>& Cases() {
   static const std::vector<Case> cases = {
       {"largest box, one fill", [] { return Largest().Bytes(); }},
       {"largest box, cut after its header", [] { return Largest().Bytes(false).left(22 + 18); }},
       {"largest box sized by its drawing",
        [] { return WmfWriter().Pen(5, 0, 0).Select(0).Rectangle(0, 0, kSide, kSide).Bytes(); }},
-      {"+ a 16-megapixel run-length bitmap",
-       [] {
-         const QByteArray dib =
-             WmfWriter::RawDib(4096, 4096, 8, 1, {}, {0, 0xFF0000}, QByteArray("\x00\x01", 2));
-         return Largest().StretchDib(dib, 4096, 4096, 0, 0, kSide, kSide).Bytes();
-       }},
+      {"+ a 16-megapixel run-length bitmap", [] { return WithRunLengths(4096); }},
       {"+ 60 clipping slivers, filled",
        [] {
          WmfWriter w = Largest();
@@ -55,12 +57,7 @@ const std::vector<Case>& Cases() {
        }},
       {"+ text 16384 pixels high",
        [] { return Largest().Font(-kSide, "Liberation Sans").Select(2).TextOut(0, 0, "WW").Bytes(); }},
-      {"bomb: a bitmap claiming 64 megapixels",
-       [] {
-         const QByteArray dib =
-             WmfWriter::RawDib(8192, 8192, 8, 1, {}, {0, 0xFF0000}, QByteArray("\x00\x01", 2));
-         return Largest().StretchDib(dib, 8192, 8192, 0, 0, kSide, kSide).Bytes();
-       }},
+      {"bomb: a bitmap claiming 64 megapixels", [] { return WithRunLengths(8192); }},
       {"bomb: clipping of a thousand slivers",
        [] {
          WmfWriter w = Largest();

@@ -25,9 +25,13 @@ std::optional<Dib> Player::ReadBitmap(quint16 function, const Params& p) {
   return DecodeDib(bitmap->layout, bitmap->data, bitmap->size);
 }
 
-void Player::PatBlt(const Params& p) {
-  DrawDib(nullptr, {}, false, p.I16(5), p.I16(4), p.I16(3), p.I16(2), p.U32(0));
+// A raster operation without a bitmap: the destination's x, y, width and height
+// are the words from `x` down, the operation is the first two words.
+void Player::PatternBlit(const Params& p, qsizetype x) {
+  DrawDib(nullptr, {}, false, p.I16(x), p.I16(x - 1), p.I16(x - 2), p.I16(x - 3), p.U32(0));
 }
+
+void Player::PatBlt(const Params& p) { PatternBlit(p, 5); }
 
 void Player::StretchDib(const Params& p) {
   const std::optional<Dib> dib = ReadBitmap(kStretchDib, p);
@@ -38,10 +42,7 @@ void Player::StretchDib(const Params& p) {
 }
 
 void Player::DibStretchBlt(const Params& p) {
-  if (p.Words() == 11) {
-    DrawDib(nullptr, {}, false, p.I16(10), p.I16(9), p.I16(8), p.I16(7), p.U32(0));
-    return;
-  }
+  if (p.Words() == 11) return PatternBlit(p, 10);
   const std::optional<Dib> dib = ReadBitmap(kDibStretchBlt, p);
   if (!dib) return;
   DrawDib(&*dib, QRect(p.I16(5), p.I16(4), p.I16(3), p.I16(2)), false, p.I16(9), p.I16(8), p.I16(7), p.I16(6),
@@ -49,10 +50,7 @@ void Player::DibStretchBlt(const Params& p) {
 }
 
 void Player::DibBitBlt(const Params& p) {
-  if (p.Words() == 9) {
-    DrawDib(nullptr, {}, false, p.I16(8), p.I16(7), p.I16(6), p.I16(5), p.U32(0));
-    return;
-  }
+  if (p.Words() == 9) return PatternBlit(p, 8);
   const std::optional<Dib> dib = ReadBitmap(kDibBitBlt, p);
   if (!dib) return;
   const int w = p.I16(5), h = p.I16(4);

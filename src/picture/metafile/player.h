@@ -150,6 +150,7 @@ class Player {
 
   // Bitmaps (bitmaps.cpp).
   void PatBlt(const Params& p);
+  void PatternBlit(const Params& p, qsizetype x);
   void StretchDib(const Params& p);
   void DibStretchBlt(const Params& p);
   void DibBitBlt(const Params& p);
