@@ -575,6 +575,12 @@ class TestMetafile : public QObject {
                .Rectangle(0, 0, 720, 1440)
                .Bytes()
         << Probes{{{70, 48}, kRed}, {{20, 48}, kNone}};
+    // A fixed mode's inch is the box's own: 254 tenths of a millimetre fill a box an inch square.
+    QTest::newRow("placeable, metric from the box's lower left")
+        << red(WmfWriter().Placeable(0, 0, 1440, 1440, 1440).MapMode(2).ViewportOrg(0, 1440))
+               .Rectangle(0, 0, 254, 254)
+               .Bytes()
+        << Probes{{{1, 1}, kRed}, {{94, 94}, kRed}};
     QTest::newRow("anisotropic stretches")
         << red(WmfWriter().WindowExt(200, 100).MapMode(8).WindowExt(100, 100))
                .Rectangle(0, 0, 100, 100)

@@ -17,25 +17,24 @@ constexpr quint32 kSrcCopy = 0x00CC0020;
 
 }  // namespace
 
-std::optional<Dib> Player::ReadBitmap(const Params& p, qsizetype word, bool paletteIndices) {
-  p.Need(word);
-  const qsizetype bytes = p.BytesFrom(word);
-  const uchar* data = p.Bytes(word, bytes);
-  const std::optional<DibLayout> layout = ReadDibLayout(data, bytes, paletteIndices);
-  if (!layout) return std::nullopt;
-  // A claim past the limit is a bomb, refused before anything is allocated.
-  if (layout->Pixels() > kMaxBitmapPixels) Fail(kTooLarge);
+std::optional<Dib> Player::ReadBitmap(quint16 function, const Params& p) {
+  const std::optional<RecordDib> bitmap = BitmapOf(function, p);
+  if (!bitmap) return std::nullopt;
   if (measuring_) return Dib{};
-  if (!Charge(layout->Pixels())) return std::nullopt;
-  return DecodeDib(*layout, data, bytes);
+  if (!Charge(bitmap->layout.Pixels())) return std::nullopt;
+  return DecodeDib(bitmap->layout, bitmap->data, bitmap->size);
 }
 
-void Player::PatBlt(const Params& p) {
-  DrawDib(nullptr, {}, false, p.I16(5), p.I16(4), p.I16(3), p.I16(2), p.U32(0));
+// A raster operation without a bitmap: the destination's x, y, width and height
+// are the words from `x` down, the operation is the first two words.
+void Player::PatternBlit(const Params& p, qsizetype x) {
+  DrawDib(nullptr, {}, false, p.I16(x), p.I16(x - 1), p.I16(x - 2), p.I16(x - 3), p.U32(0));
 }
+
+void Player::PatBlt(const Params& p) { PatternBlit(p, 5); }
 
 void Player::StretchDib(const Params& p) {
-  const std::optional<Dib> dib = ReadBitmap(p, 11, p.U16(2) == 1);
+  const std::optional<Dib> dib = ReadBitmap(kStretchDib, p);
   if (!dib) return;
   // The source rectangle of a bottom-up bitmap is measured from its lower left corner.
   DrawDib(&*dib, QRect(p.I16(6), p.I16(5), p.I16(4), p.I16(3)), true, p.I16(10), p.I16(9), p.I16(8), p.I16(7),
@@ -43,29 +42,23 @@ void Player::StretchDib(const Params& p) {
 }
 
 void Player::DibStretchBlt(const Params& p) {
-  if (p.Words() == 11) {
-    DrawDib(nullptr, {}, false, p.I16(10), p.I16(9), p.I16(8), p.I16(7), p.U32(0));
-    return;
-  }
-  const std::optional<Dib> dib = ReadBitmap(p, 10, false);
+  if (p.Words() == 11) return PatternBlit(p, 10);
+  const std::optional<Dib> dib = ReadBitmap(kDibStretchBlt, p);
   if (!dib) return;
   DrawDib(&*dib, QRect(p.I16(5), p.I16(4), p.I16(3), p.I16(2)), false, p.I16(9), p.I16(8), p.I16(7), p.I16(6),
           p.U32(0));
 }
 
 void Player::DibBitBlt(const Params& p) {
-  if (p.Words() == 9) {
-    DrawDib(nullptr, {}, false, p.I16(8), p.I16(7), p.I16(6), p.I16(5), p.U32(0));
-    return;
-  }
-  const std::optional<Dib> dib = ReadBitmap(p, 8, false);
+  if (p.Words() == 9) return PatternBlit(p, 8);
+  const std::optional<Dib> dib = ReadBitmap(kDibBitBlt, p);
   if (!dib) return;
   const int w = p.I16(5), h = p.I16(4);
   DrawDib(&*dib, QRect(p.I16(3), p.I16(2), w, h), false, p.I16(7), p.I16(6), w, h, p.U32(0));
 }
 
 void Player::SetDibToDev(const Params& p) {
-  const std::optional<Dib> dib = ReadBitmap(p, 9, p.U16(0) == 1);
+  const std::optional<Dib> dib = ReadBitmap(kSetDibToDev, p);
   if (!dib) return;
   // The destination size is in device units: the bitmap is not stretched by the
   // file's mapping, only placed on the picture.

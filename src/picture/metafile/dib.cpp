@@ -121,6 +121,31 @@ std::optional<DibLayout> ReadDibLayout(const uchar* data, qsizetype size, bool p
   return l;
 }
 
+std::optional<RecordDib> BitmapOf(quint16 function, const Params& p) {
+  qsizetype word = 0;
+  bool paletteIndices = false;
+  if (function == kStretchDib) {
+    word = 11, paletteIndices = p.U16(2) == 1;
+  } else if (function == kDibStretchBlt && p.Words() != 11) {
+    word = 10;
+  } else if (function == kDibBitBlt && p.Words() != 9) {
+    word = 8;
+  } else if (function == kSetDibToDev) {
+    word = 9, paletteIndices = p.U16(0) == 1;
+  } else if (function == kDibCreatePatternBrush) {
+    word = 2, paletteIndices = p.U16(1) == 1;
+  } else {
+    return std::nullopt;
+  }
+  p.Need(word);
+  const qsizetype size = p.BytesFrom(word);
+  const uchar* data = p.Bytes(word, size);
+  const std::optional<DibLayout> layout = ReadDibLayout(data, size, paletteIndices);
+  if (!layout) return std::nullopt;
+  if (layout->Pixels() > kMaxBitmapPixels) Fail(kTooLarge);
+  return RecordDib{*layout, data, size};
+}
+
 namespace {
 
 QRgb PackedPixel(const DibLayout& l, const uchar* p, std::int64_t x) {

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "picture/metafile/records.h"
+
 namespace picture::metafile::detail {
 
 // The largest bitmap a record may carry: 16 megapixels. A few bytes of run-length
@@ -39,6 +41,20 @@ struct Dib {
 // indices, which are shown as the standard 16 colours (then greys), since palettes
 // are not kept.
 std::optional<DibLayout> ReadDibLayout(const uchar* data, qsizetype size, bool paletteIndices);
+
+// The bitmap a record carries, where it is and how it is laid out.
+struct RecordDib {
+  DibLayout layout;
+  const uchar* data;
+  qsizetype size;
+};
+
+// The bitmap of a StretchDIB, DIBStretchBlt, DIBBitBlt, SetDIBitsToDevice or
+// DIBCreatePatternBrush record, or nothing for another record, a blit without a
+// bitmap or a bitmap we do not read. Throws kTooLarge for a bitmap that claims
+// more than kMaxBitmapPixels, so that a few bytes of run-length data claiming a
+// huge bitmap refuse the file.
+std::optional<RecordDib> BitmapOf(quint16 function, const Params& p);
 
 // Decodes the bits. Rows past the end of the data, pixels a run-length bitmap
 // skips and pixels of a run-length bitmap that ends early stay transparent; a

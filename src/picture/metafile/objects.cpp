@@ -134,22 +134,17 @@ void Player::CreateBrush(const Params& p) {
 }
 
 void Player::CreatePatternBrush(const Params& p) {
-  p.Need(2);
-  const qsizetype bytes = p.BytesFrom(2);
-  const uchar* data = p.Bytes(2, bytes);
-  const std::optional<DibLayout> layout = ReadDibLayout(data, bytes, p.U16(1) == 1);
-  const std::int64_t pixels = layout ? layout->Pixels() : 0;
-  if (pixels > kMaxBitmapPixels) Fail(kTooLarge);
-  if (!layout || pixels > kMaxPatternPixels || storedPatternPixels_ + pixels > kMaxStoredPatternPixels ||
+  const std::optional<RecordDib> bitmap = BitmapOf(kDibCreatePatternBrush, p);
+  const std::int64_t pixels = bitmap ? bitmap->layout.Pixels() : 0;
+  if (!bitmap || pixels > kMaxPatternPixels || storedPatternPixels_ + pixels > kMaxStoredPatternPixels ||
       !Charge(pixels)) {
     objects_.Add(std::monostate{});
     return;
   }
-  const QImage tile = DecodeDib(*layout, data, bytes).image;
   storedPatternPixels_ += pixels;
   Brush brush;
   brush.style = kBsPattern;
-  brush.pattern = tile;
+  brush.pattern = DecodeDib(bitmap->layout, bitmap->data, bitmap->size).image;
   objects_.Add(brush);
 }
 

@@ -21,7 +21,7 @@ constexpr std::int64_t kRecordCost = 16;
 // for a span of each rectangle on every row the region covers, so a few thousand
 // slivers over a tall picture would cost more memory than the picture itself.
 constexpr int kMaxClipRects = 1024;
-constexpr std::int64_t kMaxClipSpans = std::int64_t{1} << 21;
+constexpr std::int64_t kMaxClipSpans = std::int64_t{1} << 20;
 
 }  // namespace
 

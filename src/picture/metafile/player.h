@@ -150,11 +150,12 @@ class Player {
 
   // Bitmaps (bitmaps.cpp).
   void PatBlt(const Params& p);
+  void PatternBlit(const Params& p, qsizetype x);
   void StretchDib(const Params& p);
   void DibStretchBlt(const Params& p);
   void DibBitBlt(const Params& p);
   void SetDibToDev(const Params& p);
-  std::optional<Dib> ReadBitmap(const Params& p, qsizetype word, bool paletteIndices);
+  std::optional<Dib> ReadBitmap(quint16 function, const Params& p);
   void DrawDib(const Dib* dib, QRect source, bool fromBottom, int dx, int dy, int dw, int dh, quint32 rop);
   void Blit(const Dib* source, const QRect& src, QPointF a, QPointF b, quint32 rop);
   void FillUniform(const QRegion& area, const QRect& dest, quint32 rop);

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <optional>
 
+#include "picture/metafile/dib.h"
 #include "picture/metafile/metafile.h"
 #include "picture/metafile/player.h"
 #include "core/limits.h"
@@ -41,12 +42,13 @@ Frame PlaceableFrame(const Header& h) {
   return BoxFrame(QPoint(h.left, h.top), QPoint(h.right - h.left, h.bottom - h.top), h.inch, size);
 }
 
-// The first window extent the records set. The whole record chain is checked on
-// the way, before anything is allocated or drawn.
+// The first window extent the records set. The whole record chain and the sizes
+// its bitmaps claim are checked on the way, before anything is allocated or drawn.
 std::optional<QPoint> FirstWindowExt(const QByteArray& data, const Header& header) {
   std::optional<QPoint> windowExt;
   WalkRecords(data, header.firstRecord, [&](quint16 function, const Params& p) {
     if (function == kSetWindowExt && !windowExt && p.Words() >= 2) windowExt = QPoint(p.I16(1), p.I16(0));
+    BitmapOf(function, p);
     return true;
   });
   return windowExt;

@@ -18,6 +18,7 @@ constexpr quint16 kEtoOpaque = 0x0002, kEtoClipped = 0x0004, kEtoPdy = 0x2000;
 // so each string is charged as much as drawing thousands of pixels.
 constexpr std::int64_t kStringCost = std::int64_t{1} << 14;
 constexpr std::int64_t kByteCost = 64;
+constexpr int kMaxCachedGlyphPixels = 64;
 
 QString SubstituteFace(const QString& face) {
   // Japanese clip art names the Windows fonts; the IPA fonts are their usual stand-ins.
@@ -221,8 +222,20 @@ void Player::PaintText(const TextRun& run, const QRectF& cell, const QTransform&
   painter.setFont(run.font);
   painter.setPen(QColor(state_.textColor));
   const double baseline = cell.top() + run.ascent;
-  for (const TextPiece& piece : run.pieces)
-    painter.drawText(QPointF(cell.left() + piece.x, baseline), piece.text);
+  // Turned glyphs larger than the raster engine caches are rendered whole for
+  // each character before they are clipped, which for a font thousands of pixels
+  // high takes seconds; as outlines only their visible part is filled.
+  const bool turned = state_.font.escapement % 3600 != 0 && run.font.pixelSize() > kMaxCachedGlyphPixels;
+  for (const TextPiece& piece : run.pieces) {
+    const QPointF at(cell.left() + piece.x, baseline);
+    if (!turned) {
+      painter.drawText(at, piece.text);
+      continue;
+    }
+    QPainterPath outline;
+    outline.addText(at, run.font, piece.text);
+    painter.fillPath(outline, QColor(state_.textColor));
+  }
   painter.restore();
 }
 
