@@ -8,6 +8,7 @@
 #include <QtGlobal>
 #include <cstdint>
 
+#include "core/le.h"
 #include "picture/metafile/metafile.h"
 
 namespace picture::metafile::detail {
@@ -21,8 +22,9 @@ inline constexpr char kTooLarge[] = "メタファイルの絵が大きすぎま�
 
 [[noreturn]] inline void Fail(const char* cause) { throw MalformedError(cause); }
 
-inline quint16 ReadU16(const uchar* p) { return quint16(p[0] | p[1] << 8); }
-inline quint32 ReadU32(const uchar* p) { return ReadU16(p) | quint32(ReadU16(p + 2)) << 16; }
+// The file's little-endian numbers, read as everywhere else in the program.
+inline quint16 ReadU16(const uchar* p) { return core::Le16(p); }
+inline quint32 ReadU32(const uchar* p) { return core::Le32(p); }
 
 enum Function : quint16 {
   kEof = 0x0000,
