@@ -34,10 +34,10 @@ install: build
 package: build
 	cd $(BUILD) && cpack -G DEB
 
-# The fuzz targets, each for a bounded time (seconds, per target).
+# Every fuzz target, each for a bounded time (seconds, per target).
 FUZZ_SECONDS ?= 120
 fuzz: deps
-	@for f in scripts/fuzz-*; do [ -x "$$f" ] && "$$f" $(FUZZ_SECONDS) || exit 1; done
+	@FUZZ_SECONDS=$(FUZZ_SECONDS) FUZZ_BUILD_JOBS=$(JOBS) scripts/fuzz
 
 bench: build
 	bench/compare

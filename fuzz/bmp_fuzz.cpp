@@ -1,0 +1,20 @@
+// Feeds arbitrary bytes to the bitmap reader: it must give a picture or
+// throw DecodeError; never crash, hang, leak or allocate past the decoding
+// limit.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "fuzz/support.h"
+#include "picture/bmp.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const fuzz::MemoryFile input(data, size);
+  if (!input.file()) return 0;
+  try {
+    const QImage image = picture::bmp::Decode(input.file(), std::int64_t(size));
+    (void)image;
+  } catch (const picture::DecodeError&) {
+  }
+  return 0;
+}

@@ -1,0 +1,20 @@
+// Feeds arbitrary bytes to the GIF reader: it must give the first picture
+// or throw DecodeError; never crash, hang, leak or allocate past the
+// decoding limit.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "fuzz/support.h"
+#include "picture/gif.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const fuzz::MemoryFile input(data, size);
+  if (!input.file()) return 0;
+  try {
+    const QImage image = picture::gif::Decode(input.file());
+    (void)image;
+  } catch (const picture::DecodeError&) {
+  }
+  return 0;
+}
