@@ -1,6 +1,6 @@
 #!/bin/sh
 # Starts an installed program through its command, PREFIX/bin/tarvel, as the
-# desktop entry does, on the X server of xvfb-run, and drives it from outside
+# desktop entry does, on the X server of with-xvfb.sh, and drives it from outside
 # with xdotool: the main window comes up, and Ctrl+C (Help, Contents) opens
 # the help viewer, which proves that the program found lib/tarvel/tarvel.hlp
 # beside itself through the link. With "without-help" the help file is taken
@@ -13,7 +13,7 @@
 set -eu
 source_dir=$1 prefix=$2 work=$3 mode=$4
 . "$source_dir/tests/install/tree.sh"
-[ -n "${DISPLAY:-}" ] || fail "no X display: run this under xvfb-run"
+[ -n "${DISPLAY:-}" ] || fail "no X display: run this under tests/common/with-xvfb.sh"
 
 rm -rf "$work"
 mkdir -p "$work/home" "$work/runtime"
