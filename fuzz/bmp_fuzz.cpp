@@ -4,17 +4,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 
 #include "fuzz/support.h"
 #include "picture/bmp.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const fuzz::MemoryFile input(data, size);
-  if (!input.file()) return 0;
-  try {
-    const QImage image = picture::bmp::Decode(input.file(), std::int64_t(size));
-    (void)image;
-  } catch (const picture::DecodeError&) {
-  }
-  return 0;
+  return fuzz::DecodeAsFile<picture::DecodeError>(
+      data, size, [size](std::FILE* file) { return picture::bmp::Decode(file, std::int64_t(size)); });
 }

@@ -9,12 +9,5 @@
 #include "picture/gif.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const fuzz::MemoryFile input(data, size);
-  if (!input.file()) return 0;
-  try {
-    const QImage image = picture::gif::Decode(input.file());
-    (void)image;
-  } catch (const picture::DecodeError&) {
-  }
-  return 0;
+  return fuzz::DecodeAsFile<picture::DecodeError>(data, size, picture::gif::Decode);
 }

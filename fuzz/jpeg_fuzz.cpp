@@ -8,12 +8,5 @@
 #include "picture/jpeg/jpeg.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const fuzz::MemoryFile input(data, size);
-  if (!input.file()) return 0;
-  try {
-    const QImage image = picture::jpeg::Decode(input.file());
-    (void)image;
-  } catch (const picture::jpeg::DecodeError&) {
-  }
-  return 0;
+  return fuzz::DecodeAsFile<picture::jpeg::DecodeError>(data, size, picture::jpeg::Decode);
 }

@@ -37,4 +37,18 @@ class MemoryFile {
   std::FILE* file_;
 };
 
+// Hands the input to decode(FILE*) as an open file and lets the reader's
+// own refusal, Error, pass; anything else thrown ends the fuzzer as a
+// finding. An empty input is not tried.
+template <typename Error, typename Decode>
+int DecodeAsFile(const std::uint8_t* data, std::size_t size, Decode decode) {
+  const MemoryFile input(data, size);
+  if (!input.file()) return 0;
+  try {
+    (void)decode(input.file());
+  } catch (const Error&) {
+  }
+  return 0;
+}
+
 }  // namespace fuzz
