@@ -60,11 +60,11 @@ uninstall:
 package: build
 	cd $(BUILD) && cpack -G DEB
 
-# The fuzz targets, each for a bounded time (seconds, per target).
+# Every fuzz target, each for a bounded time (seconds, per target).
 FUZZ_SECONDS ?= 120
 fuzz: DEPS += fuzz
 fuzz: deps
-	@for f in scripts/fuzz-*; do [ -x "$$f" ] && "$$f" $(FUZZ_SECONDS) || exit 1; done
+	@FUZZ_SECONDS=$(FUZZ_SECONDS) FUZZ_BUILD_JOBS=$(JOBS) scripts/fuzz
 
 bench: DEPS += bench
 bench: build

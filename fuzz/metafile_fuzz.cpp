@@ -2,16 +2,14 @@
 // give a picture, never crash, hang or leak.
 
 #include <QByteArray>
-#include <QGuiApplication>
 #include <QImage>
 #include <cstddef>
 #include <cstdint>
 
+#include "fuzz/support.h"
 #include "picture/metafile/metafile.h"
 
 namespace {
-
-void Silent(QtMsgType, const QMessageLogContext&, const QString&) {}
 
 // A standard header and a 100 × 100 window, for inputs that are records alone.
 QByteArray Framed(const QByteArray& records) {
@@ -25,13 +23,7 @@ QByteArray Framed(const QByteArray& records) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   // Text needs a font database, which needs a QGuiApplication.
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  static int argc = 1;
-  static char name[] = "metafile_fuzz";
-  static char* argv[] = {name, nullptr};
-  static QGuiApplication* app = new QGuiApplication(argc, argv);
-  (void)app;
-  qInstallMessageHandler(Silent);
+  fuzz::StartGui("metafile_fuzz");
   return 0;
 }
 

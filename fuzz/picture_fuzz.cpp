@@ -6,14 +6,14 @@
 #include <unistd.h>
 
 #include <QByteArray>
-#include <QGuiApplication>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <string>
 
-#include "forms/app.h"
 #include "core/error.h"
+#include "forms/app.h"
+#include "fuzz/support.h"
 #include "picture/load.h"
 #include "picture/picture.h"
 
@@ -21,19 +21,11 @@ namespace {
 
 std::string path;
 
-void Silent(QtMsgType, const QMessageLogContext&, const QString&) {}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  static int argc = 1;
-  static char name[] = "picture_fuzz";
-  static char* argv[] = {name, nullptr};
-  static QGuiApplication* app = new QGuiApplication(argc, argv);
-  (void)app;
+  fuzz::StartGui("picture_fuzz");
   forms::InitToolkit();
-  qInstallMessageHandler(Silent);
   const char* folder = ::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
   path = std::string(folder) + "/tarvel-picture-fuzz-" + std::to_string(::getpid());
   return 0;

@@ -1,0 +1,15 @@
+// Feeds arbitrary bytes to the bitmap reader: it must give a picture or
+// throw DecodeError; never crash, hang, leak or allocate past the decoding
+// limit.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+
+#include "fuzz/support.h"
+#include "picture/bmp.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  return fuzz::DecodeAsFile<picture::DecodeError>(
+      data, size, [size](std::FILE* file) { return picture::bmp::Decode(file, std::int64_t(size)); });
+}

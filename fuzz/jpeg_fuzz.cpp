@@ -1,0 +1,12 @@
+// Feeds arbitrary bytes to the JPEG reader: it must give a picture or throw
+// DecodeError; never crash, hang, leak or allocate past the decoding limit.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "fuzz/support.h"
+#include "picture/jpeg/jpeg.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  return fuzz::DecodeAsFile<picture::jpeg::DecodeError>(data, size, picture::jpeg::Decode);
+}
