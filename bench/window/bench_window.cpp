@@ -35,9 +35,9 @@
 #include <string>
 #include <vector>
 
-#include "forms/access.h"
 #include "core/error.h"
 #include "fixtures.h"
+#include "forms/access.h"
 #include "forms/app.h"
 #include "forms/dispatch.h"
 #include "mainwin/tarvel.h"

@@ -13,10 +13,10 @@
 #include <QProcess>
 #include <QtTest>
 
-#include "forms/access.h"
 #include "common/testing.h"
 #include "common/window_driver.h"
 #include "core/error.h"
+#include "forms/access.h"
 #include "forms/app.h"
 #include "mainwin/tarvel.h"
 #include "version.h"
@@ -411,7 +411,8 @@ class TestCommandLine : public QObject {
     mainwin::tarvel w;
     w.Show();
     testing::ErrorRecorder errors;
-    QCOMPARE(Drop(onNameBox ? forms::detail::WidgetOf(w.Text1) : forms::detail::WindowOf(w.Form()), data), !folder.isEmpty());
+    QCOMPARE(Drop(onNameBox ? forms::detail::WidgetOf(w.Text1) : forms::detail::WindowOf(w.Form()), data),
+             !folder.isEmpty());
     // The pick waits until the drop is over.
     QVERIFY(w.State().ImageName.empty());
     QCOMPARE(QString::fromStdString(w.Dir1.Path()), root);

@@ -1,5 +1,5 @@
-#include "forms/access.h"
 #include "control_driver.h"
+#include "forms/access.h"
 
 #include <QAbstractItemView>
 #include <QLineEdit>
@@ -9,7 +9,9 @@
 
 namespace testing {
 
-QAbstractItemView* ListView(forms::Control& list) { return qobject_cast<QAbstractItemView*>(forms::detail::WidgetOf(list)); }
+QAbstractItemView* ListView(forms::Control& list) {
+  return qobject_cast<QAbstractItemView*>(forms::detail::WidgetOf(list));
+}
 
 int RowOf(const std::vector<std::string>& rows, const std::string& text) {
   const auto found = std::find(rows.begin(), rows.end(), text);

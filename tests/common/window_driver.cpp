@@ -1,5 +1,5 @@
-#include "forms/access.h"
 #include "window_driver.h"
+#include "forms/access.h"
 
 #include <QtTest>
 

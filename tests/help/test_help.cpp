@@ -27,9 +27,9 @@
 #include <cstring>
 #include <memory>
 
-#include "forms/access.h"
 #include "common/control_driver.h"
 #include "common/testing.h"
+#include "forms/access.h"
 #include "forms/app.h"
 #include "forms/helpviewer.h"
 #include "help/baj.h"
@@ -287,7 +287,8 @@ class TestHelp : public QObject {
     QTest::keyClick(window->windowHandle(), Qt::Key_Escape);
     QVERIFY(!window || !window->isVisible());
     QVERIFY(!forms::detail::HelpWindow());
-    QVERIFY(QTest::qWaitForWindowActive(forms::detail::WindowOf(p.main.Form())));  // the keyboard is back with the program
+    QVERIFY(QTest::qWaitForWindowActive(
+        forms::detail::WindowOf(p.main.Form())));  // the keyboard is back with the program
   }
 
   // Back and Forward over the places seen, by keys and by the buttons.

@@ -16,13 +16,13 @@
 #include <fstream>
 #include <memory>
 
-#include "forms/access.h"
 #include "common/control_driver.h"
 #include "common/testing.h"
 #include "core/error.h"
 #include "files/folder.h"
 #include "files/pattern.h"
 #include "files/volumes.h"
+#include "forms/access.h"
 #include "forms/app.h"
 #include "forms/drivelist.h"
 #include "forms/filelist.h"
@@ -557,7 +557,8 @@ class TestLists : public QObject {
     for (const std::string& v : volumes)
       if (holds(v)) QVERIFY2(v.size() <= drive.size(), v.c_str());
     QCOMPARE(files::VolumeRoot(cwd), drive);
-    QCOMPARE(qobject_cast<QComboBox*>(forms::detail::WidgetOf(w.drives))->currentText(), QString::fromStdString(drive));
+    QCOMPARE(qobject_cast<QComboBox*>(forms::detail::WidgetOf(w.drives))->currentText(),
+             QString::fromStdString(drive));
   }
 
   void mountTableKeepsRealFileSystems() {

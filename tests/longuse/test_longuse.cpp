@@ -17,10 +17,10 @@
 #include <map>
 #include <random>
 
-#include "forms/access.h"
 #include "common/testing.h"
 #include "common/window_driver.h"
 #include "core/strings.h"
+#include "forms/access.h"
 #include "forms/app.h"
 #include "help/baj.h"
 #include "mainwin/tarvel.h"

@@ -10,8 +10,8 @@
 #include <QPushButton>
 #include <QtTest>
 
-#include "forms/access.h"
 #include "common/testing.h"
+#include "forms/access.h"
 #include "forms/app.h"
 #include "help/baj.h"
 #include "mainwin/tarvel.h"
@@ -69,7 +69,9 @@ class TestLayout : public QObject {
 
   std::unique_ptr<mainwin::tarvel> w;
 
-  QWidget* Find(const Expected& e) { return forms::detail::ClientOf(w->Form())->findChild<QWidget*>(ObjectName(e)); }
+  QWidget* Find(const Expected& e) {
+    return forms::detail::ClientOf(w->Form())->findChild<QWidget*>(ObjectName(e));
+  }
 
  private slots:
   void initTestCase() {
@@ -134,7 +136,8 @@ class TestLayout : public QObject {
     for (std::size_t i = 1; i < std::size(order); ++i) {
       QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
       QWidget* focus = QApplication::focusWidget();
-      while (focus && focus->parentWidget() != forms::detail::ClientOf(w->Form())) focus = focus->parentWidget();
+      while (focus && focus->parentWidget() != forms::detail::ClientOf(w->Form()))
+        focus = focus->parentWidget();
       QVERIFY(focus);
       QCOMPARE(focus->objectName(), QString(order[i]));
     }

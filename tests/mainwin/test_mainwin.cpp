@@ -12,9 +12,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include "forms/access.h"
 #include "common/testing.h"
 #include "common/window_driver.h"
+#include "forms/access.h"
 #include "forms/app.h"
 #include "mainwin/tarvel.h"
 #include "picture/picture.h"

@@ -5,10 +5,10 @@
 #include <cstdlib>
 #include <optional>
 
+#include "core/limits.h"
 #include "picture/metafile/dib.h"
 #include "picture/metafile/metafile.h"
 #include "picture/metafile/player.h"
-#include "core/limits.h"
 
 namespace picture::metafile {
 
