@@ -50,7 +50,7 @@ class Reader {
   }
 
  private:
-  static constexpr std::size_t kSize = 64 * 1024;
+  static constexpr std::size_t kSize = std::size_t{64} << 10;
   bool Fill() {
     at_ = 0;
     end_ = std::fread(buffer_.get(), 1, kSize, file_);
@@ -127,7 +127,7 @@ class Codes {
   }
 
   Reader& reader_;
-  std::array<unsigned char, 16 * 1024> bytes_;
+  std::array<unsigned char, std::size_t{16} << 10> bytes_;
   std::size_t at_ = 0, end_ = 0;
   std::uint64_t acc_ = 0;
   int bits_ = 0;
@@ -341,7 +341,8 @@ QImage Decode(std::FILE* file) {
   colours.fill(0xFF000000u);
   const unsigned char* map = localCount ? local.data() : global.data();
   for (int i = 0; i < (localCount ? localCount : globalCount); ++i)
-    colours[std::size_t(i)] = qRgb(map[3 * i], map[3 * i + 1], map[3 * i + 2]);
+    colours[std::size_t(i)] =
+        qRgb(map[3 * std::size_t(i)], map[3 * std::size_t(i) + 1], map[3 * std::size_t(i) + 2]);
   if (transparent >= 0) colours[std::size_t(transparent)] = 0;
 
   QImage image = NewImage(int(width), int(height), QImage::Format_ARGB32);

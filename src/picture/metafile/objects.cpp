@@ -12,7 +12,7 @@ namespace {
 constexpr quint16 kPsDash = 1, kPsDot = 2, kPsDashDot = 3, kPsDashDotDot = 4, kPsAlternate = 8;
 
 // Pattern brushes are small tiles; a file may create thousands of them.
-constexpr std::int64_t kMaxPatternPixels = 256 * 256;
+constexpr std::int64_t kMaxPatternPixels = std::int64_t{256} * 256;
 constexpr std::int64_t kMaxStoredPatternPixels = std::int64_t{1} << 22;
 
 void SetThinDashes(QPen& q, quint16 kind) {
@@ -67,7 +67,7 @@ void ObjectTable::Add(Object object) {
     slots_[std::size_t(free_.top())] = std::move(object);
     free_.pop();
   } else if (int(slots_.size()) < capacity_) {
-    slots_.push_back(std::move(object));
+    slots_.emplace_back(std::move(object));
   }
 }
 

@@ -94,7 +94,7 @@ class Params {
   // A COLORREF: red in the low byte.
   QRgb Color(qsizetype i) const {
     const quint32 c = U32(i);
-    return qRgb(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+    return qRgb(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
   }
   const uchar* Bytes(qsizetype word, qsizetype count) const {
     Need(word + (count + 1) / 2);
