@@ -953,6 +953,10 @@ class TestMetafile : public QObject {
         << WmfWriter::RawDib(4, 2, 8, 1, {}, {kBlack, kRed}, runs)
         << Probes{{{5, 15}, kRed},   {{15, 15}, kRed}, {{25, 15}, kYellow}, {{35, 15}, kYellow},
                   {{5, 5}, kYellow}, {{25, 5}, kRed},  {{35, 5}, kYellow}};
+    QTest::newRow("run-length, top-down")
+        << WmfWriter::RawDib(4, -2, 8, 1, {}, {kBlack, kRed}, runs)
+        << Probes{{{5, 5}, kRed},     {{15, 5}, kRed},  {{25, 5}, kYellow}, {{35, 5}, kYellow},
+                  {{5, 15}, kYellow}, {{25, 15}, kRed}, {{35, 15}, kYellow}};
     QTest::newRow("run-length cut") << WmfWriter::RawDib(4, 2, 8, 1, {}, {kBlack, kRed}, runs.left(2))
                                     << Probes{{{5, 15}, kRed}, {{25, 15}, kYellow}, {{5, 5}, kYellow}};
     QTest::newRow("run-length of four bits")
@@ -973,6 +977,19 @@ class TestMetafile : public QObject {
     QTest::newRow("16 bits, 5-5-5") << WmfWriter::RawDib(4, 2, 16, 0, {}, {},
                                                          QByteArray("\xFF\x7F", 2).repeated(8))
                                     << Probes{{{20, 10}, kWhite}};
+    QTest::newRow("16 bits, empty bit fields are 5-5-5")
+        << WmfWriter::RawDib(4, 2, 16, 3, QByteArray(12, 0), {}, QByteArray("\xFF\x7F", 2).repeated(8))
+        << Probes{{{20, 10}, kWhite}};
+    QTest::newRow("2 bits") << WmfWriter::RawDib(4, 2, 2, 0, {}, {kBlack, kRed, kBlue, kWhite},
+                                                 QByteArray("\x1B\0\0\0\xE4\0\0\0", 8))
+                            << Probes{{{5, 15}, kBlack},  {{15, 15}, kRed}, {{25, 15}, kBlue},
+                                      {{35, 15}, kWhite}, {{5, 5}, kWhite}, {{35, 5}, kBlack}};
+    QByteArray alphaMasks;
+    for (quint32 m : {0xFF0000u, 0xFF00u, 0xFFu, 0xFF000000u}) WmfWriter::AppendU32(alphaMasks, m);
+    // Raster operations know no alpha: a transparent pixel of the bits is drawn as its colour.
+    QTest::newRow("32 bits, alpha bit fields")
+        << WmfWriter::RawDib(4, 2, 32, 6, alphaMasks, {}, QByteArray("\x00\x00\xFF\x00", 4).repeated(8))
+        << Probes{{{20, 10}, kRed}};
   }
   void definesEveryBitmapPixel() {
     QFETCH(QByteArray, dib);

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "picture/dib.h"
 #include "picture/metafile/records.h"
 
 namespace picture::metafile::detail {
@@ -19,15 +20,11 @@ inline constexpr std::int64_t kMaxBitmapPixels = std::int64_t{1} << 24;
 
 // What a bitmap's header says about it, checked against the bytes it comes in.
 struct DibLayout {
-  std::int64_t width = 0, height = 0;  // height < 0: top-down rows
-  int bits = 0;
-  quint32 compression = 0;
-  quint32 masks[4] = {};  // red, green, blue, alpha for 16 and 32 bits
-  std::int64_t colors = 0, entry = 4, tableAt = 0, bitsAt = 0;
-  bool paletteIndices = false;
+  dib::Info info;
+  bool paletteIndices = false;  // the colour table holds 16-bit palette indices
+  std::int64_t bitsAt = 0;      // where the pixel bits start
 
-  std::int64_t Rows() const { return height < 0 ? -height : height; }
-  std::int64_t Pixels() const { return width * Rows(); }
+  std::int64_t Pixels() const { return info.Pixels(); }
 };
 
 struct Dib {
@@ -36,10 +33,10 @@ struct Dib {
 };
 
 // Reads the layout of the `size` bytes at `data`, or gives nothing for a header
-// that is damaged or a compression we do not read (JPEG or PNG inside a bitmap is
-// for printers). With `paletteIndices` the colour table holds 16-bit palette
-// indices, which are shown as the standard 16 colours (then greys), since palettes
-// are not kept.
+// that is damaged, a colour table that does not fit, or a compression we do not
+// read (JPEG or PNG inside a bitmap is for printers). With `paletteIndices` the
+// colour table holds 16-bit palette indices, which are shown as the standard 16
+// colours (then greys), since palettes are not kept.
 std::optional<DibLayout> ReadDibLayout(const uchar* data, qsizetype size, bool paletteIndices);
 
 // The bitmap a record carries, where it is and how it is laid out.
@@ -56,9 +53,11 @@ struct RecordDib {
 // huge bitmap refuse the file.
 std::optional<RecordDib> BitmapOf(quint16 function, const Params& p);
 
-// Decodes the bits. Rows past the end of the data, pixels a run-length bitmap
-// skips and pixels of a run-length bitmap that ends early stay transparent; a
-// colour index past the table is black. The caller has checked Pixels().
+// Decodes the bits as a bitmap file's are, but opaque: raster operations know
+// no alpha. Rows past the end of the data, pixels a run-length bitmap skips and
+// pixels of a run-length bitmap that ends early stay transparent; a colour index
+// past the table is black. The caller has checked Pixels(). Throws MalformedError
+// when memory is short.
 Dib DecodeDib(const DibLayout& layout, const uchar* data, qsizetype size);
 
 }  // namespace picture::metafile::detail

@@ -1,0 +1,354 @@
+#include "picture/dib.h"
+
+#include <algorithm>
+#include <bit>
+#include <string>
+#include <vector>
+
+#include "core/le.h"
+
+namespace picture::dib {
+
+using core::Le16;
+using core::Le32;
+
+namespace {
+
+[[noreturn]] void Refuse(const std::string& cause) { throw DecodeError(cause); }
+
+// One channel of a bit-field pixel, scaled exactly to 8 bits: the value
+// times 255 over the channel's maximum, rounded.
+class Channel {
+ public:
+  Channel() = default;
+  explicit Channel(std::uint32_t mask) : mask_(mask) {
+    if (!mask) return;
+    shift_ = std::countr_zero(mask);
+    max_ = mask >> shift_;
+    if (max_ < (1u << 16)) {
+      table_.resize(std::size_t(max_) + 1);
+      for (std::uint32_t v = 0; v <= max_; ++v) table_[v] = Scale(v);
+    }
+  }
+  std::uint8_t operator()(std::uint32_t pixel) const {
+    const std::uint32_t v = (pixel & mask_) >> shift_;
+    return table_.empty() ? Scale(v) : table_[v];
+  }
+
+ private:
+  std::uint8_t Scale(std::uint32_t v) const {
+    if (!max_) return 0;
+    return std::uint8_t((std::uint64_t(v) * 510 + max_) / (std::uint64_t(max_) * 2));
+  }
+  std::uint32_t mask_ = 0, max_ = 0;
+  int shift_ = 0;
+  std::vector<std::uint8_t> table_;
+};
+
+struct BitFields {
+  Channel red, green, blue, alpha;
+  bool hasAlpha = false;
+  QRgb operator()(std::uint32_t pixel) const {
+    return qRgba(red(pixel), green(pixel), blue(pixel), hasAlpha ? alpha(pixel) : 0xFF);
+  }
+};
+
+// Every pixel of an uncompressed bitmap, row by row.
+QImage ReadRows(Input& in, const Info& l, const std::array<QRgb, 256>& palette, CutRows cut) {
+  const int width = int(l.width), height = int(l.height), bits = l.bits;
+  const std::int64_t rowBytes = (l.width * bits + 31) / 32 * 4;
+  const std::int64_t fit = (in.Size() - in.Position()) / rowBytes;
+  if (fit < l.height && cut == CutRows::Refuse) Refuse(kDataCut);
+  const int present = int(std::clamp<std::int64_t>(fit, 0, height));
+  const bool partial = present < height;
+
+  BitFields fields;
+  std::vector<QRgb> table16;
+  const bool wide = bits == 16 || bits == 32;
+  bool plain32 = false;
+  if (wide) {
+    fields.red = Channel(l.masks[0]);
+    fields.green = Channel(l.masks[1]);
+    fields.blue = Channel(l.masks[2]);
+    fields.alpha = Channel(l.masks[3]);
+    fields.hasAlpha = l.alphaDeclared;
+    // A table of every 16-bit pixel pays only for a bitmap larger than it.
+    if (bits == 16 && std::int64_t(width) * present >= (1 << 16)) {
+      table16.resize(1 << 16);
+      for (std::uint32_t v = 0; v < (1u << 16); ++v) table16[v] = fields(v);
+    }
+    plain32 = bits == 32 && l.masks[0] == 0xFF0000 && l.masks[1] == 0xFF00 && l.masks[2] == 0xFF &&
+              (!l.alphaDeclared || l.masks[3] == 0xFF000000u);
+  }
+
+  QImage image =
+      NewImage(width, height, l.alphaDeclared || partial ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+  if (present == 0) return image;
+  const int rowsPerBlock = int(std::clamp<std::int64_t>((std::int64_t{256} << 10) / rowBytes, 1, present));
+  std::vector<std::uint8_t> block(std::size_t(rowBytes) * std::size_t(rowsPerBlock));
+  QRgb alphaSeen = 0xFF000000u;
+  for (int y0 = 0; y0 < present; y0 += rowsPerBlock) {
+    const int rows = std::min(rowsPerBlock, present - y0);
+    const std::size_t want = std::size_t(rowBytes) * std::size_t(rows);
+    if (in.Read(block.data(), want) != want) Refuse(kDataCut);
+    for (int r = 0; r < rows; ++r) {
+      const std::uint8_t* s = block.data() + std::size_t(rowBytes) * std::size_t(r);
+      const int y = y0 + r;
+      auto* d = reinterpret_cast<QRgb*>(image.scanLine(l.topDown ? y : height - 1 - y));
+      switch (bits) {
+        case 1:
+        case 2:
+        case 4: {
+          const int perByte = 8 / bits, mask = (1 << bits) - 1;
+          for (int x = 0; x < width; ++x)
+            d[x] = palette[(s[x / perByte] >> (8 - bits * (x % perByte + 1))) & mask];
+          break;
+        }
+        case 8:
+          for (int x = 0; x < width; ++x) d[x] = palette[s[x]];
+          break;
+        case 24:
+          for (int x = 0; x < width; ++x, s += 3)
+            d[x] = 0xFF000000u | QRgb(s[2]) << 16 | QRgb(s[1]) << 8 | s[0];
+          break;
+        case 16:
+          if (table16.empty()) {
+            for (int x = 0; x < width; ++x, s += 2) d[x] = fields(Le16(s));
+          } else {
+            for (int x = 0; x < width; ++x, s += 2) d[x] = table16[Le16(s)];
+          }
+          break;
+        default:
+          if (plain32) {
+            const QRgb opaque = l.alphaDeclared ? 0 : 0xFF000000u;
+            for (int x = 0; x < width; ++x, s += 4) d[x] = Le32(s) | opaque;
+          } else {
+            for (int x = 0; x < width; ++x, s += 4) d[x] = fields(Le32(s));
+          }
+      }
+      if (l.alphaDeclared)
+        for (int x = 0; x < width; ++x) alphaSeen &= d[x];
+    }
+  }
+  if (l.alphaDeclared && !partial && (alphaSeen >> 24) == 0xFF)
+    image.reinterpretAsFormat(QImage::Format_RGB32);
+  return image;
+}
+
+// A run-length bitmap. The position only ever moves forward (runs, deltas
+// and ends of line never go back), so no pixel is written twice and the
+// picture is opaque exactly when every pixel was written once. Runs past the
+// row's end are cut at it; the input ending early ends the picture.
+QImage ReadRuns(Input& in, const Info& l, const std::array<QRgb, 256>& palette) {
+  const int width = int(l.width), height = int(l.height);
+  const bool four = l.coding == Coding::Rle4;
+  QImage image = NewImage(width, height, QImage::Format_ARGB32);
+  std::int64_t x = 0, y = 0, written = 0;
+  QRgb* row = reinterpret_cast<QRgb*>(image.scanLine(l.topDown ? 0 : height - 1));
+  auto nextRow = [&](std::int64_t rows) {
+    y += rows;
+    if (y < height) row = reinterpret_cast<QRgb*>(image.scanLine(int(l.topDown ? y : height - 1 - y)));
+  };
+  // Puts pixels [x, x + n), index i of them given by `at`, where they fall inside the row.
+  auto put = [&](std::int64_t n, auto at) {
+    const std::int64_t end = std::min<std::int64_t>(x + n, width);
+    for (std::int64_t i = 0; x + i < end; ++i) row[x + i] = palette[at(i)];
+    written += std::max<std::int64_t>(end - x, 0);
+    x += n;
+  };
+  std::uint8_t absolute[256];
+  while (y < height) {
+    const int count = in.Byte();
+    const int value = in.Byte();
+    if (value < 0) break;
+    if (count > 0) {
+      put(count, [&](std::int64_t i) { return four ? (i & 1 ? value & 15 : value >> 4) : value; });
+    } else if (value == 0) {
+      x = 0;
+      nextRow(1);
+    } else if (value == 1) {
+      break;
+    } else if (value == 2) {
+      const int dx = in.Byte(), dy = in.Byte();
+      if (dy < 0) break;
+      x += dx;
+      nextRow(dy);
+    } else {
+      const std::size_t bytes = four ? (std::size_t(value) + 1) / 2 : std::size_t(value);
+      const std::size_t got = in.Read(absolute, (bytes + 1) & ~std::size_t{1});
+      const std::int64_t n = four ? std::min<std::int64_t>(value, std::int64_t(got) * 2)
+                                  : std::min<std::int64_t>(value, std::int64_t(got));
+      put(n, [&](std::int64_t i) {
+        return four ? (i & 1 ? absolute[i / 2] & 15 : absolute[i / 2] >> 4) : absolute[i];
+      });
+      if (got < bytes) break;
+    }
+  }
+  if (written == l.width * l.height) image.reinterpretAsFormat(QImage::Format_RGB32);
+  return image;
+}
+
+}  // namespace
+
+std::int64_t Info::UsableEntries() const {
+  return bits <= 8 ? std::min(tableEntries, std::int64_t{1} << bits) : 0;
+}
+
+Info ReadInfo(const std::uint8_t* header, std::size_t available) {
+  if (available < 4) Refuse(kHeaderCut);
+  const std::uint32_t headerSize = Le32(header);
+  const bool os2v1 = headerSize == 12;
+  const bool windows =
+      headerSize == 40 || headerSize == 52 || headerSize == 56 || headerSize == 108 || headerSize == 124;
+  const bool os2v2 = !windows && headerSize >= 16 && headerSize <= 64;
+  if (!os2v1 && !windows && !os2v2)
+    Refuse("ビットマップのヘッダーが壊れています（ヘッダーの大きさ " + std::to_string(headerSize) +
+           " バイト）。");
+  if (available < headerSize) Refuse(kHeaderCut);
+  // The header after its size field; fields an OS/2 2.x header leaves out are 0.
+  std::uint8_t h[124] = {};
+  std::memcpy(h, header + 4, headerSize - 4);
+
+  Info l;
+  l.headerBytes = headerSize;
+  std::uint32_t compression = 0, colours = 0;
+  l.entrySize = os2v1 ? 3 : 4;
+  if (os2v1) {
+    l.width = Le16(h);
+    l.height = Le16(h + 2);
+    l.bits = Le16(h + 6);
+  } else {
+    l.width = std::int32_t(Le32(h));
+    l.height = std::int32_t(Le32(h + 4));
+    l.bits = Le16(h + 10);
+    compression = Le32(h + 12);
+    colours = Le32(h + 28);
+  }
+  if (l.height < 0) {
+    l.topDown = true;
+    l.height = -l.height;
+  }
+
+  // Compression 3 and 4 mean bit fields and JPEG in Windows headers, Huffman
+  // 1D and RLE24 in OS/2 2.x ones; a 40-byte header can be either.
+  bool alphaFields = false;
+  switch (compression) {
+    case 0:
+      l.coding = Coding::Plain;
+      break;
+    case 1:
+      l.coding = Coding::Rle8;
+      break;
+    case 2:
+      l.coding = Coding::Rle4;
+      break;
+    case 3:
+      if (os2v2 || l.bits == 1) Refuse("ハフマン 1D 圧縮のビットマップは読めません。");
+      l.coding = Coding::BitFields;
+      break;
+    case 4:
+      if (os2v2 || l.bits == 24) Refuse("RLE24 圧縮のビットマップは読めません。");
+      Refuse("JPEG を収めたビットマップは読めません。");
+    case 5:
+      Refuse("PNG を収めたビットマップは読めません。");
+    case 6:
+      l.coding = Coding::BitFields;
+      alphaFields = true;
+      break;
+    default:
+      Refuse("ビットマップの圧縮方式（" + std::to_string(compression) + "）には対応していません。");
+  }
+  const int b = l.bits;
+  if (b != 1 && b != 2 && b != 4 && b != 8 && b != 16 && b != 24 && b != 32)
+    Refuse("ビットマップの色の深さ（" + std::to_string(b) + " ビット）には対応していません。");
+  if ((l.coding == Coding::Rle8 && b != 8) || (l.coding == Coding::Rle4 && b != 4) ||
+      (l.coding == Coding::BitFields && b != 16 && b != 32))
+    Refuse("ビットマップの圧縮方式と色の深さ（" + std::to_string(b) + " ビット）が合いません。");
+  if (l.width <= 0 || l.height <= 0) Refuse("ビットマップの大きさが 0 です。");
+
+  if (l.coding == Coding::BitFields) {
+    if (windows && headerSize >= 52) {
+      for (std::size_t i = 0; i < 3; ++i) l.masks[i] = Le32(h + 36 + 4 * i);
+      if (headerSize >= 56) l.masks[3] = Le32(h + 48);
+      l.alphaDeclared = headerSize >= 56 || alphaFields;
+    } else {
+      const std::size_t n = alphaFields ? 16 : 12;
+      if (available < headerSize + n) Refuse(kHeaderCut);
+      for (std::size_t i = 0; i < n / 4; ++i) l.masks[i] = Le32(header + headerSize + 4 * i);
+      l.headerBytes += n;
+      l.alphaDeclared = alphaFields;
+    }
+    if (!l.masks[0] && !l.masks[1] && !l.masks[2]) l.coding = Coding::Plain;
+  }
+  if (b == 16 && l.coding == Coding::Plain) l.masks = {0x7C00, 0x03E0, 0x001F, 0};
+  if (b == 32 && l.coding == Coding::Plain) l.masks = {0xFF0000, 0xFF00, 0xFF, 0};
+  if (!l.masks[3]) l.alphaDeclared = false;
+
+  // An OS/2 1.x table and a count of 0 hold as many entries as the depth allows.
+  const std::int64_t most = b <= 8 ? std::int64_t{1} << b : 0;
+  l.tableEntries = os2v1 || colours == 0 ? most : std::int64_t(colours);
+  return l;
+}
+
+std::array<QRgb, 256> Palette(const std::uint8_t* entries, std::int64_t count, int entrySize) {
+  std::array<QRgb, 256> palette;
+  palette.fill(0xFF000000u);
+  for (std::int64_t i = 0; i < std::min<std::int64_t>(count, 256); ++i) {
+    const std::uint8_t* e = entries + i * entrySize;
+    palette[std::size_t(i)] = qRgb(e[2], e[1], e[0]);
+  }
+  return palette;
+}
+
+Input::Input(std::FILE* file, std::int64_t size)
+    : file_(file), size_(size), buffer_(new std::uint8_t[kBuffer]) {
+  begin_ = next_ = end_ = buffer_.get();
+}
+
+Input::Input(const std::uint8_t* data, std::int64_t size)
+    : size_(size), begin_(data), next_(data), end_(data + size), end_position_(size) {}
+
+std::size_t Input::Read(void* to, std::size_t n) {
+  auto* out = static_cast<std::uint8_t*>(to);
+  std::size_t done = std::min(n, std::size_t(end_ - next_));
+  std::memcpy(out, next_, done);
+  next_ += done;
+  if (done == n || !file_) return done;
+  // Large reads go straight to their destination.
+  if (n - done >= kBuffer) {
+    const std::size_t got = std::fread(out + done, 1, n - done, file_);
+    end_position_ += std::int64_t(got);
+    return done + got;
+  }
+  if (!Fill()) return done;
+  const std::size_t more = std::min(n - done, std::size_t(end_ - next_));
+  std::memcpy(out + done, next_, more);
+  next_ += more;
+  return done + more;
+}
+
+void Input::Seek(std::int64_t to) {
+  const std::int64_t bufferStart = end_position_ - (end_ - begin_);
+  if (to >= bufferStart && to <= end_position_) {
+    next_ = begin_ + (to - bufferStart);
+    return;
+  }
+  if (!file_ || std::fseek(file_, long(to), SEEK_SET) != 0) throw DecodeError(kDataCut);
+  end_position_ = to;
+  next_ = end_ = begin_;
+}
+
+bool Input::Fill() {
+  if (!file_) return false;
+  const std::size_t got = std::fread(buffer_.get(), 1, kBuffer, file_);
+  end_position_ += std::int64_t(got);
+  next_ = begin_;
+  end_ = next_ + got;
+  return got > 0;
+}
+
+QImage DecodeBits(Input& in, const Info& info, const std::array<QRgb, 256>& palette, CutRows cut) {
+  return info.Runs() ? ReadRuns(in, info, palette) : ReadRows(in, info, palette, cut);
+}
+
+}  // namespace picture::dib
