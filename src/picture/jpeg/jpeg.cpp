@@ -99,8 +99,20 @@ void OnMessage(j_common_ptr info, int level) {
   if (level >= 0) return;
   const int code = info->err->msg_code;
   const bool arithmetic = info->is_decompressor && reinterpret_cast<j_decompress_ptr>(info)->arith_code;
-  if (code == JWRN_JPEG_EOF || (code == JWRN_HIT_MARKER && !arithmetic))
+  // A bad arithmetic code stops the decoder making anything of the rest of
+  // the scan: the picture would be made up from there on.
+  if (code == JWRN_JPEG_EOF || (code == JWRN_HIT_MARKER && !arithmetic) || code == JWRN_ARITH_BAD_CODE)
     reinterpret_cast<ErrorManager*>(info->err)->truncated = true;
+}
+
+// Arithmetic-coded data may leave out the zero bytes at its very end, so the
+// decoder reading up to the next marker is no error; but data that stops
+// more than a couple of block rows before the picture's end is a file cut
+// short, whose rest the decoder would make up.
+bool ArithmeticDataEndedEarly(const jpeg_decompress_struct& info) {
+  if (!info.arith_code || info.unread_marker == 0) return false;
+  const JDIMENSION blockRows = JDIMENSION(info.max_v_samp_factor) * DCTSIZE;
+  return info.output_height - info.output_scanline > 2 * blockRows;
 }
 
 // ---- reading the file -------------------------------------------------------
@@ -332,6 +344,7 @@ QImage Decode(std::FILE* file) {
   // A file that ends early is refused as soon as the decoder reaches its
   // end, before it makes up the rest of the picture.
   auto stopIfCut = [&] {
+    if (ArithmeticDataEndedEarly(info)) errors.truncated = true;
     if (!errors.truncated) return;
     jpeg_destroy_decompress(&info);
     throw DecodeError(kCut);
