@@ -9,7 +9,6 @@
 #include <sys/mman.h>
 
 #include <algorithm>
-#include <array>
 #include <cstdint>
 #include <cstring>
 
@@ -269,21 +268,12 @@ void PlaceBand(QImage& upright, const std::uint8_t* band, qsizetype stride, int 
   }
   // A quarter turn: stored column x is upright row x (5, 6) or width-1-x
   // (7, 8); stored row y is upright column y (5, 8) or height-1-y (6, 7).
-  // Done in tiles of a few stored columns, so that each stored row is read a
-  // cache line at a time and each upright row written in one short run: the
-  // column-by-column walk missed the cache on every pixel of a wide photo.
   const bool columnFollowsRow = orientation == 5 || orientation == 8;
-  constexpr int kTile = 16;
-  std::array<std::uint32_t*, kTile> to{};
-  for (int x0 = 0; x0 < width; x0 += kTile) {
-    const int n = std::min(kTile, width - x0);
-    for (int i = 0; i < n; ++i)
-      to[std::size_t(i)] = uprightRow(orientation <= 6 ? x0 + i : width - 1 - x0 - i);
+  for (int x = 0; x < width; ++x) {
+    std::uint32_t* to = uprightRow(orientation <= 6 ? x : width - 1 - x);
     for (int r = 0; r < rows; ++r) {
       const int y = y0 + r;
-      const int column = columnFollowsRow ? y : height - 1 - y;
-      const std::uint32_t* from = storedRow(r) + x0;
-      for (int i = 0; i < n; ++i) to[std::size_t(i)][column] = from[i];
+      to[columnFollowsRow ? y : height - 1 - y] = storedRow(r)[x];
     }
   }
 }
