@@ -18,6 +18,9 @@ constexpr picture::Colour kBlue = 0xFF0000;
 constexpr picture::Colour kRed = 0x0000FF;
 }  // namespace
 
+// The table keeps one control to a few lines, as the window's description
+// stores them, so that it reads beside it line by line.
+// clang-format off
 const forms::FormDesc& BajForm() {
   static const forms::FormDesc form{
       .name = "baj",
@@ -31,62 +34,26 @@ const forms::FormDesc& BajForm() {
       .minimizeButton = false,
       .controls =
           {
-              {.kind = Kind::Button,
-               .name = "Command1",
-               .text = "OK",
-               .left = 2280,
-               .top = 1440,
-               .width = 1455,
-               .height = 255,
-               .tabIndex = 0,
-               .font = kTimes975,
-               .flat = true,
-               .backColor = kWindowColour},
-              {.kind = Kind::Label,
-               .name = "Label4",
-               .text = "開発チーム",
-               .left = 360,
-               .top = 1440,
-               .width = 1575,
-               .height = 255,
-               .tabIndex = 3,
-               .font = kMincho1425Bold,
-               .backColor = kWindowColour,
-               .foreColor = kBlue},
-              {.kind = Kind::Label,
-               .name = "Label3",
-               .text = "(C) 2026 Tarvel",
-               .left = 1200,
-               .top = 960,
-               .width = 2295,
-               .height = 375,
-               .tabIndex = 2,
-               .font = kTimes12Bold,
-               .backColor = kWindowColour,
-               .foreColor = kRed},
-              {.kind = Kind::Label,
-               .name = "Label2",
-               .text = "Tarvel Ver 2",
-               .left = 960,
-               .top = 360,
-               .width = 2895,
-               .height = 375,
-               .tabIndex = 1,
-               .font = kTimes1425Bold,
-               .backColor = kWindowColour,
-               .foreColor = kBlue},
-              {.kind = Kind::ImageBox,
-               .name = "Image1",
-               .left = 120,
-               .top = 240,
-               .width = 615,
-               .height = 615,
-               .border = Border::Single,
+              {.kind = Kind::Button, .name = "Command1", .text = "OK",
+               .left = 2280, .top = 1440, .width = 1455, .height = 255, .tabIndex = 0, .font = kTimes975,
+               .flat = true, .backColor = kWindowColour},
+              {.kind = Kind::Label, .name = "Label4", .text = "開発チーム",
+               .left = 360, .top = 1440, .width = 1575, .height = 255, .tabIndex = 3, .font = kMincho1425Bold,
+               .backColor = kWindowColour, .foreColor = kBlue},
+              {.kind = Kind::Label, .name = "Label3", .text = "(C) 2026 Tarvel",
+               .left = 1200, .top = 960, .width = 2295, .height = 375, .tabIndex = 2, .font = kTimes12Bold,
+               .backColor = kWindowColour, .foreColor = kRed},
+              {.kind = Kind::Label, .name = "Label2", .text = "Tarvel Ver 2",
+               .left = 960, .top = 360, .width = 2895, .height = 375, .tabIndex = 1, .font = kTimes1425Bold,
+               .backColor = kWindowColour, .foreColor = kBlue},
+              {.kind = Kind::ImageBox, .name = "Image1",
+               .left = 120, .top = 240, .width = 615, .height = 615, .border = Border::Single,
                .accessibleName = "Tarvel Icon"},
           },
       .menu = {},  // the box has no menu
   };
   return form;
 }
+// clang-format on
 
 }  // namespace help
