@@ -47,6 +47,20 @@ struct FileList::Impl {
     quiet = wasQuiet;
   }
 
+  // Selects `index` (-1: nothing) without raising Click.
+  void Select(int index) {
+    const bool wasQuiet = std::exchange(quiet, true);
+    if (index < 0) {
+      view->ClearCurrent();
+    } else {
+      const QModelIndex row = model->index(index);
+      view->setCurrentIndex(row);
+      view->scrollTo(row);
+    }
+    quiet = wasQuiet;
+    selected = SelectedRow();
+  }
+
   int SelectedRow() const {
     const QModelIndexList rows = view->selectionModel()->selectedRows();
     return rows.isEmpty() ? -1 : rows.front().row();
@@ -132,17 +146,14 @@ int FileList::ListIndex() const { return impl_->selected; }
 
 void FileList::SetListIndex(int index) {
   if (index < -1 || index >= ListCount() || index == ListIndex()) return;
-  const bool wasQuiet = std::exchange(impl_->quiet, true);
-  if (index < 0) {
-    impl_->view->ClearCurrent();
-  } else {
-    const QModelIndex row = impl_->model->index(index);
-    impl_->view->setCurrentIndex(row);
-    impl_->view->scrollTo(row);
-  }
-  impl_->quiet = wasQuiet;
-  impl_->selected = impl_->SelectedRow();
+  impl_->Select(index);
   Raise(Click);
+}
+
+void FileList::ClickItem(int index) {
+  if (index < 0 || index >= ListCount()) return;
+  if (index != ListIndex()) impl_->Select(index);
+  impl_->UserClick(*this);
 }
 
 }  // namespace forms

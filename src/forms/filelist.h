@@ -38,6 +38,9 @@ class FileList : public Control {
   // The selected row, or -1. Setting it selects a row (raising Click).
   int ListIndex() const;
   void SetListIndex(int index);
+  // Picks a row as a mouse click on it does: selects it and raises Click,
+  // even when it was selected already.
+  void ClickItem(int index);
 
   // The user changed the selection (mouse or keys) or clicked the row
   // already selected, or SetListIndex changed the selection. When the folder

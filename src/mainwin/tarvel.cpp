@@ -213,12 +213,7 @@ void tarvel::OpenPath(const std::string& path) {
     for (int row = 0; row < File1.ListCount(); ++row) {
       if (File1.List(row) != name) continue;
       File1.SetFocus();
-      // A click on the row already selected picks it again; setting the
-      // index to the same row would not.
-      if (File1.ListIndex() == row)
-        forms::Raise(File1.Click);
-      else
-        File1.SetListIndex(row);
+      File1.ClickItem(row);
       return;
     }
     core::Fail(kPicking, path,
