@@ -12,7 +12,13 @@
 #include <QImageReader>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <cstdio>
 #include <cstring>
+#include <vector>
+
+// clang-format off
+#include <jpeglib.h>
+// clang-format on
 
 #include "common/testing.h"
 #include "core/error.h"
@@ -41,6 +47,63 @@ bool Near(Colour a, Colour b, int tolerance) {
   for (int shift = 0; shift < 24; shift += 8)
     if (std::abs((a >> shift & 0xFF) - (b >> shift & 0xFF)) > tolerance) return false;
   return true;
+}
+
+// A JPEG of noise, each pixel unlike its neighbours, in RGB or in the
+// inverted CMYK that Adobe's programs write.
+QByteArray NoiseJpeg(int width, int height, bool cmyk) {
+  jpeg_compress_struct info;
+  jpeg_error_mgr errors;
+  info.err = jpeg_std_error(&errors);
+  jpeg_create_compress(&info);
+  unsigned char* out = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&info, &out, &size);
+  info.image_width = JDIMENSION(width);
+  info.image_height = JDIMENSION(height);
+  info.input_components = cmyk ? 4 : 3;
+  info.in_color_space = cmyk ? JCS_CMYK : JCS_RGB;
+  jpeg_set_defaults(&info);
+  jpeg_set_quality(&info, 90, TRUE);
+  jpeg_start_compress(&info, TRUE);
+  std::vector<unsigned char> row(std::size_t(width) * std::size_t(info.input_components));
+  quint32 noise = 7;
+  while (info.next_scanline < info.image_height) {
+    for (unsigned char& sample : row) {
+      noise = noise * 1103515245u + 12345u;
+      sample = static_cast<unsigned char>(noise >> 24);
+    }
+    JSAMPROW r = row.data();
+    jpeg_write_scanlines(&info, &r, 1);
+  }
+  jpeg_finish_compress(&info);
+  QByteArray bytes(reinterpret_cast<const char*>(out), qsizetype(size));
+  jpeg_destroy_compress(&info);
+  std::free(out);
+  return bytes;
+}
+
+// `stored` as a viewer shows it under an EXIF orientation of 1 to 8.
+QImage Upright(const QImage& stored, int orientation) {
+  const QImage quarter = stored.transformed(QTransform().rotate(90));
+  switch (orientation) {
+    case 2:
+      return stored.mirrored(true, false);
+    case 3:
+      return stored.mirrored(true, true);
+    case 4:
+      return stored.mirrored(false, true);
+    case 5:
+      return quarter.mirrored(true, false);
+    case 6:
+      return quarter;
+    case 7:
+      return quarter.mirrored(false, true);
+    case 8:
+      return stored.transformed(QTransform().rotate(270));
+    default:
+      return stored;
+  }
 }
 
 quint32 U32(const QByteArray& b, int at) {
@@ -139,6 +202,47 @@ class TestPictures : public QObject {
     QVERIFY(Near(At(p, redAt.x(), redAt.y()), 0x0000FF, 40));
     // The opposite corner is blue.
     QVERIFY(Near(At(p, width - 1 - redAt.x(), height - 1 - redAt.y()), 0xFF0000, 40));
+  }
+
+  // Every pixel of a turned JPEG is the pixel the same picture decodes to
+  // as stored, moved to its upright place: at every size a turn walks in
+  // blocks, bands and remainders differently.
+  void jpegTurnsEveryPixel_data() {
+    QTest::addColumn<int>("orientation");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::addColumn<bool>("cmyk");
+    struct Size {
+      const char* name;
+      int width, height;
+      bool cmyk;
+    };
+    // clang-format off
+    const Size sizes[] = {
+        {"37 x 150: bands of 64 rows and a last of 22, a column past the blocks", 37, 150, false},
+        {"8201 x 70: rows too long for bands of 64", 8201, 70, false},
+        {"3 x 5: smaller than a block", 3, 5, false},
+        {"64 x 64: blocks only", 64, 64, false},
+        {"37 x 150 CMYK", 37, 150, true},
+    };
+    // clang-format on
+    for (const Size& size : sizes)
+      for (int orientation = 2; orientation <= 8; ++orientation)
+        QTest::addRow("%s, orientation %d", size.name, orientation)
+            << orientation << size.width << size.height << size.cmyk;
+  }
+  void jpegTurnsEveryPixel() {
+    QFETCH(int, orientation);
+    QFETCH(int, width);
+    QFETCH(int, height);
+    QFETCH(bool, cmyk);
+    const QByteArray jpeg = NoiseJpeg(width, height, cmyk);
+    testing::WriteBytes(dir.filePath("stored.jpg"), jpeg);
+    testing::WriteBytes(dir.filePath("turned.jpg"), testing::WithExifOrientation(jpeg, orientation));
+    const QImage stored = LoadPicture(Path(dir, "stored.jpg")).Image().convertToFormat(QImage::Format_RGB32);
+    const QImage turned = LoadPicture(Path(dir, "turned.jpg")).Image().convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(stored.size(), QSize(width, height));
+    QCOMPARE(turned, Upright(stored, orientation));
   }
 
   void sameFileTwiceInOneEventIsDecodedOnce() {

@@ -245,10 +245,29 @@ void FromInvertedCmyk(std::uint8_t* px, qsizetype count) {
 constexpr int kBandRows = 64;
 constexpr qsizetype kBandBytes = qsizetype{2} << 20;
 
+// Not traced for the fuzzers: the pixel-moving loops branch on nothing in
+// the file, so a fuzzer learns nothing from their comparisons, and tracing
+// each one (with the undefined-behaviour checks of every pointer step) made
+// turning a 16,384-pixel square take longer than a fuzzer's time limit.
+#if defined(__clang__)
+#define TARVEL_NOT_TRACED __attribute__((no_sanitize("coverage")))
+#else
+#define TARVEL_NOT_TRACED
+#endif
+
+// Four neighbouring pixels, read and written as one, wherever they lie.
+using Pixels4 [[gnu::vector_size(16), gnu::aligned(4), gnu::may_alias]] = std::uint32_t;
+
+Pixels4 Load4(const std::uint32_t* from) { return *reinterpret_cast<const Pixels4*>(from); }
+void Store4(std::uint32_t* to, Pixels4 pixels) { *reinterpret_cast<Pixels4*>(to) = pixels; }
+
+constexpr int kForward[4] = {0, 1, 2, 3};
+constexpr int kBackward[4] = {3, 2, 1, 0};
+
 // Puts `rows` stored rows from `y0` on (`band`, 32-bit pixels, `stride`
 // bytes apart) of a stored picture of `width` × `height` into `upright`.
-void PlaceBand(QImage& upright, const std::uint8_t* band, qsizetype stride, int rows, int y0, int width,
-               int height, int orientation) {
+TARVEL_NOT_TRACED void PlaceBand(QImage& upright, const std::uint8_t* band, qsizetype stride, int rows,
+                                 int y0, int width, int height, int orientation) {
   std::uint8_t* const bits = upright.bits();
   const qsizetype line = upright.bytesPerLine();
   auto storedRow = [&](int r) { return reinterpret_cast<const std::uint32_t*>(band + r * stride); };
@@ -268,13 +287,48 @@ void PlaceBand(QImage& upright, const std::uint8_t* band, qsizetype stride, int 
   }
   // A quarter turn: stored column x is upright row x (5, 6) or width-1-x
   // (7, 8); stored row y is upright column y (5, 8) or height-1-y (6, 7).
+  //
+  // Done four columns at a time, in blocks of 4 × 4 pixels: four stored
+  // rows give four runs of four pixels, one to each of four upright rows, so
+  // each upright row is written 16 bytes at a time from left to right. A walk
+  // of one pixel at a time, four bytes to each upright row in turn, took most
+  // of the time of decoding a 16,384-pixel square.
   const bool columnFollowsRow = orientation == 5 || orientation == 8;
-  for (int x = 0; x < width; ++x) {
-    std::uint32_t* to = uprightRow(orientation <= 6 ? x : width - 1 - x);
-    for (int r = 0; r < rows; ++r) {
-      const int y = y0 + r;
-      to[columnFollowsRow ? y : height - 1 - y] = storedRow(r)[x];
+  const bool rowFollowsColumn = orientation <= 6;
+  std::uint32_t* const firstRow = uprightRow(rowFollowsColumn ? 0 : width - 1);
+  const qsizetype rowStep = (rowFollowsColumn ? line : -line) / 4;
+  // Band row r goes to upright column y0+r, or height-1-y0-r; a run of the
+  // four band rows from r on starts at the first's column, or at the last's.
+  const int firstColumn = columnFollowsRow ? y0 : height - 1 - y0;
+  const qsizetype columnStep = columnFollowsRow ? 1 : -1;
+  const int runOffset = columnFollowsRow ? 0 : -3;
+  // The four band rows of a block, in the order their upright runs go.
+  const int(&order)[4] = columnFollowsRow ? kForward : kBackward;
+  const int blockRows = rows / 4 * 4;
+  int x = 0;
+  for (; x + 4 <= width; x += 4) {
+    std::uint32_t* const to = firstRow + x * rowStep;
+    for (int r = 0; r < blockRows; r += 4) {
+      const Pixels4 a = Load4(storedRow(r + order[0]) + x);
+      const Pixels4 b = Load4(storedRow(r + order[1]) + x);
+      const Pixels4 c = Load4(storedRow(r + order[2]) + x);
+      const Pixels4 d = Load4(storedRow(r + order[3]) + x);
+      const Pixels4 ab01 = __builtin_shufflevector(a, b, 0, 4, 1, 5);
+      const Pixels4 cd01 = __builtin_shufflevector(c, d, 0, 4, 1, 5);
+      const Pixels4 ab23 = __builtin_shufflevector(a, b, 2, 6, 3, 7);
+      const Pixels4 cd23 = __builtin_shufflevector(c, d, 2, 6, 3, 7);
+      std::uint32_t* const run = to + firstColumn + r * columnStep + runOffset;
+      Store4(run, __builtin_shufflevector(ab01, cd01, 0, 1, 4, 5));
+      Store4(run + rowStep, __builtin_shufflevector(ab01, cd01, 2, 3, 6, 7));
+      Store4(run + 2 * rowStep, __builtin_shufflevector(ab23, cd23, 0, 1, 4, 5));
+      Store4(run + 3 * rowStep, __builtin_shufflevector(ab23, cd23, 2, 3, 6, 7));
     }
+    for (int r = blockRows; r < rows; ++r)
+      for (int k = 0; k < 4; ++k) to[k * rowStep + firstColumn + r * columnStep] = storedRow(r)[x + k];
+  }
+  for (; x < width; ++x) {
+    std::uint32_t* const to = firstRow + x * rowStep;
+    for (int r = 0; r < rows; ++r) to[firstColumn + r * columnStep] = storedRow(r)[x];
   }
 }
 
