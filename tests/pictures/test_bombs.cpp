@@ -161,13 +161,12 @@ class TestBombs : public QObject {
     QTest::addColumn<QString>("cause");  // empty: the file loads
     QTest::addColumn<int>("mostMiB");    // the most its load may add to the peak
 
-    // Arithmetic-coded data may leave out its last zero bytes, but data that
-    // stops far short of its picture is a cut file, as for Huffman coding:
-    // refused once the decoder reaches the marker, before it makes up the
-    // rest. The whole small picture, turned by EXIF or not, loads.
+    // Arithmetic-coded data may leave out the zero bytes at its end, so data
+    // that stops short of its picture is read on as zeros: a picture within
+    // the limit costs its pixels. A file that ends early is a cut file.
     const QByteArray arithmetic = SmallJpeg(true, false, false);
     QTest::newRow("arithmetic JPEG, one scan, data short of 4096²")
-        << Claiming(arithmetic, 4096, 4096) << "切れて" << 72;
+        << Claiming(arithmetic, 4096, 4096) << "" << 72;
     QTest::newRow("arithmetic JPEG, one scan, whole") << arithmetic << "" << 8;
     QTest::newRow("arithmetic JPEG, one scan, cut")
         << Claiming(arithmetic, kClaimed, kClaimed).left(arithmetic.size() - 40) << "切れて" << 64;

@@ -12,6 +12,7 @@
 #include <QImageReader>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -50,8 +51,9 @@ bool Near(Colour a, Colour b, int tolerance) {
 }
 
 // A JPEG of noise, each pixel unlike its neighbours, in RGB or in the
-// inverted CMYK that Adobe's programs write.
-QByteArray NoiseJpeg(int width, int height, bool cmyk) {
+// inverted CMYK that Adobe's programs write; flat grey from row `flatFrom`
+// on.
+QByteArray NoiseJpeg(int width, int height, bool cmyk, bool arithmetic = false, int flatFrom = INT_MAX) {
   jpeg_compress_struct info;
   jpeg_error_mgr errors;
   info.err = jpeg_std_error(&errors);
@@ -65,13 +67,14 @@ QByteArray NoiseJpeg(int width, int height, bool cmyk) {
   info.in_color_space = cmyk ? JCS_CMYK : JCS_RGB;
   jpeg_set_defaults(&info);
   jpeg_set_quality(&info, 90, TRUE);
+  info.arith_code = arithmetic ? TRUE : FALSE;
   jpeg_start_compress(&info, TRUE);
   std::vector<unsigned char> row(std::size_t(width) * std::size_t(info.input_components));
   quint32 noise = 7;
   while (info.next_scanline < info.image_height) {
     for (unsigned char& sample : row) {
       noise = noise * 1103515245u + 12345u;
-      sample = static_cast<unsigned char>(noise >> 24);
+      sample = int(info.next_scanline) < flatFrom ? static_cast<unsigned char>(noise >> 24) : 128;
     }
     JSAMPROW r = row.data();
     jpeg_write_scanlines(&info, &r, 1);
@@ -81,6 +84,27 @@ QByteArray NoiseJpeg(int width, int height, bool cmyk) {
   jpeg_destroy_compress(&info);
   std::free(out);
   return bytes;
+}
+
+// The file as libjpeg decodes it, with nothing of ours in between.
+QImage LibjpegDecode(const QByteArray& jpeg) {
+  jpeg_decompress_struct info;
+  jpeg_error_mgr errors;
+  info.err = jpeg_std_error(&errors);
+  jpeg_create_decompress(&info);
+  jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(jpeg.constData()),
+               static_cast<unsigned long>(jpeg.size()));
+  jpeg_read_header(&info, TRUE);
+  info.out_color_space = JCS_EXT_BGRX;
+  jpeg_start_decompress(&info);
+  QImage image(int(info.output_width), int(info.output_height), QImage::Format_RGB32);
+  while (info.output_scanline < info.output_height) {
+    JSAMPROW row = image.scanLine(int(info.output_scanline));
+    jpeg_read_scanlines(&info, &row, 1);
+  }
+  jpeg_finish_decompress(&info);
+  jpeg_destroy_decompress(&info);
+  return image;
 }
 
 // `stored` as a viewer shows it under an EXIF orientation of 1 to 8.
@@ -243,6 +267,31 @@ class TestPictures : public QObject {
     const QImage turned = LoadPicture(Path(dir, "turned.jpg")).Image().convertToFormat(QImage::Format_RGB32);
     QCOMPARE(stored.size(), QSize(width, height));
     QCOMPARE(turned, Upright(stored, orientation));
+  }
+
+  // An arithmetic coder leaves out the zero bytes at the end of its data,
+  // which on a flat picture, or one with a flat bottom, is nearly all of it:
+  // the file is whole, and reads as libjpeg reads it.
+  void arithmeticJpegEndingEarlyByRuleLoads_data() {
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::addColumn<int>("flatFrom");
+    QTest::newRow("flat grey, 1024 x 1024") << 1024 << 1024 << 0;
+    QTest::newRow("noise above, flat grey below") << 300 << 400 << 96;
+  }
+  void arithmeticJpegEndingEarlyByRuleLoads() {
+    QFETCH(int, width);
+    QFETCH(int, height);
+    QFETCH(int, flatFrom);
+    const QByteArray jpeg = NoiseJpeg(width, height, false, true, flatFrom);
+    // The flat rows take no data: the file is hardly larger than its noise.
+    const qsizetype noise = flatFrom ? NoiseJpeg(width, flatFrom, false, true).size() : 0;
+    QVERIFY2(jpeg.size() < noise + 1024, qPrintable(QString::number(jpeg.size())));
+    testing::WriteBytes(dir.filePath("arithmetic.jpg"), jpeg);
+    const QImage loaded =
+        LoadPicture(Path(dir, "arithmetic.jpg")).Image().convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(loaded, LibjpegDecode(jpeg));
+    QCOMPARE(loaded.pixel(width - 1, height - 1), qRgb(128, 128, 128));
   }
 
   void sameFileTwiceInOneEventIsDecodedOnce() {

@@ -94,8 +94,11 @@ struct ErrorManager {
 void OnMessage(j_common_ptr info, int level) {
   // Level -1 is a warning about corrupt data; the ones that matter are the
   // decoder padding a file that ended early, and Huffman-coded data that
-  // stops at a marker before the picture is complete (arithmetic-coded data
-  // may end so by rule).
+  // stops at a marker before the picture is complete. Arithmetic-coded data
+  // may end so by rule: its encoder leaves out the zero bytes at the end,
+  // and the decoder reads zeros past the marker. On a flat picture, or one
+  // with a flat bottom, those are nearly all of it, so a scan that ends
+  // early is no sign of a cut file.
   if (level >= 0) return;
   const int code = info->err->msg_code;
   const bool arithmetic = info->is_decompressor && reinterpret_cast<j_decompress_ptr>(info)->arith_code;
@@ -103,16 +106,6 @@ void OnMessage(j_common_ptr info, int level) {
   // the scan: the picture would be made up from there on.
   if (code == JWRN_JPEG_EOF || (code == JWRN_HIT_MARKER && !arithmetic) || code == JWRN_ARITH_BAD_CODE)
     reinterpret_cast<ErrorManager*>(info->err)->truncated = true;
-}
-
-// Arithmetic-coded data may leave out the zero bytes at its very end, so the
-// decoder reading up to the next marker is no error; but data that stops
-// more than a couple of block rows before the picture's end is a file cut
-// short, whose rest the decoder would make up.
-bool ArithmeticDataEndedEarly(const jpeg_decompress_struct& info) {
-  if (!info.arith_code || info.unread_marker == 0) return false;
-  const JDIMENSION blockRows = JDIMENSION(info.max_v_samp_factor) * DCTSIZE;
-  return info.output_height - info.output_scanline > 2 * blockRows;
 }
 
 // ---- reading the file -------------------------------------------------------
@@ -220,8 +213,18 @@ int ExifOrientation(const jpeg_saved_marker_ptr markers) {
   return 1;
 }
 
+// Not traced for the fuzzers: the loops over every pixel branch on nothing in
+// the file, so a fuzzer learns nothing from their comparisons, and tracing
+// each one (with the undefined-behaviour checks of every pointer step) made
+// a 16,384-pixel square take longer than a fuzzer's time limit.
+#if defined(__clang__)
+#define TARVEL_NOT_TRACED __attribute__((no_sanitize("coverage")))
+#else
+#define TARVEL_NOT_TRACED
+#endif
+
 // Adobe writes inverted CMYK: four bytes C, M, Y, K become B, G, R, X.
-void FromInvertedCmyk(std::uint8_t* px, qsizetype count) {
+TARVEL_NOT_TRACED void FromInvertedCmyk(std::uint8_t* px, qsizetype count) {
   for (qsizetype i = 0; i < count; ++i, px += 4) {
     const int c = px[0], m = px[1], yy = px[2], k = px[3];
     px[2] = std::uint8_t(c * k / 255);
@@ -244,16 +247,6 @@ void FromInvertedCmyk(std::uint8_t* px, qsizetype count) {
 // upright row per band) and at most 2 MiB, however wide the picture.
 constexpr int kBandRows = 64;
 constexpr qsizetype kBandBytes = qsizetype{2} << 20;
-
-// Not traced for the fuzzers: the pixel-moving loops branch on nothing in
-// the file, so a fuzzer learns nothing from their comparisons, and tracing
-// each one (with the undefined-behaviour checks of every pointer step) made
-// turning a 16,384-pixel square take longer than a fuzzer's time limit.
-#if defined(__clang__)
-#define TARVEL_NOT_TRACED __attribute__((no_sanitize("coverage")))
-#else
-#define TARVEL_NOT_TRACED
-#endif
 
 // Four neighbouring pixels, read and written as one, wherever they lie.
 using Pixels4 [[gnu::vector_size(16), gnu::aligned(4), gnu::may_alias]] = std::uint32_t;
@@ -398,7 +391,6 @@ QImage Decode(std::FILE* file) {
   // A file that ends early is refused as soon as the decoder reaches its
   // end, before it makes up the rest of the picture.
   auto stopIfCut = [&] {
-    if (ArithmeticDataEndedEarly(info)) errors.truncated = true;
     if (!errors.truncated) return;
     jpeg_destroy_decompress(&info);
     throw DecodeError(kCut);
