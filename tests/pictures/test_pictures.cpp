@@ -86,6 +86,33 @@ QByteArray NoiseJpeg(int width, int height, bool cmyk, bool arithmetic = false, 
   return bytes;
 }
 
+// A JPEG of two components, which are no colour space libjpeg converts.
+QByteArray TwoComponentJpeg() {
+  jpeg_compress_struct info;
+  jpeg_error_mgr errors;
+  info.err = jpeg_std_error(&errors);
+  jpeg_create_compress(&info);
+  unsigned char* out = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&info, &out, &size);
+  info.image_width = 16;
+  info.image_height = 16;
+  info.input_components = 2;
+  info.in_color_space = JCS_UNKNOWN;
+  jpeg_set_defaults(&info);
+  jpeg_start_compress(&info, TRUE);
+  std::vector<unsigned char> row(32, 90);
+  while (info.next_scanline < info.image_height) {
+    JSAMPROW r = row.data();
+    jpeg_write_scanlines(&info, &r, 1);
+  }
+  jpeg_finish_compress(&info);
+  QByteArray bytes(reinterpret_cast<const char*>(out), qsizetype(size));
+  jpeg_destroy_compress(&info);
+  std::free(out);
+  return bytes;
+}
+
 // The file as libjpeg decodes it, with nothing of ours in between.
 QImage LibjpegDecode(const QByteArray& jpeg) {
   jpeg_decompress_struct info;
@@ -343,6 +370,19 @@ class TestPictures : public QObject {
     QTest::newRow("truncated gif header") << "cut.gif" << gif.left(11) << "切れて";
     QTest::newRow("truncated jpeg") << "cut.jpg" << jpg.left(jpg.size() / 2) << "";
     QTest::newRow("huge bitmap header") << "huge.bmp" << huge << "大きすぎ";
+    // Kinds of JPEG that are not read are named, not called broken.
+    const qsizetype sof = jpg.indexOf("\xFF\xC0");
+    QVERIFY(sof > 0);
+    QByteArray twelveBits = jpg, lossless = jpg, hierarchical = jpg;
+    twelveBits[sof + 4] = 12;
+    lossless[sof + 1] = char(0xC3);
+    hierarchical[sof + 1] = char(0xC5);
+    QTest::newRow("12-bit JPEG") << "deep.jpg" << twelveBits << "12 ビット精度の JPEG には対応していません";
+    QTest::newRow("lossless JPEG") << "lossless.jpg" << lossless
+                                   << "可逆圧縮の JPEG（SOF 0xC3）には対応していません";
+    QTest::newRow("hierarchical JPEG") << "levels.jpg" << hierarchical << "階層型の JPEG（SOF 0xC5）";
+    QTest::newRow("JPEG of two colour components")
+        << "two.jpg" << TwoComponentJpeg() << "この色の形式の JPEG";
   }
   void badInputIsRefused() {
     QFETCH(QString, name);

@@ -91,6 +91,26 @@ struct ErrorManager {
   std::longjmp(manager->jump, 1);
 }
 
+// What the decoder stopped on, for the error window. The kinds of JPEG that
+// libjpeg does not read are named as such: the file is not broken.
+std::string CauseOf(const ErrorManager& errors) {
+  const int code = errors.base.msg_code;
+  const int parameter = errors.base.msg_parm.i[0];
+  if (code == JERR_BAD_PRECISION)
+    return std::to_string(parameter) +
+           " ビット精度の JPEG には対応していません（8 ビットのものだけ読めます）。";
+  if (code == JERR_SOF_UNSUPPORTED) {
+    // SOF3, 7, 11 and 15 are lossless; 5 to 7 and 13 to 15 hierarchical.
+    char marker[8];
+    std::snprintf(marker, sizeof marker, "0x%02X", unsigned(parameter) & 0xFFu);
+    const char* kind = (parameter & 3) == 3 ? "可逆圧縮の" : parameter == 0xC8 ? "拡張形式の" : "階層型の";
+    return std::string(kind) + " JPEG（SOF " + marker + "）には対応していません。";
+  }
+  if (code == JERR_CONVERSION_NOTIMPL)
+    return "この色の形式の JPEG には対応していません（RGB、YCbCr、グレー、CMYK、YCCK のものだけ読めます）。";
+  return std::string("JPEG のデータが壊れています（") + errors.message + "）。";
+}
+
 void OnMessage(j_common_ptr info, int level) {
   // Level -1 is a warning about corrupt data; the ones that matter are the
   // decoder padding a file that ended early, and Huffman-coded data that
@@ -335,7 +355,7 @@ QImage Decode(std::FILE* file) {
   errors.base.emit_message = OnMessage;
   if (setjmp(errors.jump)) {
     jpeg_destroy_decompress(&info);
-    throw DecodeError(std::string("JPEG のデータが壊れています（") + errors.message + "）。");
+    throw DecodeError(CauseOf(errors));
   }
   jpeg_create_decompress(&info);
   ReadFrom(&info, file);
