@@ -2,16 +2,13 @@
 // format. Each is refused before its picture is allocated, or costs memory
 // for what it holds rather than for what it claims. Memory is read as the
 // process's peak resident size, reset before each load.
-// clang-format off
-#include <cstddef>
-#include <cstdio>
-#include <jpeglib.h>
-// clang-format on
-
 #include <QTemporaryDir>
 #include <QtTest>
+#include <cstddef>
 #include <fstream>
+#include <vector>
 
+#include "common/jpeg_writer.h"
 #include "common/testing.h"
 #include "core/error.h"
 #include "forms/app.h"
@@ -26,44 +23,26 @@ constexpr int kClaimed = 16384;  // 16384² 32-bit pixels are 1 GiB, the limit i
 
 // A small JPEG (48 × 48, three components, 4:2:0) coded as asked.
 QByteArray SmallJpeg(bool arithmetic, bool progressive, bool scanPerComponent) {
-  jpeg_compress_struct info;
-  jpeg_error_mgr errors;
-  info.err = jpeg_std_error(&errors);
-  jpeg_create_compress(&info);
-  unsigned char* out = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&info, &out, &size);
-  info.image_width = 48;
-  info.image_height = 48;
-  info.input_components = 3;
-  info.in_color_space = JCS_RGB;
-  jpeg_set_defaults(&info);
-  info.arith_code = arithmetic ? TRUE : FALSE;
-  if (progressive) jpeg_simple_progression(&info);
-  static jpeg_scan_info scans[3];
-  if (scanPerComponent) {
-    for (int c = 0; c < 3; ++c) {
-      scans[c] = jpeg_scan_info{};
-      scans[c].comps_in_scan = 1;
-      scans[c].component_index[0] = c;
-      scans[c].Se = 63;
-    }
-    info.scan_info = scans;
-    info.num_scans = 3;
-  }
-  jpeg_start_compress(&info, TRUE);
-  std::vector<unsigned char> row(48 * 3);
-  while (info.next_scanline < 48) {
-    for (int x = 0; x < 48 * 3; ++x)
-      row[std::size_t(x)] = static_cast<unsigned char>(x * 5 + int(info.next_scanline) * 3);
-    JSAMPROW r = row.data();
-    jpeg_write_scanlines(&info, &r, 1);
-  }
-  jpeg_finish_compress(&info);
-  QByteArray bytes(reinterpret_cast<const char*>(out), qsizetype(size));
-  jpeg_destroy_compress(&info);
-  std::free(out);
-  return bytes;
+  return testing::EncodeJpeg(
+      48, 48, 3, JCS_RGB,
+      [](int y, std::vector<unsigned char>& row) {
+        for (std::size_t x = 0; x < row.size(); ++x) row[x] = static_cast<unsigned char>(int(x) * 5 + y * 3);
+      },
+      [&](jpeg_compress_struct& info) {
+        info.arith_code = arithmetic ? TRUE : FALSE;
+        if (progressive) jpeg_simple_progression(&info);
+        static jpeg_scan_info scans[3];
+        if (scanPerComponent) {
+          for (int c = 0; c < 3; ++c) {
+            scans[c] = jpeg_scan_info{};
+            scans[c].comps_in_scan = 1;
+            scans[c].component_index[0] = c;
+            scans[c].Se = 63;
+          }
+          info.scan_info = scans;
+          info.num_scans = 3;
+        }
+      });
 }
 
 // The same file claiming width × height in its frame header.

@@ -12,15 +12,12 @@
 #include <QImageReader>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <algorithm>
 #include <climits>
-#include <cstdio>
 #include <cstring>
 #include <vector>
 
-// clang-format off
-#include <jpeglib.h>
-// clang-format on
-
+#include "common/jpeg_writer.h"
 #include "common/testing.h"
 #include "core/error.h"
 #include "forms/app.h"
@@ -54,63 +51,26 @@ bool Near(Colour a, Colour b, int tolerance) {
 // inverted CMYK that Adobe's programs write; flat grey from row `flatFrom`
 // on.
 QByteArray NoiseJpeg(int width, int height, bool cmyk, bool arithmetic = false, int flatFrom = INT_MAX) {
-  jpeg_compress_struct info;
-  jpeg_error_mgr errors;
-  info.err = jpeg_std_error(&errors);
-  jpeg_create_compress(&info);
-  unsigned char* out = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&info, &out, &size);
-  info.image_width = JDIMENSION(width);
-  info.image_height = JDIMENSION(height);
-  info.input_components = cmyk ? 4 : 3;
-  info.in_color_space = cmyk ? JCS_CMYK : JCS_RGB;
-  jpeg_set_defaults(&info);
-  jpeg_set_quality(&info, 90, TRUE);
-  info.arith_code = arithmetic ? TRUE : FALSE;
-  jpeg_start_compress(&info, TRUE);
-  std::vector<unsigned char> row(std::size_t(width) * std::size_t(info.input_components));
   quint32 noise = 7;
-  while (info.next_scanline < info.image_height) {
-    for (unsigned char& sample : row) {
-      noise = noise * 1103515245u + 12345u;
-      sample = int(info.next_scanline) < flatFrom ? static_cast<unsigned char>(noise >> 24) : 128;
-    }
-    JSAMPROW r = row.data();
-    jpeg_write_scanlines(&info, &r, 1);
-  }
-  jpeg_finish_compress(&info);
-  QByteArray bytes(reinterpret_cast<const char*>(out), qsizetype(size));
-  jpeg_destroy_compress(&info);
-  std::free(out);
-  return bytes;
+  return testing::EncodeJpeg(
+      width, height, cmyk ? 4 : 3, cmyk ? JCS_CMYK : JCS_RGB,
+      [&](int y, std::vector<unsigned char>& row) {
+        for (unsigned char& sample : row) {
+          noise = noise * 1103515245u + 12345u;
+          sample = y < flatFrom ? static_cast<unsigned char>(noise >> 24) : 128;
+        }
+      },
+      [&](jpeg_compress_struct& info) {
+        jpeg_set_quality(&info, 90, TRUE);
+        info.arith_code = arithmetic ? TRUE : FALSE;
+      });
 }
 
 // A JPEG of two components, which are no colour space libjpeg converts.
 QByteArray TwoComponentJpeg() {
-  jpeg_compress_struct info;
-  jpeg_error_mgr errors;
-  info.err = jpeg_std_error(&errors);
-  jpeg_create_compress(&info);
-  unsigned char* out = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&info, &out, &size);
-  info.image_width = 16;
-  info.image_height = 16;
-  info.input_components = 2;
-  info.in_color_space = JCS_UNKNOWN;
-  jpeg_set_defaults(&info);
-  jpeg_start_compress(&info, TRUE);
-  std::vector<unsigned char> row(32, 90);
-  while (info.next_scanline < info.image_height) {
-    JSAMPROW r = row.data();
-    jpeg_write_scanlines(&info, &r, 1);
-  }
-  jpeg_finish_compress(&info);
-  QByteArray bytes(reinterpret_cast<const char*>(out), qsizetype(size));
-  jpeg_destroy_compress(&info);
-  std::free(out);
-  return bytes;
+  return testing::EncodeJpeg(16, 16, 2, JCS_UNKNOWN, [](int, std::vector<unsigned char>& row) {
+    std::fill(row.begin(), row.end(), 90);
+  });
 }
 
 // The file as libjpeg decodes it, with nothing of ours in between.
