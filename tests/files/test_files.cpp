@@ -1,14 +1,30 @@
-// The file layer on its own: file patterns and the order of names.
+// The file layer on its own: file patterns, the order of names, and paths
+// made absolute for the lists.
+#include <QDir>
+#include <QTemporaryDir>
 #include <QtTest>
 #include <string>
 #include <vector>
 
+#include "files/folder.h"
 #include "files/order.h"
 #include "files/pattern.h"
 
 namespace {
 
 using Names = std::vector<std::string>;
+
+// The working folder while it lives; the previous one comes back afterwards.
+class InFolder {
+ public:
+  explicit InFolder(const QString& folder) : previous_(QDir::currentPath()) { QDir::setCurrent(folder); }
+  ~InFolder() { QDir::setCurrent(previous_); }
+  InFolder(const InFolder&) = delete;
+  InFolder& operator=(const InFolder&) = delete;
+
+ private:
+  QString previous_;
+};
 
 }  // namespace
 
@@ -88,6 +104,55 @@ class TestFiles : public QObject {
     QStringList got;
     for (const std::string& name : list) got << QString::fromStdString(name);
     QCOMPARE(got, sorted);
+  }
+
+  // ---- paths for the lists -------------------------------------------------------
+
+  void normalise_data() {
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("normal");  // "@" for the working folder
+    QTest::newRow("the working folder") << "."
+                                        << "@";
+    QTest::newRow("a bare name") << "a"
+                                 << "@/a";
+    QTest::newRow("up and down") << "a/../b/./c/"
+                                 << "@/b/c";
+    QTest::newRow("doubled separators") << "//x///y//"
+                                        << "/x/y";
+    QTest::newRow("above the root") << "/../.."
+                                    << "/";
+  }
+  void normalise() {
+    QFETCH(QString, path);
+    QFETCH(QString, normal);
+    QTemporaryDir dir;
+    const QString folder = QFileInfo(dir.path()).canonicalFilePath();
+    InFolder in(folder);
+    QCOMPARE(QString::fromStdString(files::Normalise(path.toStdString())), normal.replace("@", folder));
+  }
+
+  // The lists take a removed working folder where the rest of the program
+  // does: at the path it had, whose nearest remaining ancestor they show.
+  void removedWorkingFolderKeepsItsPath() {
+    QTemporaryDir dir;
+    const QString parent = QFileInfo(dir.path()).canonicalFilePath();
+    QVERIFY(QDir().mkpath(parent + "/gone/deeper"));
+    InFolder in(parent + "/gone/deeper");
+    QVERIFY(QDir(parent).rmdir("gone/deeper") && QDir(parent).rmdir("gone"));
+    QCOMPARE(QString::fromStdString(files::Normalise("a")), parent + "/gone/deeper/a");
+    QCOMPARE(QString::fromStdString(files::NearestFolder(".")), parent);
+  }
+
+  void nearestFolder() {
+    QTemporaryDir dir;
+    const QString root = QFileInfo(dir.path()).canonicalFilePath();
+    QVERIFY(QDir(root).mkpath("a/b"));
+    QCOMPARE(QString::fromStdString(files::NearestFolder((root + "/a/b").toStdString())), root + "/a/b");
+    QCOMPARE(QString::fromStdString(files::NearestFolder((root + "/a/x/y").toStdString())), root + "/a");
+    QFile file(root + "/a/file");
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(QString::fromStdString(files::NearestFolder((root + "/a/file").toStdString())), root + "/a");
+    QCOMPARE(files::NearestFolder("/no such folder at all/x"), std::string("/"));
   }
 };
 
