@@ -1,11 +1,10 @@
 #include "core/error.h"
 
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 #include <iterator>
 
+#include "core/paths.h"
 #include "core/strings.h"
 
 namespace core {
@@ -91,14 +90,7 @@ std::string Cause(int error, Doing doing) {
   return system;
 }
 
-std::string DisplayName(const std::string& path) {
-  std::string shown = path;
-  if (!path.empty() && path[0] != '/') {
-    char cwd[4096];
-    if (::getcwd(cwd, sizeof cwd)) shown = std::string(cwd) + (cwd[1] ? "/" : "") + path;
-  }
-  return ValidUtf8(shown);
-}
+std::string DisplayName(const std::string& path) { return ValidUtf8(path.empty() ? path : Absolute(path)); }
 
 void Fail(const char* operation, const std::string& path, const std::string& cause) {
   throw Error(operation, DisplayName(path), cause);

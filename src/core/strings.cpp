@@ -4,26 +4,38 @@
 
 namespace core {
 
-namespace {
-
-// The length of the UTF-8 character starting at s[i], or 1 for a byte that
-// does not start a valid one.
-std::size_t CharLength(const std::string& s, std::size_t i) {
-  const auto lead = static_cast<unsigned char>(s[i]);
-  std::size_t n = lead < 0x80           ? 1
-                  : (lead >> 5) == 0x6  ? 2
-                  : (lead >> 4) == 0xE  ? 3
-                  : (lead >> 3) == 0x1E ? 4
-                                        : 0;
-  if (n == 0 || i + n > s.size()) return 1;
-  for (std::size_t k = 1; k < n; ++k)
-    if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return 1;
+std::size_t Utf8Length(std::string_view s, std::size_t at) {
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
+  const unsigned char lead = byte(at);
+  if (lead < 0x80) return 1;
+  std::size_t n = 0;
+  // The bounds of the second byte, which rule out the overlong forms, the
+  // surrogates and what lies past U+10FFFF.
+  unsigned char low = 0x80, high = 0xBF;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    n = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    n = 3;
+    if (lead == 0xE0) low = 0xA0;
+    if (lead == 0xED) high = 0x9F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    n = 4;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;
+  } else {
+    return 0;
+  }
+  if (at + n > s.size() || byte(at + 1) < low || byte(at + 1) > high) return 0;
+  for (std::size_t i = 2; i < n; ++i)
+    if ((byte(at + i) & 0xC0) != 0x80) return 0;
   return n;
 }
 
+namespace {
+
 std::vector<std::size_t> Starts(const std::string& s) {
   std::vector<std::size_t> starts;
-  for (std::size_t i = 0; i < s.size(); i += CharLength(s, i)) starts.push_back(i);
+  for (std::size_t i = 0; i < s.size(); i = NextCharacter(s, i)) starts.push_back(i);
   return starts;
 }
 
@@ -51,10 +63,14 @@ std::string ValidUtf8(const std::string& s) {
   std::string out;
   out.reserve(s.size());
   for (std::size_t i = 0; i < s.size();) {
-    const std::size_t n = CharLength(s, i);
-    const bool valid = n > 1 || static_cast<unsigned char>(s[i]) < 0x80;
-    out += valid ? s.substr(i, n) : "\xEF\xBF\xBD";
-    i += n;
+    const std::size_t n = Utf8Length(s, i);
+    if (n == 0) {
+      out += "\xEF\xBF\xBD";
+      ++i;
+    } else {
+      out.append(s, i, n);
+      i += n;
+    }
   }
   return out;
 }

@@ -8,11 +8,11 @@
 #include <QCoreApplication>
 #include <QTimer>
 #include <cerrno>
-#include <cstring>
 #include <map>
 #include <sstream>
 
 #include "core/error.h"
+#include "core/paths.h"
 
 namespace files {
 
@@ -83,20 +83,10 @@ mode_t KindOf(int dirFd, const dirent* d) {
 
 }  // namespace
 
-std::string WorkingFolder() {
-  std::string buffer(4096, '\0');
-  while (!::getcwd(buffer.data(), buffer.size())) {
-    if (errno != ERANGE) return "/";
-    buffer.resize(buffer.size() * 2);
-  }
-  buffer.resize(std::strlen(buffer.c_str()));
-  return buffer;
-}
-
 std::string Normalise(const std::string& path) {
-  const std::string absolute = !path.empty() && path[0] == '/' ? path : WorkingFolder() + "/" + path;
   std::vector<std::string> parts;
-  std::stringstream in(absolute);
+  // A relative path whose working folder cannot be found is taken from "/".
+  std::stringstream in(core::Absolute(path));
   for (std::string part; std::getline(in, part, '/');) {
     if (part.empty() || part == ".") continue;
     if (part == "..") {
@@ -113,8 +103,7 @@ std::string Normalise(const std::string& path) {
 std::string NearestFolder(const std::string& path) {
   std::string folder = Normalise(path);
   for (;;) {
-    struct stat st {};
-    if (folder == "/" || (::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode))) return folder;
+    if (folder == "/" || core::IsFolder(folder)) return folder;
     const std::size_t slash = folder.rfind('/');
     folder = slash == 0 ? "/" : folder.substr(0, slash);
   }

@@ -13,10 +13,7 @@
 
 namespace files {
 
-// The process's working folder ("/" when it cannot be found).
-std::string WorkingFolder();
-
-// An absolute path with "." and ".." taken out and no doubled or trailing
+// `path` made absolute (core::Absolute) with "." and ".." taken out and no doubled or trailing
 // separator (but "/" for the root). Symbolic links are kept as named.
 std::string Normalise(const std::string& path);
 

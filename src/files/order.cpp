@@ -6,6 +6,8 @@
 #include <string_view>
 #include <utility>
 
+#include "core/strings.h"
+
 namespace files {
 
 namespace {
@@ -26,7 +28,7 @@ void SortNames(std::vector<std::string>& names) {
     if (IsAscii(name)) {
       const std::size_t at = folded.size();
       folded.resize(at + name.size());
-      std::transform(name.begin(), name.end(), folded.begin() + std::ptrdiff_t(at), FoldAscii);
+      std::transform(name.begin(), name.end(), folded.begin() + std::ptrdiff_t(at), core::FoldAscii);
     } else {
       folded += QString::fromUtf8(name.data(), qsizetype(name.size())).toCaseFolded().toStdString();
     }

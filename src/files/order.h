@@ -6,9 +6,6 @@
 
 namespace files {
 
-// An ASCII letter in lower case; every other byte as it is.
-inline char FoldAscii(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
-
 // Sorts names as the lists show them: by their case-folded text, then by
 // their bytes so that the order is total. Names in ASCII fold letter by
 // letter; the others go through Unicode's case folding.

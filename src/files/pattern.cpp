@@ -3,20 +3,27 @@
 #include <algorithm>
 #include <sstream>
 
-#include "files/order.h"
+#include "core/strings.h"
 
 namespace files {
 
+using core::FoldAscii;
+using core::NextCharacter;
+
 namespace {
 
-// The position after the character that starts at `at`: a UTF-8 sequence as
-// a whole, any other byte alone.
-std::size_t NextCharacter(std::string_view s, std::size_t at) {
-  ++at;
-  if (static_cast<unsigned char>(s[at - 1]) >= 0xC0)
-    for (int i = 0; i < 3 && at < s.size() && (static_cast<unsigned char>(s[at]) & 0xC0) == 0x80; ++i) ++at;
-  return at;
+// The length of the character at `p` in `pattern` when it is the character
+// at `n` in `name` (ASCII letters without regard to case), else 0.
+std::size_t MatchingLength(std::string_view pattern, std::size_t p, std::string_view name, std::size_t n) {
+  if (p >= pattern.size()) return 0;
+  const std::size_t length = NextCharacter(pattern, p) - p;
+  if (NextCharacter(name, n) - n != length) return 0;
+  for (std::size_t i = 0; i < length; ++i)
+    if (FoldAscii(pattern[p + i]) != FoldAscii(name[n + i])) return 0;
+  return length;
 }
+
+bool IsContinuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
 }  // namespace
 
@@ -30,9 +37,9 @@ bool Matches(std::string_view pattern, std::string_view name) {
     } else if (p < pattern.size() && pattern[p] == '?') {
       ++p;
       n = NextCharacter(name, n);
-    } else if (p < pattern.size() && FoldAscii(pattern[p]) == FoldAscii(name[n])) {
-      ++p;
-      ++n;
+    } else if (const std::size_t length = MatchingLength(pattern, p, name, n); length != 0) {
+      p += length;
+      n += length;
     } else if (star != std::string_view::npos) {
       // Let the last "*" take one more character and try again from there.
       p = star;
@@ -47,7 +54,10 @@ bool Matches(std::string_view pattern, std::string_view name) {
 
 FilePattern::FilePattern(std::string pattern)
     : text_(std::move(pattern)),
-      ending_(text_.size() > 1 && text_[0] == '*' && text_.find_first_of("*?", 1) == std::string::npos) {}
+      // An ending that begins with a continuation byte may begin inside a
+      // character of the name, which only the whole match can tell.
+      ending_(text_.size() > 1 && text_[0] == '*' && text_.find_first_of("*?", 1) == std::string::npos &&
+              !IsContinuation(text_[1])) {}
 
 bool FilePattern::Matches(std::string_view name) const {
   if (!ending_) return files::Matches(text_, name);
@@ -63,9 +73,8 @@ std::vector<FilePattern> SplitPattern(const std::string& pattern) {
   std::vector<FilePattern> patterns;
   std::stringstream in(pattern);
   for (std::string p; std::getline(in, p, ';');) {
-    const auto first = p.find_first_not_of(' ');
-    if (first == std::string::npos) continue;
-    p = p.substr(first, p.find_last_not_of(' ') - first + 1);
+    p = core::Trim(p);
+    if (p.empty()) continue;
     patterns.emplace_back(p == "*.*" ? "*" : p);
   }
   if (patterns.empty()) patterns.emplace_back("*");

@@ -7,9 +7,10 @@
 
 namespace files {
 
-// Whether `name` matches `pattern`: "*" any characters, "?" exactly one
-// (a UTF-8 character as a whole), everything else itself, ASCII letters
-// without regard to case.
+// Whether `name` matches `pattern`: "*" any characters, "?" exactly one,
+// every other character itself, ASCII letters without regard to case.
+// Characters are those of core::NextCharacter: a valid UTF-8 character as a
+// whole, any other byte alone.
 bool Matches(std::string_view pattern, std::string_view name);
 
 // One pattern of a file list's Pattern. Most are "*" and an ending

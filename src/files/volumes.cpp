@@ -1,13 +1,12 @@
 #include "files/volumes.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <fstream>
 #include <sstream>
 
+#include "core/paths.h"
 #include "files/folder.h"
 #include "files/order.h"
 
@@ -27,11 +26,6 @@ bool RealFileSystem(const std::string& type, const std::string& source) {
   for (const char* t : remote)
     if (type == t) return true;
   return source.rfind("/dev/", 0) == 0;
-}
-
-bool IsFolder(const std::string& path) {
-  struct stat st {};
-  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 bool Under(const std::string& path, const char* root) {
@@ -70,7 +64,7 @@ std::vector<std::string> MountedVolumes() {
     if (point == "/" || !RealFileSystem(type, source)) continue;
     if (Under(point, "/proc") || Under(point, "/sys") || Under(point, "/dev") || Under(point, "/snap"))
       continue;
-    if (!IsFolder(point)) continue;  // a file bound over another, as containers do
+    if (!core::IsFolder(point)) continue;  // a file bound over another, as containers do
     if (std::find(volumes.begin(), volumes.end(), point) == volumes.end()) volumes.push_back(point);
   }
   SortNames(volumes);

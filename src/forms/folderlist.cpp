@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "core/error.h"
+#include "core/paths.h"
 #include "files/folder.h"
 #include "files/order.h"
 #include "forms/dispatch.h"
@@ -17,6 +18,7 @@
 
 namespace forms {
 
+using core::IsFolder;
 using detail::IndentDelegate;
 using detail::ListView;
 using detail::NameModel;
@@ -34,11 +36,6 @@ FolderList* FolderListIn(const QWidget* window) {
   for (FolderList* list : FolderLists())
     if (detail::WidgetOf(*list)->window() == window) return list;
   return nullptr;
-}
-
-bool IsFolder(const std::string& path) {
-  struct stat st {};
-  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 }  // namespace

@@ -2,8 +2,6 @@
 
 #include "forms/access.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QAction>
@@ -26,6 +24,7 @@
 #include <functional>
 
 #include "core/error.h"
+#include "core/openfile.h"
 #include "forms/app.h"
 #include "forms/form.h"
 
@@ -43,27 +42,18 @@ constexpr const char* kHelpOnHelp = ":/helponhelp.html";
 QByteArray ReadHelpFile(const std::string& path) {
   if (path.empty()) throw core::Error(kOperation, "", "ヘルプファイルが指定されていません。");
   const std::string shown = core::DisplayName(path);
-  // Not blocking: a named pipe in the help file's place must not hang the program.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) throw core::Error(kOperation, shown, core::Cause(errno, core::Doing::ReadingFile));
-  struct Closer {
-    int fd;
-    ~Closer() { ::close(fd); }
-  } closer{fd};
-  struct stat st {};
-  if (::fstat(fd, &st) != 0)
-    throw core::Error(kOperation, shown, core::Cause(errno, core::Doing::ReadingFile));
-  if (S_ISDIR(st.st_mode))
-    throw core::Error(kOperation, shown, "フォルダーです。ヘルプファイルではありません。");
-  if (!S_ISREG(st.st_mode)) throw core::Error(kOperation, shown, "通常のファイルではありません。");
-  if (st.st_size > kMaxHelpFileBytes)
+  // Looked at before it is opened, and not blocking: a named pipe or a
+  // device in the help file's place must not hang the program.
+  const core::OpenFile file = core::OpenRegularFile(kOperation, path, "ヘルプファイル");
+  const int fd = file.Fd();
+  if (file.Status().st_size > kMaxHelpFileBytes)
     throw core::Error(kOperation, shown, "ヘルプファイルとしては大きすぎます。");
   QByteArray bytes;
   char buffer[65536];
   for (;;) {
     const ssize_t n = ::read(fd, buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) throw core::Error(kOperation, shown, core::Cause(errno, core::Doing::ReadingFile));
+    if (n < 0) core::FailErrno(kOperation, path, errno, core::Doing::ReadingFile);
     if (n == 0) break;
     bytes.append(buffer, n);
     if (bytes.size() > kMaxHelpFileBytes)

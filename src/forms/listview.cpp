@@ -14,36 +14,11 @@
 #include <QToolTip>
 #include <algorithm>
 
+#include "core/strings.h"
+
 namespace forms::detail {
 
 namespace {
-
-// The length of the valid UTF-8 character that starts at `at`, or 0 when
-// the byte there begins none.
-std::size_t CharacterLength(std::string_view s, std::size_t at) {
-  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
-  const unsigned char lead = byte(at);
-  if (lead < 0x80) return 1;
-  std::size_t n = 0;
-  unsigned char low = 0x80, high = 0xBF;  // the bounds of the second byte
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    n = 2;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    n = 3;
-    if (lead == 0xE0) low = 0xA0;   // no overlong forms
-    if (lead == 0xED) high = 0x9F;  // no surrogates
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    n = 4;
-    if (lead == 0xF0) low = 0x90;
-    if (lead == 0xF4) high = 0x8F;
-  } else {
-    return 0;
-  }
-  if (at + n > s.size() || byte(at + 1) < low || byte(at + 1) > high) return 0;
-  for (std::size_t i = 2; i < n; ++i)
-    if ((byte(at + i) & 0xC0) != 0x80) return 0;
-  return n;
-}
 
 bool IsControl(unsigned char c) { return c < 0x20 || c == 0x7F; }
 
@@ -92,7 +67,7 @@ QString Escaped(std::string_view name) {
   bool plain = true;
   for (std::size_t at = 0; at < name.size();) {
     const unsigned char c = static_cast<unsigned char>(name[at]);
-    const std::size_t n = CharacterLength(name, at);
+    const std::size_t n = core::Utf8Length(name, at);
     if (n == 0 || IsControl(c)) {
       plain = false;
       if (c == '\n')

@@ -1,12 +1,10 @@
 #include "mainwin/tarvel.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 
 #include "convert/resample.h"
+#include "core/openfile.h"
+#include "core/paths.h"
 #include "core/strings.h"
 #include "forms/app.h"
 #include "forms/dialogs.h"
@@ -178,38 +176,22 @@ namespace {
 constexpr const char* kOpening = "ファイルまたはフォルダーの読み込み";
 constexpr const char* kPicking = "画像の選択";
 
-// The folder that holds a file named by `path`, and the file's bare name.
-std::pair<std::string, std::string> SplitPath(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return {".", path};
-  return {slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1)};
-}
-
-// Throws unless `path` is a regular file this process may read. Opening it
-// is the one true test of that (permissions, access lists, root's powers);
-// it never blocks, whatever the file is.
-void RequireReadableFile(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-  if (fd < 0) core::FailErrno(kOpening, path, errno, core::Doing::ReadingFile);
-  ::close(fd);
-}
-
 }  // namespace
 
 void tarvel::OpenPath(const std::string& path) {
   forms::Raise([&] {
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0) core::FailErrno(kOpening, path, errno, core::Doing::ReadingFile);
+    const struct stat info = core::Examine(kOpening, path);
     if (S_ISDIR(info.st_mode)) {
       Dir1.SetPath(path);
       return;
     }
     if (!S_ISREG(info.st_mode)) core::Fail(kOpening, path, "画像のファイルでもフォルダーでもありません。");
-    // Checked before the folder changes, so that a picture that cannot be
-    // read leaves the window where it was.
-    RequireReadableFile(path);
-    const auto [folder, name] = SplitPath(path);
-    Dir1.SetPath(folder);
+    // Opened (the one true test of whether this process may read it) before
+    // the folder changes, so that a picture that cannot be read leaves the
+    // window where it was.
+    core::OpenExamined(kOpening, path, info);
+    const auto [folder, name] = core::SplitPath(path);
+    Dir1.SetPath(folder.empty() ? "." : folder);
     for (int row = 0; row < File1.ListCount(); ++row) {
       if (File1.List(row) != name) continue;
       File1.SetFocus();

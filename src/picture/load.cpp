@@ -1,6 +1,5 @@
 #include "picture/load.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,6 +14,7 @@
 #include "core/error.h"
 #include "core/le.h"
 #include "core/limits.h"
+#include "core/openfile.h"
 #include "picture/bmp.h"
 #include "picture/gif.h"
 #include "picture/jpeg/jpeg.h"
@@ -93,21 +93,6 @@ struct BusyCursor {
   }
 };
 
-// What the path names, looked up before the file is opened: only a regular
-// file is a picture, and a named pipe, a socket or a device (even through a
-// symbolic link) is refused without being opened at all.
-struct stat Examine(const std::string& path) {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) core::FailErrno(kLoading, path, errno, core::Doing::ReadingFile);
-  if (S_ISREG(st.st_mode)) return st;
-  if (S_ISDIR(st.st_mode)) core::Fail(kLoading, path, "フォルダーです。画像ファイルを選んでください。");
-  if (S_ISFIFO(st.st_mode)) core::Fail(kLoading, path, "名前付きパイプです。画像ファイルではありません。");
-  if (S_ISSOCK(st.st_mode)) core::Fail(kLoading, path, "ソケットです。画像ファイルではありません。");
-  if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode))
-    core::Fail(kLoading, path, "装置ファイルです。画像ファイルではありません。");
-  core::Fail(kLoading, path, "普通のファイルではありません。");
-}
-
 struct FileCloser {
   std::FILE* file;
   ~FileCloser() { std::fclose(file); }
@@ -116,8 +101,9 @@ struct FileCloser {
 QImage Decode(int fd, const struct stat& st, const std::string& path) {
   std::FILE* stream = ::fdopen(fd, "rb");
   if (!stream) {
+    const int error = errno;
     ::close(fd);
-    core::Fail(kLoading, path, core::Cause(errno, core::Doing::ReadingFile));
+    core::FailErrno(kLoading, path, error, core::Doing::ReadingFile);
   }
   FileCloser closer{stream};
   char headBytes[64];
@@ -161,7 +147,9 @@ QImage Decode(int fd, const struct stat& st, const std::string& path) {
 
 Picture LoadPicture(const std::string& path) {
   if (path.empty() || path.back() == '/') return Picture();
-  const struct stat named = Examine(path);
+  // Only a regular file is a picture: a named pipe, a socket or a device
+  // (even through a symbolic link) is refused without being opened at all.
+  const struct stat named = core::ExamineRegularFile(kLoading, path, "画像ファイル");
   if (SameFile(Loaded(), path, named)) {
     // The second load takes the picture over, so that nothing but its users
     // holds the decoded pixels from here on.
@@ -172,19 +160,12 @@ Picture LoadPicture(const std::string& path) {
   if (named.st_size == 0) core::Fail(kLoading, path, "ファイルが空です。");
   if (named.st_size > kMaxFileBytes)
     core::Fail(kLoading, path, "ファイルが大きすぎます（1 GiB まで読めます）。");
-  // Not blocking, and checked again once open: a file swapped for a named
-  // pipe since it was looked at must not hang the window either.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-  if (fd < 0) core::FailErrno(kLoading, path, errno, core::Doing::ReadingFile);
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || st.st_dev != named.st_dev || st.st_ino != named.st_ino ||
-      !S_ISREG(st.st_mode) || st.st_size != named.st_size) {
-    ::close(fd);
-    core::Fail(kLoading, path, "読み込む間にファイルが変わりました。もう一度選んでください。");
-  }
-  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  // A file swapped for a named pipe since it was looked at must not hang
+  // the window either.
+  core::OpenFile file = core::OpenExamined(kLoading, path, named);
+  const struct stat st = file.Status();
   BusyCursor busy;
-  Picture picture(Decode(fd, st, path));
+  Picture picture(Decode(file.Release(), st, path));
   Remember(path, st, picture);
   return picture;
 }

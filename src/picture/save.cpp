@@ -12,10 +12,13 @@
 #include <string>
 
 #include "core/error.h"
+#include "core/paths.h"
+#include "core/strings.h"
 #include "picture/encode.h"
 
 namespace picture {
 
+using core::Absolute;
 using core::DisplayName;
 using core::Error;
 
@@ -26,42 +29,14 @@ const char kSaving[] = "画像の保存";
 constexpr int kMaxLinks = 40;
 
 [[noreturn]] void FailWriting(const std::string& shown, int error) {
-  throw Error(kSaving, shown, core::Cause(error, core::Doing::Writing));
+  core::FailErrno(kSaving, shown, error, core::Doing::Writing);
 }
 
 bool EndsWithIco(const std::string& path) {
   if (path.size() < 4) return false;
   const std::string tail = path.substr(path.size() - 4);
-  return tail[0] == '.' && (tail[1] | 0x20) == 'i' && (tail[2] | 0x20) == 'c' && (tail[3] | 0x20) == 'o';
-}
-
-// The path of the working folder. The process holds its working folder
-// open: removed and made again, the new folder has the same path but the
-// process still holds the removed one, which takes no files. A bare name
-// therefore goes by the path, which the system still knows for a removed
-// folder.
-std::string WorkingFolderPath() {
-  char buffer[PATH_MAX];
-  if (::getcwd(buffer, sizeof buffer)) return buffer;
-  const ssize_t n = ::readlink("/proc/self/cwd", buffer, sizeof buffer - 1);
-  if (n <= 0) return std::string();
-  std::string path(buffer, std::size_t(n));
-  const std::string removed = " (deleted)";
-  if (path.ends_with(removed)) path.resize(path.size() - removed.size());
-  return path;
-}
-
-std::string Absolute(const std::string& path) {
-  if (!path.empty() && path[0] == '/') return path;
-  const std::string folder = WorkingFolderPath();
-  if (folder.empty()) return path;
-  return folder + (folder.back() == '/' ? "" : "/") + path;
-}
-
-// The folder part of a path, with its separator ("" for a bare name).
-std::string FolderOf(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+  return tail[0] == '.' && core::FoldAscii(tail[1]) == 'i' && core::FoldAscii(tail[2]) == 'c' &&
+         core::FoldAscii(tail[3]) == 'o';
 }
 
 // The file a save replaces or creates.
@@ -89,7 +64,7 @@ Target Resolve(const std::string& path, const std::string& shown) {
       const ssize_t n = ::readlink(at.c_str(), text.data(), text.size());
       if (n < 0) FailWriting(shown, errno);
       text.resize(std::size_t(n));
-      at = !text.empty() && text[0] == '/' ? text : FolderOf(at).append(text);
+      at = !text.empty() && text[0] == '/' ? text : core::SplitPath(at).first.append(text);
       continue;
     }
     if (S_ISDIR(st.st_mode))
@@ -119,8 +94,7 @@ void ReplaceFile(const std::string& path, const std::string& bytes) {
 
   const std::string shown = DisplayName(Absolute(path));
   const Target target = Resolve(path, shown);
-  const std::string folder = FolderOf(target.path);
-  const std::string name = target.path.substr(folder.size());
+  const auto [folder, name] = core::SplitPath(target.path);
 
   mode_t mode = target.mode;
   if (!target.exists) {

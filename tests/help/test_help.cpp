@@ -3,7 +3,9 @@
 // hold on the main window, and the ways the program ends. End and the
 // window system's close end the process, so those run in a child process:
 // this executable started again with "--child".
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QAction>
 #include <QApplication>
@@ -429,6 +431,8 @@ class TestHelp : public QObject {
     QTest::newRow("missing") << "missing" << QStringLiteral("ファイルが見つかりません");
     QTest::newRow("a folder") << "folder" << QStringLiteral("フォルダーです");
     QTest::newRow("unreadable") << "unreadable" << QStringLiteral("権限がありません");
+    // Refused by what it is, before it is opened.
+    QTest::newRow("a named pipe") << "fifo" << QStringLiteral("名前付きパイプです");
   }
   void unusableHelpFileIsReported() {
     QFETCH(QString, kind);
@@ -439,6 +443,12 @@ class TestHelp : public QObject {
     if (kind == "unreadable") {
       CopyHelpFile(Folder());
       QVERIFY(::chmod(QFile::encodeName(file).constData(), 0) == 0);
+    }
+    const int watch = ::inotify_init1(IN_NONBLOCK);
+    QVERIFY(watch >= 0);
+    if (kind == "fifo") {
+      QVERIFY(::mkfifo(QFile::encodeName(file).constData(), 0644) == 0);
+      QVERIFY(::inotify_add_watch(watch, QFile::encodeName(file).constData(), IN_OPEN) >= 0);
     }
     Program p;
     HelpRecorder viewer(true);
@@ -454,6 +464,9 @@ class TestHelp : public QObject {
     QVERIFY(QString::fromStdString(e.Message()).startsWith(QStringLiteral("ヘルプの表示に失敗しました。")));
     QVERIFY(!ViewerOpen());
     QCOMPARE(viewer.calls, QStringList{"tarvel|" + file + "|3|0"});
+    inotify_event events[4];
+    QCOMPARE(::read(watch, events, sizeof events), ssize_t(-1));  // nothing opened it
+    ::close(watch);
   }
 
   // ---- the version box ---------------------------------------------------

@@ -9,11 +9,12 @@
 #include <vector>
 
 #include "common/testing.h"
+#include "core/le.h"
 
 namespace {
 
-quint16 U16(const QByteArray& b, qsizetype at) { return quint16(quint8(b[at]) | quint8(b[at + 1]) << 8); }
-quint32 U32(const QByteArray& b, qsizetype at) { return U16(b, at) | quint32(U16(b, at + 2)) << 16; }
+quint16 U16(const QByteArray& b, qsizetype at) { return core::Le16(b.constData(), std::size_t(at)); }
+quint32 U32(const QByteArray& b, qsizetype at) { return core::Le32(b.constData(), std::size_t(at)); }
 qsizetype Align4(qsizetype at) { return (at + 3) & ~qsizetype(3); }
 
 // A UTF-16LE string ending in a zero character at `at`; moves `at` past it.

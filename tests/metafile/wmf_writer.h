@@ -10,6 +10,8 @@
 #include <initializer_list>
 #include <vector>
 
+#include "core/le.h"
+
 namespace test {
 
 class WmfWriter {
@@ -200,7 +202,7 @@ class WmfWriter {
       for (int v : {box_[0], box_[1], box_[2], box_[3], box_[4]}) AppendU16(out, quint16(v));
       AppendU32(out, 0);
       quint16 sum = 0;
-      for (int i = 0; i < 20; i += 2) sum ^= quint16(uchar(out[i]) | uchar(out[i + 1]) << 8);
+      for (int i = 0; i < 20; i += 2) sum ^= core::Le16(out.constData(), std::size_t(i));
       AppendU16(out, sum);
     }
     AppendU16(out, 1);

@@ -20,6 +20,7 @@
 #include "common/jpeg_writer.h"
 #include "common/testing.h"
 #include "core/error.h"
+#include "core/le.h"
 #include "forms/app.h"
 #include "picture/load.h"
 #include "picture/picture.h"
@@ -117,10 +118,8 @@ QImage Upright(const QImage& stored, int orientation) {
   }
 }
 
-quint32 U32(const QByteArray& b, int at) {
-  return quint8(b[at]) | quint8(b[at + 1]) << 8 | quint8(b[at + 2]) << 16 | quint32(quint8(b[at + 3])) << 24;
-}
-quint16 U16(const QByteArray& b, int at) { return quint16(quint8(b[at]) | quint8(b[at + 1]) << 8); }
+quint32 U32(const QByteArray& b, int at) { return core::Le32(b.constData(), std::size_t(at)); }
+quint16 U16(const QByteArray& b, int at) { return core::Le16(b.constData(), std::size_t(at)); }
 
 }  // namespace
 
