@@ -9,6 +9,8 @@
 
 namespace forms {
 
+class FolderList;
+
 // The regular files of a folder (symbolic links to files included) that match
 // a pattern ("*.bmp;*.gif": "*" any characters, "?" one, "*.*" every file,
 // letters matched without regard to case), sorted by name without regard to
@@ -19,6 +21,11 @@ class FileList : public Control {
  public:
   FileList(QWidget* parent, const ControlDesc& desc);
   ~FileList() override;
+
+  // The folder list of the same window (null in a window without one), which
+  // opens what is left of a folder that has gone (see Click). The form sets
+  // it once it has built its controls.
+  void SetFolderList(FolderList* folders);
 
   std::string Path() const;
   // Shows the folder as it is now (read again, even when the path is
