@@ -34,6 +34,8 @@ class FileList : public Control {
   // list keeps what it showed.
   void SetPath(const std::string& path);
   std::string Pattern() const;
+  // Shows the folder's files that match `pattern`, read again; throws
+  // core::Error as SetPath does, keeping the pattern and what was shown.
   void SetPattern(const std::string& pattern);
 
   // The selected file's name without its folder, in the file system's bytes

@@ -18,7 +18,9 @@ class FileList;
 class FolderList;
 
 // A window built from its description. Its controls are looked up by name
-// (and index, for control arrays).
+// (and index, for control arrays); a name the description does not give, or
+// gives to a control of another kind, throws std::logic_error (a fault of
+// the program, not of its input).
 class Form {
  public:
   explicit Form(const FormDesc& desc);
@@ -39,7 +41,8 @@ class Form {
   // Closing this form through the window system ends the program at once.
   bool endsProgramOnClose = false;
 
-  // Loads the form if need be (running Load), then shows it; returns at once.
+  // Loads the form if need be (running Load as an event, whose error is
+  // reported), then shows it; returns at once.
   void Show();
   // Hides the form and destroys its window; the Form object stays, unloaded.
   void Unload();

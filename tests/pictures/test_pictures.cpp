@@ -397,14 +397,10 @@ class TestPictures : public QObject {
   void specialFilesAreRefusedUnopened_data() {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("cause");
-    QTest::newRow("named pipe") << "fifo"
-                                << "名前付きパイプ";
-    QTest::newRow("socket") << "socket"
-                            << "ソケット";
-    QTest::newRow("link to /dev/zero") << "/dev/zero"
-                                       << "装置ファイル";
-    QTest::newRow("link to /dev/urandom") << "/dev/urandom"
-                                          << "装置ファイル";
+    QTest::newRow("named pipe") << "fifo" << "名前付きパイプ";
+    QTest::newRow("socket") << "socket" << "ソケット";
+    QTest::newRow("link to /dev/zero") << "/dev/zero" << "装置ファイル";
+    QTest::newRow("link to /dev/urandom") << "/dev/urandom" << "装置ファイル";
   }
   // clang-format on
   void specialFilesAreRefusedUnopened() {
