@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "forms/app.h"
+#include "forms/application.h"
 #include "mainwin/tarvel.h"
 #include "version.h"
 

@@ -25,7 +25,10 @@ inline float Divide(float numerator, float denominator) {
 // scale factors, steps and positions are single-precision values kept in
 // `s`, the positions advanced by repeated addition, the loop bounds and
 // steps fixed when each loop starts. Works over anything with ScaleWidth,
-// ScaleHeight, Point and PSet (a picture box, or a surface in memory).
+// ScaleHeight (in the unit Point and PSet take), Point and PSet (a picture
+// box, or a surface in memory). Throws core::Error, before anything is
+// drawn, when a scale or step is no finite number (a source with a side of
+// 0); the values set in `s` up to then stay.
 template <class Source, class Canvas>
 void Resample(state::ProgramState& s, const Source& source, Canvas& canvas) {
   s.ScaleX = detail::Divide(canvas.ScaleWidth(), source.ScaleWidth());

@@ -5,8 +5,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <QCoreApplication>
-#include <QTimer>
 #include <cerrno>
 #include <map>
 #include <sstream>
@@ -31,7 +29,6 @@ struct KeptReading {
   std::string path;
   struct stat status {};
   std::shared_ptr<const Listing> listing;
-  bool armed = false;
 };
 
 KeptReading& Kept() {
@@ -47,20 +44,9 @@ bool SameStatus(const struct stat& a, const struct stat& b) {
 
 void Keep(const std::string& path, const struct stat& status, std::shared_ptr<const Listing> listing) {
   KeptReading& kept = Kept();
-  // Without an event loop there is no end of the event to drop it at.
-  if (!QCoreApplication::instance()) return;
   kept.path = path;
   kept.status = status;
   kept.listing = std::move(listing);
-  if (!kept.armed) {
-    kept.armed = true;
-    QTimer::singleShot(0, [] {
-      KeptReading& k = Kept();
-      k.armed = false;
-      k.listing.reset();
-      k.path.clear();
-    });
-  }
 }
 
 mode_t KindOf(int dirFd, const dirent* d) {
@@ -154,6 +140,12 @@ std::shared_ptr<const Listing> ReadFolder(const std::string& folder) {
   if (error != 0) core::FailErrno(kReadingFolder, folder, error, core::Doing::ReadingFolder);
   Keep(folder, status, listing);
   return listing;
+}
+
+void ForgetKeptReading() {
+  KeptReading& kept = Kept();
+  kept.listing.reset();
+  kept.path.clear();
 }
 
 namespace detail {

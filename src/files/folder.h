@@ -48,12 +48,16 @@ class Listing {
 
 // Reads a folder (absolute, as Normalise gives it). Within one event every
 // list that asks for the same folder gets the same reading: the last reading
-// is kept until the event loop next runs, and only while the folder's own
-// status (device, inode, modification and change times) is unchanged, so a
-// folder changed since, or asked for in a later event, is always read again.
-// The file system's entry types decide the kinds; only symbolic links and
-// entries of unknown type are looked up. Throws core::Error naming the folder.
+// is kept until ForgetKeptReading, which the forms' event dispatch calls when
+// an event ends, and given again only while the folder's own status (device,
+// inode, modification and change times) is unchanged, so a folder changed
+// since, or asked for in a later event, is always read again. The file
+// system's entry types decide the kinds; only symbolic links and entries of
+// unknown type are looked up. Throws core::Error naming the folder.
 std::shared_ptr<const Listing> ReadFolder(const std::string& folder);
+
+// Drops the reading ReadFolder keeps: the next ReadFolder reads afresh.
+void ForgetKeptReading();
 
 namespace detail {
 // How many times `folder` (every folder, when empty) has really been read,

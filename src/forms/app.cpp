@@ -1,21 +1,15 @@
 #include "forms/app.h"
 
-#include "forms/access.h"
-
-#include <QApplication>
 #include <QCoreApplication>
 #include <QFont>
 #include <QImageReader>
 #include <QLibraryInfo>
 #include <QLocale>
-#include <QPointer>
 #include <QTranslator>
-#include <QWidget>
 #include <cstdio>
 #include <cstdlib>
 
 #include "core/limits.h"
-#include "forms/form.h"
 #include "version.h"
 
 namespace forms {
@@ -30,11 +24,6 @@ std::string& PathOverride() {
 std::string& HelpFileSetting() {
   static std::string file;
   return file;
-}
-
-QPointer<QWidget>& MainWidgetPointer() {
-  static QPointer<QWidget> widget;
-  return widget;
 }
 
 }  // namespace
@@ -78,32 +67,5 @@ void InitToolkit() {
       QCoreApplication::installTranslator(qtJapanese);
   }
 }
-
-struct Application::Impl {
-  QApplication app;
-  Impl(int& argc, char** argv) : app(argc, argv) {}
-};
-
-Application::Application(int& argc, char** argv) : impl_(std::make_unique<Impl>(argc, argv)) {
-  QCoreApplication::setApplicationName(QStringLiteral(TARVEL_INTERNAL_NAME));
-  QCoreApplication::setApplicationVersion(QStringLiteral(TARVEL_VERSION));
-  // Closing the main window ends the run even while the version box or the
-  // help viewer is open; the forms see to it themselves.
-  QApplication::setQuitOnLastWindowClosed(false);
-  InitToolkit();
-}
-
-Application::~Application() = default;
-
-int Application::Run(Form& startup) {
-  startup.Show();
-  return QApplication::exec();
-}
-
-void SetMainForm(const Form& form) { MainWidgetPointer() = detail::WindowOf(form); }
-
-namespace detail {
-QWidget* MainWidget() { return MainWidgetPointer().data(); }
-}  // namespace detail
 
 }  // namespace forms

@@ -1,11 +1,8 @@
 #pragma once
 
-#include <memory>
 #include <string>
 
 namespace forms {
-
-class Form;
 
 // The application object: where the program lives and which help file it uses.
 class App {
@@ -29,29 +26,9 @@ class App {
   [[noreturn]] static void End();
 };
 
-// Owns the toolkit for the run: fonts, translations and the event loop.
-class Application {
- public:
-  Application(int& argc, char** argv);
-  ~Application();
-  Application(const Application&) = delete;
-  Application& operator=(const Application&) = delete;
-
-  // Shows the start-up form (running its Load first) and runs the event loop
-  // until the program ends. Returns the exit status.
-  int Run(Form& startup);
-
- private:
-  struct Impl;
-  std::unique_ptr<Impl> impl_;
-};
-
 // Sets up what every toolkit instance of the program needs: the Japanese
 // and Latin font substitutes, Qt's Japanese texts, the picture allocation
 // limit. Application calls it; tests that make their own QApplication do too.
 void InitToolkit();
-
-// Makes `form` the main window: message boxes open over it.
-void SetMainForm(const Form& form);
 
 }  // namespace forms

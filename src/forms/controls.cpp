@@ -9,8 +9,8 @@
 #include <QWidget>
 
 #include "core/error.h"
+#include "forms/description.h"
 #include "forms/dispatch.h"
-#include "forms/form.h"
 #include "forms/widgets.h"
 
 namespace forms {
@@ -44,6 +44,8 @@ bool Control::HasFocus() const {
   QWidget* focus = widget_->window()->focusWidget();
   return focus && (focus == widget_ || widget_->isAncestorOf(focus));
 }
+
+QWidget* detail::WidgetOf(const Control& control) { return control.widget_; }
 
 // ---- CommandButton ---------------------------------------------------------
 
@@ -272,5 +274,7 @@ bool MenuItem::Enabled() const { return action_->isEnabled(); }
 void MenuItem::SetEnabled(bool enabled) { action_->setEnabled(enabled); }
 std::string MenuItem::Caption() const { return action_->text().toStdString(); }
 std::string MenuItem::Shortcut() const { return action_->shortcut().toString().toStdString(); }
+
+QAction* detail::ActionOf(const MenuItem& item) { return item.action_; }
 
 }  // namespace forms

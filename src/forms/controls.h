@@ -22,6 +22,8 @@ struct ControlDesc;
 class Form;
 
 // What every control has. Positions and sizes are in twips (15 to a pixel).
+// Setting a property may raise an event (a list's Click or Change); inside a
+// handler, that event's error leaves the handler too (see Raise).
 class Control {
  public:
   virtual ~Control();
@@ -75,6 +77,8 @@ class TextBox : public Control {
   explicit TextBox(QWidget* parent, const ControlDesc& desc);
   std::string Text() const;
   void SetText(const std::string& text);
+  // The most characters the box holds (a longer text, typed or set, is cut
+  // there); 0 for no limit.
   int MaxLength() const;
   // A character typed into the box, before the box takes it. The handler may
   // change the code; 0 drops the character. Enter is 13, Backspace 8.
@@ -94,6 +98,8 @@ class PictureBox : public Control {
   // The persistent image: the picture plus everything drawn since.
   Picture Image() const;
 
+  // The drawable area inside the border, in pixels (not twips): the unit
+  // Point and PSet take.
   float ScaleWidth() const;
   float ScaleHeight() const;
   // See Surface::Point and Surface::PSet.

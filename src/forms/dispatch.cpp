@@ -7,7 +7,9 @@
 #include <QPushButton>
 #include <new>
 
+#include "files/folder.h"
 #include "forms/app.h"
+#include "picture/load.h"
 
 namespace forms {
 
@@ -23,9 +25,24 @@ ErrorReporter& Reporter() {
 
 int depth = 0;
 
+// What the lower layers keep for the rest of an event: the last folder read
+// (the lists of a window share it) and the picture a pick reads twice.
+void ForgetWhatEventsKeep() {
+  files::ForgetKeptReading();
+  picture::detail::ForgetLoadedPicture();
+}
+
+// An event sees nothing kept from before it (the window's building, say),
+// and what it kept goes when it ends, however it ends.
 struct DepthGuard {
-  DepthGuard() { ++depth; }
-  ~DepthGuard() { --depth; }
+  DepthGuard() {
+    if (depth++ == 0) ForgetWhatEventsKeep();
+  }
+  ~DepthGuard() {
+    if (--depth == 0) ForgetWhatEventsKeep();
+  }
+  DepthGuard(const DepthGuard&) = delete;
+  DepthGuard& operator=(const DepthGuard&) = delete;
 };
 
 }  // namespace

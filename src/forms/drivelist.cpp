@@ -17,8 +17,9 @@
 #include "core/error.h"
 #include "files/folder.h"
 #include "files/volumes.h"
+#include "forms/description.h"
 #include "forms/dispatch.h"
-#include "forms/form.h"
+#include "forms/folderlist.h"
 #include "forms/listview.h"
 
 namespace forms {
@@ -102,6 +103,7 @@ void RequireDrive(const std::string& root) {
 struct DriveList::Impl {
   explicit Impl(DriveBox* b) : box(b) {}
   DriveBox* box;
+  const FolderList* folders = nullptr;  // the window's folder list
   std::vector<std::string> volumes;
   std::string chosen;  // the chosen volume's root
 
@@ -114,8 +116,7 @@ struct DriveList::Impl {
   // The listed volume that holds the folder shown in the window (or, in a
   // window without a folder list, the one that holds `otherwise`).
   std::string DriveOfFolderShown(const std::string& otherwise) const {
-    const std::string folder = detail::FolderShownIn(box->window());
-    return volumes[VolumeOf(volumes, folder.empty() ? otherwise : folder)];
+    return volumes[VolumeOf(volumes, folders ? folders->Path() : otherwise)];
   }
 
   void ReadVolumes() {
@@ -170,6 +171,8 @@ DriveList::DriveList(QWidget* parent, const ControlDesc& desc)
 }
 
 DriveList::~DriveList() = default;
+
+void DriveList::SetFolderList(const FolderList* folders) { impl_->folders = folders; }
 
 std::string DriveList::Drive() const { return impl_->chosen; }
 

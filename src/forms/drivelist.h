@@ -9,6 +9,8 @@
 
 namespace forms {
 
+class FolderList;
+
 // The mounted volumes: the root first, then removable and other real file
 // systems (never the kernel's pseudo file systems). The current volume is the
 // one that holds the working folder.
@@ -16,6 +18,11 @@ class DriveList : public Control {
  public:
   DriveList(QWidget* parent, const ControlDesc& desc);
   ~DriveList() override;
+
+  // The folder list of the same window (null in a window without one), whose
+  // folder's drive the list returns to after an error. The form sets it once
+  // it has built its controls.
+  void SetFolderList(const FolderList* folders);
 
   // The chosen volume's root folder, a path FolderList::SetPath accepts.
   std::string Drive() const;

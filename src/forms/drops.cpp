@@ -1,7 +1,5 @@
 #include "forms/drops.h"
 
-#include "forms/access.h"
-
 #include <QDragEnterEvent>
 #include <QDragMoveEvent>
 #include <QDropEvent>
@@ -12,7 +10,6 @@
 #include <string>
 
 #include "forms/dispatch.h"
-#include "forms/form.h"
 
 namespace forms::detail {
 
@@ -38,13 +35,14 @@ std::string FirstLocalFile(const QMimeData& data) {
 
 class DropFilter : public QObject {
  public:
-  DropFilter(Form& form, QWidget* window) : QObject(window), form_(form), window_(window) {}
+  using Handler = std::function<void(const std::string& path)>;
+  DropFilter(QWidget* window, const Handler& dropped) : QObject(window), dropped_(dropped), window_(window) {}
 
   bool eventFilter(QObject* /*watched*/, QEvent* event) override {
     const QEvent::Type type = event->type();
     if (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::Drop) return false;
     auto* drag = static_cast<QDropEvent*>(event);
-    if (!form_.Dropped || !window_->isEnabled() || !drag->mimeData()) return false;
+    if (!dropped_ || !window_->isEnabled() || !drag->mimeData()) return false;
     std::string path = FirstLocalFile(*drag->mimeData());
     if (path.empty()) return false;
     drag->acceptProposedAction();
@@ -54,7 +52,7 @@ class DropFilter : public QObject {
           window_,
           [this, path = std::move(path)] {
             Raise([&] {
-              if (form_.Dropped) form_.Dropped(path);
+              if (dropped_) dropped_(path);
             });
           },
           Qt::QueuedConnection);
@@ -63,17 +61,15 @@ class DropFilter : public QObject {
   }
 
  private:
-  Form& form_;
+  const Handler& dropped_;
   QWidget* window_;
 };
 
 }  // namespace
 
-void AcceptFileDrops(Form& form) {
-  QWidget* window = detail::WindowOf(form);
-  if (!window) return;
+void AcceptFileDrops(QWidget* window, const std::function<void(const std::string& path)>& dropped) {
   window->setAcceptDrops(true);
-  auto* filter = new DropFilter(form, window);
+  auto* filter = new DropFilter(window, dropped);
   window->installEventFilter(filter);
   // A drop goes to the innermost control that takes drops (a text box takes
   // dropped text), not to the window; those controls are watched too.

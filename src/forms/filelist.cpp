@@ -10,8 +10,9 @@
 #include "files/folder.h"
 #include "files/order.h"
 #include "files/pattern.h"
+#include "forms/description.h"
 #include "forms/dispatch.h"
-#include "forms/form.h"
+#include "forms/folderlist.h"
 #include "forms/listview.h"
 
 namespace forms {
@@ -26,6 +27,7 @@ struct FileList::Impl {
   explicit Impl(ListView* v) : view(v), model(new NameModel(v, false)) {}
   ListView* view;
   NameModel* model;
+  FolderList* folders = nullptr;  // the window's folder list
   std::string path;
   std::string pattern;
   int selected = -1;   // the selected row as Click last reported it
@@ -76,8 +78,7 @@ struct FileList::Impl {
   }
 
   void RequireFolder(FileList& list) const {
-    detail::RequireShownFolder(view->window(), path,
-                               [&](const std::string& nearest) { list.SetPath(nearest); });
+    detail::RequireShownFolder(folders, path, [&](const std::string& nearest) { list.SetPath(nearest); });
   }
 };
 
@@ -117,6 +118,8 @@ FileList::FileList(QWidget* parent, const ControlDesc& desc)
 }
 
 FileList::~FileList() = default;
+
+void FileList::SetFolderList(FolderList* folders) { impl_->folders = folders; }
 
 std::string FileList::Path() const { return impl_->path; }
 

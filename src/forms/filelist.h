@@ -9,6 +9,8 @@
 
 namespace forms {
 
+class FolderList;
+
 // The regular files of a folder (symbolic links to files included) that match
 // a pattern ("*.bmp;*.gif": "*" any characters, "?" one, "*.*" every file,
 // letters matched without regard to case), sorted by name without regard to
@@ -20,6 +22,11 @@ class FileList : public Control {
   FileList(QWidget* parent, const ControlDesc& desc);
   ~FileList() override;
 
+  // The folder list of the same window (null in a window without one), which
+  // opens what is left of a folder that has gone (see Click). The form sets
+  // it once it has built its controls.
+  void SetFolderList(FolderList* folders);
+
   std::string Path() const;
   // Shows the folder as it is now (read again, even when the path is
   // unchanged, unless another list read it already in this same event);
@@ -27,6 +34,8 @@ class FileList : public Control {
   // list keeps what it showed.
   void SetPath(const std::string& path);
   std::string Pattern() const;
+  // Shows the folder's files that match `pattern`, read again; throws
+  // core::Error as SetPath does, keeping the pattern and what was shown.
   void SetPattern(const std::string& pattern);
 
   // The selected file's name without its folder, in the file system's bytes

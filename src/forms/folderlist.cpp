@@ -1,7 +1,5 @@
 #include "forms/folderlist.h"
 
-#include "forms/access.h"
-
 #include <sys/stat.h>
 
 #include <QKeyEvent>
@@ -12,8 +10,8 @@
 #include "core/paths.h"
 #include "files/folder.h"
 #include "files/order.h"
+#include "forms/description.h"
 #include "forms/dispatch.h"
-#include "forms/form.h"
 #include "forms/listview.h"
 
 namespace forms {
@@ -23,22 +21,6 @@ using detail::IndentDelegate;
 using detail::ListView;
 using detail::NameModel;
 using files::Normalise;
-
-namespace {
-
-// Every folder list alive, so that the other lists of its window can find it.
-std::vector<FolderList*>& FolderLists() {
-  static std::vector<FolderList*> lists;
-  return lists;
-}
-
-FolderList* FolderListIn(const QWidget* window) {
-  for (FolderList* list : FolderLists())
-    if (detail::WidgetOf(*list)->window() == window) return list;
-  return nullptr;
-}
-
-}  // namespace
 
 struct FolderList::Impl {
   explicit Impl(ListView* v) : view(v), model(new NameModel(v, true)) {}
@@ -94,7 +76,6 @@ FolderList::FolderList(QWidget* parent, const ControlDesc& desc)
     : Control(new ListView(parent), desc), impl_(std::make_unique<Impl>(static_cast<ListView*>(Widget()))) {
   impl_->view->setModel(impl_->model);
   impl_->view->setItemDelegate(new IndentDelegate(impl_->view));
-  FolderLists().push_back(this);
 
   auto open = [this](int row) {
     if (row < 0 || row >= impl_->model->rowCount({})) return;
@@ -102,7 +83,7 @@ FolderList::FolderList(QWidget* parent, const ControlDesc& desc)
     Raise([&] {
       // A folder shown that has gone since takes the list to what is left of
       // its path, whichever row was opened below it.
-      if (!IsFolder(target)) detail::RequireShownFolder(Widget()->window(), impl_->path, {});
+      if (!IsFolder(target)) detail::RequireShownFolder(this, impl_->path, {});
       SetPath(target);
     });
     impl_->ShowCurrent();  // back on the open folder, should opening have failed
@@ -123,7 +104,7 @@ FolderList::FolderList(QWidget* parent, const ControlDesc& desc)
   }
 }
 
-FolderList::~FolderList() { std::erase(FolderLists(), this); }
+FolderList::~FolderList() = default;
 
 std::string FolderList::Path() const { return impl_->path; }
 
@@ -141,19 +122,14 @@ std::vector<std::string> FolderList::Entries() const {
 
 namespace detail {
 
-std::string FolderShownIn(const QWidget* window) {
-  const FolderList* list = FolderListIn(window);
-  return list ? list->Path() : std::string();
-}
-
-void RequireShownFolder(const QWidget* window, const std::string& shown,
+void RequireShownFolder(FolderList* folders, const std::string& shown,
                         const std::function<void(const std::string&)>& openInstead) {
   if (IsFolder(shown)) return;
   const std::string folder = shown;  // NOLINT(performance-unnecessary-copy-initialization): `shown` is the
                                      // list's own path, which opening the nearest changes
   const std::string nearest = files::NearestFolder(folder);
-  if (FolderList* list = FolderListIn(window)) {
-    list->SetPath(nearest);
+  if (folders) {
+    folders->SetPath(nearest);
   } else if (openInstead) {
     openInstead(nearest);
   }

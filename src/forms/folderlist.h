@@ -40,4 +40,17 @@ class FolderList : public Control {
   std::unique_ptr<Impl> impl_;
 };
 
+namespace detail {
+
+// Returns at once while `folder`, shown by a list of a window, is a folder.
+// When it is gone (removed, renamed, its drive taken away), `folders`, the
+// window's folder list, opens the nearest of its ancestors that exists
+// (raising its Change) — or, in a window without one (`folders` null),
+// `openInstead` is called with that ancestor — and core::Error is thrown
+// naming `folder`.
+void RequireShownFolder(FolderList* folders, const std::string& folder,
+                        const std::function<void(const std::string&)>& openInstead);
+
+}  // namespace detail
+
 }  // namespace forms

@@ -16,6 +16,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPixmap>
+#include <QPointer>
 #include <QScreen>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -49,6 +50,11 @@ class Form::Window_ : public QWidget {
 };
 
 namespace {
+
+QPointer<QWidget>& MainWidgetPointer() {
+  static QPointer<QWidget> widget;
+  return widget;
+}
 
 QString IconPath(const char* icon) {
   QString name = QString::fromUtf8(icon);
@@ -112,6 +118,19 @@ Form::~Form() {
 }
 
 void Form::Build(const FormDesc& desc) {
+  BuildWindow(desc);
+  BuildControls(desc);
+  NameByLabelsAbove(desc);
+  IntroduceFolderList();
+  SetTabOrder();
+  BuildMenu(desc);
+  PlaceWindow(desc);
+  detail::AcceptFileDrops(window_, Dropped);
+}
+
+// The top-level window, and its client area of the stored size in the
+// form's colour; the menu bar, if any, goes above the client area.
+void Form::BuildWindow(const FormDesc& desc) {
   window_ = new Window_(this);
   window_->setObjectName(QString::fromUtf8(desc.name));
   // The window keeps its size, so it offers no maximize button.
@@ -136,7 +155,9 @@ void Form::Build(const FormDesc& desc) {
   client_->setPalette(palette);
   client_->setAutoFillBackground(true);
   layout->addWidget(client_);
+}
 
+void Form::BuildControls(const FormDesc& desc) {
   for (const ControlDesc& c : desc.controls) {
     std::unique_ptr<Control> control;
     // clang-format off
@@ -154,9 +175,23 @@ void Form::Build(const FormDesc& desc) {
     order_.push_back(control.get());
     controls_[{c.name, c.index}] = std::move(control);
   }
-  NameByLabelsAbove(desc);
+}
 
-  // The keyboard visits the controls that take the focus in tab-index order.
+// The drive and file lists go by the window's first folder list when a
+// folder they show has gone.
+void Form::IntroduceFolderList() {
+  FolderList* folders = nullptr;
+  for (Control* c : order_)
+    if (!folders) folders = dynamic_cast<FolderList*>(c);
+  for (Control* c : order_) {
+    if (auto* drives = dynamic_cast<DriveList*>(c)) drives->SetFolderList(folders);
+    if (auto* files = dynamic_cast<FileList*>(c)) files->SetFolderList(folders);
+  }
+}
+
+// The keyboard visits the controls that take the focus in tab-index order,
+// and starts at the first of them.
+void Form::SetTabOrder() {
   std::vector<Control*> tabbed;
   for (Control* c : order_)
     if (c->TabIndex() >= 0 && detail::WidgetOf(*c)->focusPolicy() != Qt::NoFocus) tabbed.push_back(c);
@@ -165,33 +200,36 @@ void Form::Build(const FormDesc& desc) {
   for (std::size_t i = 1; i < tabbed.size(); ++i)
     QWidget::setTabOrder(detail::WidgetOf(*tabbed[i - 1]), detail::WidgetOf(*tabbed[i]));
   if (!tabbed.empty()) detail::WidgetOf(*tabbed.front())->setFocus(Qt::OtherFocusReason);
+}
 
-  if (!desc.menu.empty()) {
-    auto* bar = new QMenuBar(window_);
-    layout->setMenuBar(bar);
-    QMenu* current = nullptr;
-    for (const MenuDesc& m : desc.menu) {
-      const QString caption = QString::fromUtf8(m.caption);
-      if (m.level == 0) {
-        current = bar->addMenu(caption);
-        current->setObjectName(QString::fromUtf8(m.name));
-        menu_[m.name] = std::make_unique<MenuItem>(m.name, current->menuAction());
-        continue;
-      }
-      QAction* action = caption == "-" ? current->addSeparator() : current->addAction(caption);
-      action->setObjectName(QString::fromUtf8(m.name));
-      if (*m.shortcut) action->setShortcut(QKeySequence(QString::fromUtf8(m.shortcut)));
-      menu_[m.name] = std::make_unique<MenuItem>(m.name, action);
+void Form::BuildMenu(const FormDesc& desc) {
+  if (desc.menu.empty()) return;
+  auto* bar = new QMenuBar(window_);
+  window_->layout()->setMenuBar(bar);
+  QMenu* current = nullptr;
+  for (const MenuDesc& m : desc.menu) {
+    const QString caption = QString::fromUtf8(m.caption);
+    if (m.level == 0) {
+      current = bar->addMenu(caption);
+      current->setObjectName(QString::fromUtf8(m.name));
+      menu_[m.name] = std::make_unique<MenuItem>(m.name, current->menuAction());
+      continue;
     }
+    QAction* action = caption == "-" ? current->addSeparator() : current->addAction(caption);
+    action->setObjectName(QString::fromUtf8(m.name));
+    if (*m.shortcut) action->setShortcut(QKeySequence(QString::fromUtf8(m.shortcut)));
+    menu_[m.name] = std::make_unique<MenuItem>(m.name, action);
   }
+}
 
-  // The stored position is the client area's, below the menu bar; the
-  // window system adds its frame around the whole.
-  const int barHeight = layout->menuBar() ? layout->menuBar()->sizeHint().height() : 0;
+// The stored position is the client area's, below the menu bar; the window
+// system adds its frame around the whole.
+void Form::PlaceWindow(const FormDesc& desc) {
+  QWidget* bar = window_->layout()->menuBar();
+  const int barHeight = bar ? bar->sizeHint().height() : 0;
   window_->setGeometry(desc.clientLeft / detail::kTwipsPerPixel,
                        desc.clientTop / detail::kTwipsPerPixel - barHeight, client_->width(),
                        client_->height() + barHeight);
-  detail::AcceptFileDrops(*this);
 }
 
 void Form::Show() {
@@ -304,5 +342,11 @@ MenuItem& Form::Menu(const std::string& name) {
 
 QWidget* Form::Window() const { return window_; }
 QWidget* Form::Client() const { return client_; }
+
+QWidget* detail::WindowOf(const Form& form) { return form.Window(); }
+QWidget* detail::ClientOf(const Form& form) { return form.Client(); }
+
+void SetMainForm(const Form& form) { MainWidgetPointer() = detail::WindowOf(form); }
+QWidget* detail::MainWidget() { return MainWidgetPointer().data(); }
 
 }  // namespace forms

@@ -117,49 +117,10 @@ class Viewer : public QWidget {
     layout_ = new QVBoxLayout(this);
     layout_->setContentsMargins(0, 0, 0, 0);
     layout_->setSpacing(0);
-
-    auto* tools = new QHBoxLayout;
-    tools->setContentsMargins(4, 4, 4, 4);
-    back_ = Tool(QStringLiteral("helpBack"), QStringLiteral("← 戻る"),
-                 {QKeySequence(Qt::ALT | Qt::Key_Left), QKeySequence(Qt::Key_Back)},
-                 QStringLiteral("前に見ていた場所に戻ります"), [this] { browser_->backward(); });
-    forward_ = Tool(QStringLiteral("helpForward"), QStringLiteral("進む →"),
-                    {QKeySequence(Qt::ALT | Qt::Key_Right), QKeySequence(Qt::Key_Forward)},
-                    QStringLiteral("戻る前の場所に進みます"), [this] { browser_->forward(); });
-    QToolButton* find =
-        Tool(QStringLiteral("helpFindButton"), QStringLiteral("検索"), {QKeySequence(Qt::CTRL | Qt::Key_F)},
-             QStringLiteral("ページの中の言葉を探します"), [this] { OpenFindBar(); });
-    for (QToolButton* button : {back_, forward_, find}) tools->addWidget(button);
-    tools->addStretch();
-    layout_->addLayout(tools);
-
-    findBar_ = new QWidget(this);
-    auto* bar = new QHBoxLayout(findBar_);
-    bar->setContentsMargins(4, 4, 4, 4);
-    auto* label = new QLabel(QStringLiteral("検索:"), findBar_);
-    findEdit_ = new QLineEdit(findBar_);
-    findEdit_->setObjectName(QStringLiteral("helpFind"));
-    findEdit_->setAccessibleName(QStringLiteral("検索する言葉"));
-    label->setBuddy(findEdit_);
-    auto* next = new QToolButton(findBar_);
-    next->setText(QStringLiteral("次へ"));
-    auto* previous = new QToolButton(findBar_);
-    previous->setText(QStringLiteral("前へ"));
-    matches_ = new QLabel(findBar_);
-    matches_->setMinimumWidth(matches_->fontMetrics().horizontalAdvance(QStringLiteral("見つかりません")));
-    matches_->setObjectName(QStringLiteral("helpMatches"));
-    bar->addWidget(label);
-    bar->addWidget(findEdit_, 1);
-    bar->addWidget(matches_);
-    bar->addWidget(next);
-    bar->addWidget(previous);
-    connect(findEdit_, &QLineEdit::textChanged, this, [this] { Highlight(); });
-    connect(findEdit_, &QLineEdit::returnPressed, this, [this] { FindNext(false); });
-    connect(next, &QToolButton::clicked, this, [this] { FindNext(false); });
-    connect(previous, &QToolButton::clicked, this, [this] { FindNext(true); });
-    layout_->addWidget(findBar_);
+    layout_->addLayout(BuildTools());
+    // The document goes between the tools and the find bar (see Open).
+    layout_->addWidget(BuildFindBar());
     findBar_->hide();
-
     resize(560, 480);
     // The viewer goes with the program's run, like every window of it.
     QObject::connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { delete this; });
@@ -240,6 +201,53 @@ class Viewer : public QWidget {
     button->setDefaultAction(action);
     button->setToolButtonStyle(Qt::ToolButtonTextOnly);
     return button;
+  }
+
+  // Back, Forward and Find, with their keys.
+  QHBoxLayout* BuildTools() {
+    auto* tools = new QHBoxLayout;
+    tools->setContentsMargins(4, 4, 4, 4);
+    back_ = Tool(QStringLiteral("helpBack"), QStringLiteral("← 戻る"),
+                 {QKeySequence(Qt::ALT | Qt::Key_Left), QKeySequence(Qt::Key_Back)},
+                 QStringLiteral("前に見ていた場所に戻ります"), [this] { browser_->backward(); });
+    forward_ = Tool(QStringLiteral("helpForward"), QStringLiteral("進む →"),
+                    {QKeySequence(Qt::ALT | Qt::Key_Right), QKeySequence(Qt::Key_Forward)},
+                    QStringLiteral("戻る前の場所に進みます"), [this] { browser_->forward(); });
+    QToolButton* find =
+        Tool(QStringLiteral("helpFindButton"), QStringLiteral("検索"), {QKeySequence(Qt::CTRL | Qt::Key_F)},
+             QStringLiteral("ページの中の言葉を探します"), [this] { OpenFindBar(); });
+    for (QToolButton* button : {back_, forward_, find}) tools->addWidget(button);
+    tools->addStretch();
+    return tools;
+  }
+
+  // The words to find, how many matches there are, and Next and Previous.
+  QWidget* BuildFindBar() {
+    findBar_ = new QWidget(this);
+    auto* bar = new QHBoxLayout(findBar_);
+    bar->setContentsMargins(4, 4, 4, 4);
+    auto* label = new QLabel(QStringLiteral("検索:"), findBar_);
+    findEdit_ = new QLineEdit(findBar_);
+    findEdit_->setObjectName(QStringLiteral("helpFind"));
+    findEdit_->setAccessibleName(QStringLiteral("検索する言葉"));
+    label->setBuddy(findEdit_);
+    auto* next = new QToolButton(findBar_);
+    next->setText(QStringLiteral("次へ"));
+    auto* previous = new QToolButton(findBar_);
+    previous->setText(QStringLiteral("前へ"));
+    matches_ = new QLabel(findBar_);
+    matches_->setMinimumWidth(matches_->fontMetrics().horizontalAdvance(QStringLiteral("見つかりません")));
+    matches_->setObjectName(QStringLiteral("helpMatches"));
+    bar->addWidget(label);
+    bar->addWidget(findEdit_, 1);
+    bar->addWidget(matches_);
+    bar->addWidget(next);
+    bar->addWidget(previous);
+    connect(findEdit_, &QLineEdit::textChanged, this, [this] { Highlight(); });
+    connect(findEdit_, &QLineEdit::returnPressed, this, [this] { FindNext(false); });
+    connect(next, &QToolButton::clicked, this, [this] { FindNext(false); });
+    connect(previous, &QToolButton::clicked, this, [this] { FindNext(true); });
+    return findBar_;
   }
 
   void OpenFindBar() {

@@ -110,19 +110,3 @@ int KeyCode(const QKeyEvent* event);
 int ShiftState(const QKeyEvent* event);
 
 }  // namespace forms::detail
-
-namespace forms::detail {
-
-// The folder shown by the folder list in `window`, or empty when the window
-// has none.
-std::string FolderShownIn(const QWidget* window);
-
-// Returns at once while `folder`, shown by a list in `window`, is a folder.
-// When it is gone (removed, renamed, its drive taken away), the window's
-// folder list opens the nearest of its ancestors that exists (raising its
-// Change) — or, in a window without one, `openInstead` is called with that
-// ancestor — and Error is thrown naming `folder`.
-void RequireShownFolder(const QWidget* window, const std::string& folder,
-                        const std::function<void(const std::string&)>& openInstead);
-
-}  // namespace forms::detail

@@ -5,7 +5,7 @@
 #include <QImage>
 #include <QRect>
 
-#include "forms/form.h"
+#include "forms/description.h"
 
 class QPainter;
 class QWidget;

@@ -9,16 +9,16 @@
 #include "forms/app.h"
 #include "forms/dialogs.h"
 #include "forms/dispatch.h"
+#include "forms/pictures.h"
 #include "help/baj.h"
 #include "help/help.h"
-#include "picture/load.h"
 #include "picture/save.h"
 
 namespace mainwin {
 
 using forms::App;
+using forms::LoadPicture;
 using help::WinHelp;
-using picture::LoadPicture;
 
 tarvel::tarvel()
     : form_(TarvelForm()),

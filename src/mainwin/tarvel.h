@@ -31,6 +31,10 @@ class tarvel {
   state::ProgramState& State() { return s_; }
   void Show() { form_.Show(); }
 
+  // The handlers of the window's events, which the form calls through the
+  // dispatch. A handler leaves at the first error: core::Error (a file that
+  // cannot be read or written, a folder gone) or core::Cancelled (No to
+  // replacing a file), which the dispatch reports or passes over.
   void Form_Load();
   void Command1_Click();
   void Drive1_Change();

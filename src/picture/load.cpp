@@ -3,11 +3,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <QCursor>
 #include <QFile>
-#include <QGuiApplication>
 #include <QImage>
-#include <QTimer>
 #include <cerrno>
 #include <cstring>
 
@@ -42,9 +39,9 @@ Format Recognise(const QByteArray& head) {
 }
 
 // Which picture a second load within the same event gets. The entry is
-// dropped by that second load, or when the event loop next runs, so a file
-// changed between events is always read afresh and no picture is kept alive
-// by this alone for longer than the event.
+// dropped by that second load, or by ForgetLoadedPicture when the event
+// ends, so a file changed between events is always read afresh and no
+// picture is kept alive by this alone for longer than the event.
 struct LoadedPicture {
   std::string path;
   dev_t device = 0;
@@ -52,7 +49,6 @@ struct LoadedPicture {
   off_t size = 0;
   timespec modified{};
   Picture picture;
-  bool armed = false;
 };
 
 LoadedPicture& Loaded() {
@@ -74,24 +70,8 @@ void Remember(const std::string& path, const struct stat& st, const Picture& pic
   loaded.size = st.st_size;
   loaded.modified = st.st_mtim;
   loaded.picture = picture;
-  if (!loaded.armed && QCoreApplication::instance()) {
-    loaded.armed = true;
-    QTimer::singleShot(0, [] { detail::ForgetLoadedPicture(); });
-  }
 }
 
-struct BusyCursor {
-  bool shown = false;
-  BusyCursor() {
-    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
-      QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-      shown = true;
-    }
-  }
-  ~BusyCursor() {
-    if (shown) QGuiApplication::restoreOverrideCursor();
-  }
-};
 
 struct FileCloser {
   std::FILE* file;
@@ -164,7 +144,6 @@ Picture LoadPicture(const std::string& path) {
   // the window either.
   core::OpenFile file = core::OpenExamined(kLoading, path, named);
   const struct stat st = file.Status();
-  BusyCursor busy;
   Picture picture(Decode(file.Release(), st, path));
   Remember(path, st, picture);
   return picture;
@@ -176,7 +155,6 @@ void ForgetLoadedPicture() {
   LoadedPicture& loaded = Loaded();
   loaded.picture = Picture();
   loaded.path.clear();
-  loaded.armed = false;
 }
 
 }  // namespace detail

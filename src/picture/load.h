@@ -19,7 +19,8 @@ namespace picture {
 Picture LoadPicture(const std::string& path);
 
 namespace detail {
-// Forgets the picture kept for repeated loads within one event.
+// Forgets the picture kept for repeated loads within one event. The forms'
+// event dispatch calls it when an event ends.
 void ForgetLoadedPicture();
 }  // namespace detail
 

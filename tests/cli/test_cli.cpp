@@ -368,8 +368,6 @@ class TestCommandLine : public QObject {
 
   // ---- dropped from a file manager -----------------------------------------
 
-  // Each row of the table on one line.
-  // clang-format off
   void drops_data() {
     QTest::addColumn<QStringList>("urls");  // encoded; "@" stands for the temporary folder
     QTest::addColumn<bool>("onNameBox");
@@ -396,7 +394,6 @@ class TestCommandLine : public QObject {
         << QStringList{"file://elsewhere.invalid@/photo.bmp"} << false << ""
         << "";
   }
-  // clang-format on
   void drops() {
     QFETCH(QStringList, urls);
     QFETCH(bool, onNameBox);

@@ -33,6 +33,7 @@
 #include "common/testing.h"
 #include "forms/access.h"
 #include "forms/app.h"
+#include "forms/application.h"
 #include "forms/helpviewer.h"
 #include "help/baj.h"
 #include "help/help.h"

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTextStream>
+#include <set>
 
 namespace layering {
 
@@ -76,9 +77,36 @@ QString ModuleOf(const QString& name, const std::map<QString, QString>& qt) {
   return slash < 0 ? found->second : name.left(slash);
 }
 
+const QRegularExpression& IncludeLine() {
+  static const QRegularExpression include(R"(^\s*#\s*include\s*([<"])([^>"]+)[>"])");
+  return include;
+}
+
+// The header of the program an include names, relative to src/: beside the
+// includer (a quoted include only), or under src/. Empty for any other.
+QString ProgramHeader(const QDir& src, const QString& folder, const QString& name, bool quoted) {
+  QString header;
+  if (quoted && QFileInfo::exists(src.filePath(folder + "/" + name)))
+    header = QDir::cleanPath(folder + "/" + name);
+  else if (QFileInfo::exists(src.filePath(name)) && !QFileInfo(src.filePath(name)).isDir())
+    header = QDir::cleanPath(name);
+  return header.startsWith("../") ? QString() : header;
+}
+
+// Where a Qt header belongs to the event loop, which nothing below forms/
+// knows: what lasts for the rest of an event is dropped by the dispatch.
+bool IsEventLoopHeader(const QString& name) {
+  static const QStringList kEventLoop = {"QCoreApplication", "QGuiApplication", "QTimer",
+                                         "QEventLoop",       "QBasicTimer",     "QAbstractEventDispatcher"};
+  const QString base = name.mid(name.lastIndexOf('/') + 1);
+  for (const QString& header : kEventLoop)
+    if (base == header || base == header.toLower() + ".h") return true;
+  return false;
+}
+
 void CheckSource(const QDir& src, const QString& relative, const std::map<QString, QString>& qt,
                  QStringList& breaches) {
-  static const QRegularExpression include(R"(^\s*#\s*include\s*([<"])([^>"]+)[>"])");
+  const QRegularExpression& include = IncludeLine();
   const QString target = TargetOf(relative);
   QFile file(src.filePath(relative));
   if (!file.open(QIODevice::ReadOnly)) {
@@ -95,13 +123,8 @@ void CheckSource(const QDir& src, const QString& relative, const std::map<QStrin
                               .arg(line)
                               .arg(m.captured(1), m.captured(2), m.captured(1) == "<" ? ">" : "\"");
     const QString name = m.captured(2);
-    // A header of the program: beside the includer, or under src/.
-    QString header;
-    if (m.captured(1) == "\"" && QFileInfo::exists(src.filePath(folder + "/" + name)))
-      header = QDir::cleanPath(folder + "/" + name);
-    else if (QFileInfo::exists(src.filePath(name)) && !QFileInfo(src.filePath(name)).isDir())
-      header = QDir::cleanPath(name);
-    if (!header.isEmpty() && !header.startsWith("../")) {
+    const QString header = ProgramHeader(src, folder, name, m.captured(1) == "\"");
+    if (!header.isEmpty()) {
       const QString to = TargetOf(header);
       const QString why =
           to.isEmpty() ? QStringLiteral("%1 is in no layer").arg(header) : Forbidden(target, to);
@@ -116,6 +139,8 @@ void CheckSource(const QDir& src, const QString& relative, const std::map<QStrin
     if (module.isEmpty()) continue;  // the C++ library or the system
     const QString why = QtForbidden(target, module);
     if (!why.isEmpty()) breaches << where + ": " + why;
+    if (why.isEmpty() && Layers().at(target).rank < Layers().at("forms").rank && IsEventLoopHeader(name))
+      breaches << where + ": the event loop belongs in forms/ only, not in " + target;
   }
 }
 
@@ -189,6 +214,37 @@ QStringList Check(const Tree& tree) {
   for (const QString& relative : lists)
     if (!TargetOf(relative).isEmpty()) CheckCMake(src, relative, TargetOf(relative), breaches);
   return breaches;
+}
+
+QStringList UnitsIncludingEachOther(const Tree& tree, const QStringList& folders) {
+  const QDir src(tree.src);
+  // What each unit (a file's path without its .h or .cpp) includes of the
+  // other units.
+  std::map<QString, std::set<QString>> includes;
+  for (const QString& folder : folders) {
+    for (QDirIterator it(src.filePath(folder), {"*.h", "*.cpp"}, QDir::Files, QDirIterator::Subdirectories);
+         it.hasNext();) {
+      const QString relative = src.relativeFilePath(it.next());
+      const QString unit = relative.left(relative.lastIndexOf('.'));
+      QFile file(src.filePath(relative));
+      if (!file.open(QIODevice::ReadOnly)) continue;
+      QTextStream in(&file);
+      while (!in.atEnd()) {
+        const QRegularExpressionMatch m = IncludeLine().match(in.readLine());
+        if (!m.hasMatch()) continue;
+        const QString header =
+            ProgramHeader(src, QFileInfo(relative).path(), m.captured(2), m.captured(1) == "\"");
+        const QString other = header.left(header.lastIndexOf('.'));
+        if (!header.isEmpty() && other != unit) includes[unit].insert(other);
+      }
+    }
+  }
+  QStringList pairs;
+  for (const auto& [unit, others] : includes)
+    for (const QString& other : others)
+      if (unit < other && includes.count(other) && includes.at(other).count(unit))
+        pairs << QStringLiteral("%1 and %2 include each other").arg(unit, other);
+  return pairs;
 }
 
 }  // namespace layering

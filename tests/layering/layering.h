@@ -12,6 +12,9 @@
 //   files picture state   core only, never each other; Qt Core / Qt Gui /
 //                   Qt Core at most
 //   core            nothing; no Qt
+//
+// Below forms no target includes the event loop's headers (the application
+// objects, timers, event loops): nothing there knows when an event ends.
 
 #include <QString>
 #include <QStringList>
@@ -35,5 +38,10 @@ std::map<QString, QString> QtHeaderModules(const QString& qtHeaders);
 // src/ (other than the generated version.h) is a breach too, so that a path
 // the check cannot place does not pass unseen.
 QStringList Check(const Tree& tree);
+
+// One line per pair of units (a source file and its header: the same path
+// but for .cpp and .h) that include each other, "a and b include each
+// other", among the units under the given folders of src/.
+QStringList UnitsIncludingEachOther(const Tree& tree, const QStringList& folders);
 
 }  // namespace layering

@@ -74,6 +74,11 @@ class TestLayering : public QObject {
                                      << "files uses QtGui; it may use QtCore";
     QTest::newRow("Qt in convert") << "convert/resample.h" << QByteArray("#include <qstring.h>")
                                    << "convert uses QtCore; it may use no Qt";
+    QTest::newRow("timer in files") << "files/folder.cpp" << QByteArray("#include <QTimer>")
+                                    << "the event loop belongs in forms/ only, not in files";
+    QTest::newRow("application object in picture")
+        << "picture/load.cpp" << QByteArray("#include <QtGui/qguiapplication.h>")
+        << "the event loop belongs in forms/ only, not in picture";
     QTest::newRow("header the check cannot place")
         << "core/error.cpp" << QByteArray("#include \"platform/error.h\"") << "names no header under src/";
     QTest::newRow("Widgets linked outside forms")
@@ -101,6 +106,27 @@ class TestLayering : public QObject {
     QVERIFY2(breaches.size() == 1, qPrintable("\n" + breaches.join("\n")));
     QVERIFY2(breaches[0].startsWith(file + ":"), qPrintable(breaches[0]));
     QVERIFY2(breaches[0].contains(why), qPrintable(breaches[0]));
+  }
+
+  void noUnitsIncludeEachOther() {
+    // picture/ joins the list once its metafile player's parts no longer
+    // include the player back.
+    const QStringList folders = {"core", "files", "state", "convert", "forms", "help", "mainwin"};
+    const QStringList pairs = layering::UnitsIncludingEachOther(kTree, folders);
+    QVERIFY2(pairs.isEmpty(), qPrintable("\n" + pairs.join("\n")));
+  }
+
+  void unitsIncludingEachOtherAreCaught() {
+    QTemporaryDir copy;
+    QVERIFY(CopyTree(kTree.src, copy.path()));
+    // The header's include and the source's: both count for their unit.
+    QVERIFY(AppendLine(copy.path() + "/files/order.h", "#include \"files/pattern.h\""));
+    QVERIFY(AppendLine(copy.path() + "/files/pattern.cpp", "#include \"files/order.h\""));
+    QVERIFY(AppendLine(copy.path() + "/state/program_state.cpp", "#include \"../files/volumes.h\""));
+    QVERIFY(AppendLine(copy.path() + "/files/volumes.cpp", "#include \"state/program_state.h\""));
+    QCOMPARE(layering::UnitsIncludingEachOther({copy.path(), kTree.qtHeaders}, {"files", "state"}),
+             QStringList({"files/order and files/pattern include each other",
+                          "files/volumes and state/program_state include each other"}));
   }
 
   void folderOutsideTheLayersIsCaught() {

@@ -684,8 +684,6 @@ class TestLists : public QObject {
 
   // ---- folders that misbehave, in the real window ----------------------------
 
-  // Each row of the table on one line.
-  // clang-format off
   void misbehavingFolderReportedListsOnOneThatExists_data() {
     QTest::addColumn<QString>("action");
     QTest::addColumn<QString>("named");  // the folder the message names
@@ -705,7 +703,6 @@ class TestLists : public QObject {
         << "loop" << QString("spin/").repeated(41).chopped(1) << "循環"
         << QString("spin/").repeated(40).chopped(1);
   }
-  // clang-format on
 
   void misbehavingFolderReportedListsOnOneThatExists() {
     QFETCH(QString, action);
@@ -805,12 +802,9 @@ class TestLists : public QObject {
     QTest::addColumn<bool>("byUser");
     for (const bool user : {true, false}) {
       const char* by = user ? "picked by the user" : "set by the program";
-      QTest::addRow("not readable, %s", by) << "locked"
-                                            << "権限" << user;
-      QTest::addRow("unmounted, its folder left, %s", by) << "unmounted"
-                                                          << "ドライブが見つかりません" << user;
-      QTest::addRow("unmounted, its folder gone, %s", by) << "removed"
-                                                          << "ドライブが見つかりません" << user;
+      QTest::addRow("not readable, %s", by) << "locked" << "権限" << user;
+      QTest::addRow("unmounted, its folder left, %s", by) << "unmounted" << "ドライブが見つかりません" << user;
+      QTest::addRow("unmounted, its folder gone, %s", by) << "removed" << "ドライブが見つかりません" << user;
     }
   }
   // clang-format on

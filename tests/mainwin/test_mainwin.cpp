@@ -284,26 +284,16 @@ class TestMainWindow : public QObject {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("after");  // the text after Enter
     QTest::addColumn<bool>("accepted");  // the focus moved to the save button
-    QTest::newRow("4 characters") << "a.ic"
-                                  << ".ico" << false;
-    QTest::newRow("5 characters") << "a.ico"
-                                  << "a.ico" << true;
-    QTest::newRow("12 characters") << "abcdefgh.ico"
-                                   << "abcdefgh.ico" << true;
-    QTest::newRow("leading spaces") << "   a.ico"
-                                    << "   a.ico" << true;
-    QTest::newRow("upper-case .ICO") << ".ICO"
-                                     << ".ico" << false;
-    QTest::newRow("only .ico") << ".ico"
-                               << ".ico" << false;
-    QTest::newRow("empty") << ""
-                           << "" << false;
-    QTest::newRow("spaces only") << "    "
-                                 << "    " << false;
-    QTest::newRow("no extension") << "picture"
-                                  << "picture" << true;
-    QTest::newRow("Japanese") << "太陽の絵.ico"
-                              << "太陽の絵.ico" << true;
+    QTest::newRow("4 characters") << "a.ic" << ".ico" << false;
+    QTest::newRow("5 characters") << "a.ico" << "a.ico" << true;
+    QTest::newRow("12 characters") << "abcdefgh.ico" << "abcdefgh.ico" << true;
+    QTest::newRow("leading spaces") << "   a.ico" << "   a.ico" << true;
+    QTest::newRow("upper-case .ICO") << ".ICO" << ".ico" << false;
+    QTest::newRow("only .ico") << ".ico" << ".ico" << false;
+    QTest::newRow("empty") << "" << "" << false;
+    QTest::newRow("spaces only") << "    " << "    " << false;
+    QTest::newRow("no extension") << "picture" << "picture" << true;
+    QTest::newRow("Japanese") << "太陽の絵.ico" << "太陽の絵.ico" << true;
   }
   // clang-format on
   void enterChecksTheTrimmedLength() {
@@ -339,14 +329,10 @@ class TestMainWindow : public QObject {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("file");  // null: nothing is written
     QTest::addColumn<bool>("icon");
-    QTest::newRow("without Enter, short") << "x"
-                                          << "x" << false;
-    QTest::newRow("leading spaces kept") << "  a.ico"
-                                         << "  a.ico" << true;
-    QTest::newRow("upper-case .ICO is written") << ".ICO"
-                                                << ".ICO" << true;
-    QTest::newRow("no extension is a bitmap") << "picture"
-                                              << "picture" << false;
+    QTest::newRow("without Enter, short") << "x" << "x" << false;
+    QTest::newRow("leading spaces kept") << "  a.ico" << "  a.ico" << true;
+    QTest::newRow("upper-case .ICO is written") << ".ICO" << ".ICO" << true;
+    QTest::newRow("no extension is a bitmap") << "picture" << "picture" << false;
     QTest::newRow(".ico alone saves nothing") << ".ico" << QString() << false;
     QTest::newRow("spaces alone save nothing") << "   " << QString() << false;
     QTest::newRow("a dotted name refused") << ".." << QString() << false;

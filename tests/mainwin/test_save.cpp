@@ -151,8 +151,6 @@ class TestSave : public QObject {
     scratch.reset();
   }
 
-  // Each row of the table on one line.
-  // clang-format off
   void faultsReportTruthfullyAndLoseNothing_data() {
     QTest::addColumn<Fault>("fault");
     QTest::addColumn<QString>("name");
@@ -177,7 +175,6 @@ class TestSave : public QObject {
     QTest::newRow("volume root unreadable: saved") << Fault::VolumeRootUnreadable << "new.ico"
                                                    << "" << false;
   }
-  // clang-format on
   void faultsReportTruthfullyAndLoseNothing() {
     QFETCH(Fault, fault);
     QFETCH(QString, name);
@@ -266,12 +263,9 @@ class TestSave : public QObject {
     QTest::addColumn<QString>("target");  // what the link says
     QTest::addColumn<QString>("file");    // the file written, in the folder
     QTest::addColumn<bool>("exists");
-    QTest::newRow("to an existing file") << "old.ico"
-                                         << "old.ico" << true;
-    QTest::newRow("to a file not made yet") << "made.ico"
-                                            << "made.ico" << false;
-    QTest::newRow("through a chain, to another folder") << "../chain.ico"
-                                                        << "../elsewhere/real.ico" << true;
+    QTest::newRow("to an existing file") << "old.ico" << "old.ico" << true;
+    QTest::newRow("to a file not made yet") << "made.ico" << "made.ico" << false;
+    QTest::newRow("through a chain, to another folder") << "../chain.ico" << "../elsewhere/real.ico" << true;
   }
   // clang-format on
   void linkSavesIntoTheFileItPointsTo() {

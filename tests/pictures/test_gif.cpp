@@ -419,8 +419,6 @@ class TestGif : public QObject {
     CheckSameOnSecondPick(file, image.copy());
   }
 
-  // Each row of the table on one line.
-  // clang-format off
   void refused_data() {
     QTest::addColumn<QByteArray>("file");
     QTest::addColumn<QString>("cause");
@@ -443,7 +441,6 @@ class TestGif : public QObject {
                .Build()
         << "壊れ";
   }
-  // clang-format on
   void refused() {
     QFETCH(QByteArray, file);
     QFETCH(QString, cause);

@@ -22,6 +22,7 @@
 #include "core/error.h"
 #include "core/le.h"
 #include "forms/app.h"
+#include "forms/dispatch.h"
 #include "picture/load.h"
 #include "picture/picture.h"
 #include "picture/save.h"
@@ -282,16 +283,25 @@ class TestPictures : public QObject {
 
   void sameFileTwiceInOneEventIsDecodedOnce() {
     testing::WriteImage(dir.filePath("twice.bmp"), testing::Pattern(9, 9), "bmp");
-    const Picture a = LoadPicture(Path(dir, "twice.bmp"));
-    const Picture b = LoadPicture(Path(dir, "twice.bmp"));
+    const std::string path = Path(dir, "twice.bmp");
+    Picture a, b, c;
+    forms::Raise([&] {
+      a = LoadPicture(path);
+      b = LoadPicture(path);
+      // The second load took it over: a third reads the file again.
+      c = LoadPicture(path);
+    });
     QCOMPARE(a.Image().constBits(), b.Image().constBits());
-    // The second load took it over: a third reads the file again.
-    const Picture c = LoadPicture(Path(dir, "twice.bmp"));
     QVERIFY(c.Image().constBits() != a.Image().constBits());
-    // Once the event loop has run, the file is read afresh.
-    QCoreApplication::processEvents();
-    testing::WriteImage(dir.filePath("twice.bmp"), testing::Pattern(4, 4), "bmp");
-    QCOMPARE(LoadPicture(Path(dir, "twice.bmp")).Width(), 4);
+    // What the third kept went when its event ended: the same file, as it
+    // was, is read afresh.
+    const Picture d = LoadPicture(path);
+    QVERIFY(d.Image().constBits() != c.Image().constBits());
+    // And an event takes nothing kept from before it: that load, outside
+    // any event, kept its picture too.
+    Picture e;
+    forms::Raise([&] { e = LoadPicture(path); });
+    QVERIFY(e.Image().constBits() != d.Image().constBits());
   }
 
   void emptyPathOrFolderStringGivesEmptyPicture() {
@@ -386,14 +396,10 @@ class TestPictures : public QObject {
   void specialFilesAreRefusedUnopened_data() {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("cause");
-    QTest::newRow("named pipe") << "fifo"
-                                << "名前付きパイプ";
-    QTest::newRow("socket") << "socket"
-                            << "ソケット";
-    QTest::newRow("link to /dev/zero") << "/dev/zero"
-                                       << "装置ファイル";
-    QTest::newRow("link to /dev/urandom") << "/dev/urandom"
-                                          << "装置ファイル";
+    QTest::newRow("named pipe") << "fifo" << "名前付きパイプ";
+    QTest::newRow("socket") << "socket" << "ソケット";
+    QTest::newRow("link to /dev/zero") << "/dev/zero" << "装置ファイル";
+    QTest::newRow("link to /dev/urandom") << "/dev/urandom" << "装置ファイル";
   }
   // clang-format on
   void specialFilesAreRefusedUnopened() {

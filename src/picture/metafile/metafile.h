@@ -23,6 +23,7 @@ struct MalformedError : std::runtime_error {
 // else the first window extent the file sets at one pixel a unit, else the bounds
 // of what its records draw. Every pixel the records leave alone stays transparent.
 // Throws MalformedError; the picture is the only large allocation.
+// Text is drawn in the fonts of the QGuiApplication, which must exist.
 QImage Render(const QByteArray& data);
 
 }  // namespace picture::metafile

@@ -1,7 +1,5 @@
 #include "picture/metafile/player.h"
 
-#include <QCoreApplication>
-#include <QGuiApplication>
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -90,11 +88,7 @@ const Player::Entry* Player::Find(quint16 function) {
 }
 
 Player::Player(QImage& image, const Frame& frame, int objectCapacity)
-    : image_(image),
-      measuring_(image.isNull()),
-      placement_(frame.placement),
-      objects_(objectCapacity),
-      textAvailable_(qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr) {
+    : image_(image), measuring_(image.isNull()), placement_(frame.placement), objects_(objectCapacity) {
   state_.mapping = frame.mapping;
   if (measuring_) return;
   painter_.begin(&image_);

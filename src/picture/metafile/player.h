@@ -174,7 +174,6 @@ class Player {
   QRectF bounds_;
   bool clipDirty_ = false;
   TextDecoder text_;
-  bool textAvailable_;
 };
 
 }  // namespace picture::metafile::detail

@@ -186,8 +186,7 @@ QRectF Player::Cell(const TextRun& run) const {
 void Player::DrawText(int x, int y, const QByteArray& bytes, const std::vector<int>& dx, quint16 options,
                       const std::optional<QRect>& box) {
   if (box && (options & kEtoOpaque) && Reach(*box)) Painter().fillRect(*box, QColor(state_.bkColor));
-  if (bytes.isEmpty() || !textAvailable_ || !Charge(kStringCost + std::int64_t(bytes.size()) * kByteCost))
-    return;
+  if (bytes.isEmpty() || !Charge(kStringCost + std::int64_t(bytes.size()) * kByteCost)) return;
   const bool updateCp = state_.textAlign & kTaUpdateCp;
   const QPointF logical = updateCp ? state_.position : QPointF(x, y);
   const TextRun run = LayOut(bytes, dx);
