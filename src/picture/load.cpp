@@ -15,8 +15,8 @@
 #include "core/error.h"
 #include "core/le.h"
 #include "core/limits.h"
-#include "picture/bmp.h"
-#include "picture/gif.h"
+#include "picture/bmp/bmp.h"
+#include "picture/gif/gif.h"
 #include "picture/jpeg/jpeg.h"
 #include "picture/metafile/metafile.h"
 

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "picture/dib.h"
+#include "picture/bmp/dib.h"
 #include "picture/metafile/records.h"
 
 namespace picture::metafile::detail {

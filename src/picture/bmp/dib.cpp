@@ -1,4 +1,4 @@
-#include "picture/dib.h"
+#include "picture/bmp/dib.h"
 
 #include <algorithm>
 #include <bit>
