@@ -56,7 +56,7 @@ std::optional<RecordDib> BitmapOf(quint16 function, const Params& p);
 // Decodes the bits as a bitmap file's are, but opaque: raster operations know
 // no alpha. Rows past the end of the data, pixels a run-length bitmap skips and
 // pixels of a run-length bitmap that ends early stay transparent; a colour index
-// past the table is black. The caller has checked Pixels(). Throws MalformedError
+// past the table is black. The caller has checked Pixels(). Throws DecodeError
 // when memory is short.
 Dib DecodeDib(const DibLayout& layout, const uchar* data, qsizetype size);
 

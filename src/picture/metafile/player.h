@@ -47,7 +47,7 @@ class Player {
   Player& operator=(const Player&) = delete;
 
   // Plays one record. False when the work budget is spent and playing should stop.
-  // Throws MalformedError for a damaged record or one that asks for too much.
+  // Throws DecodeError for a damaged record or one that asks for too much.
   bool Play(quint16 function, const Params& p);
 
   // The pixels the records played so far draw on (when measuring), rounded outwards.

@@ -13,14 +13,16 @@
 
 namespace picture::metafile::detail {
 
-inline constexpr char kNotMetafile[] = "メタファイルではありません";
-inline constexpr char kBrokenHeader[] = "メタファイルのヘッダーが壊れています";
-inline constexpr char kBrokenRecord[] = "メタファイルの記録が壊れています";
-inline constexpr char kBadSize[] = "メタファイルの大きさが正しくありません";
-inline constexpr char kNoSize[] = "メタファイルの大きさがわかりません（何も描かれていません）";
-inline constexpr char kTooLarge[] = "メタファイルの絵が大きすぎます";
+inline constexpr char kNotMetafile[] = "メタファイルではありません。";
+inline constexpr char kBrokenHeader[] = "メタファイルのヘッダーが壊れています。";
+inline constexpr char kBrokenRecord[] = "メタファイルの記録が壊れています。";
+inline constexpr char kBadSize[] = "メタファイルの大きさが正しくありません。";
+inline constexpr char kNoSize[] = "メタファイルの大きさがわかりません（何も描かれていません）。";
+// What a metafile asks for is more than a picture of its size may cost: a
+// side or a bitmap past its bound, or a clipping of too many pieces.
+inline constexpr char kTooLarge[] = "メタファイルの絵が大きすぎます。";
 
-[[noreturn]] inline void Fail(const char* cause) { throw MalformedError(cause); }
+[[noreturn]] inline void Fail(const char* cause) { throw DecodeError(cause); }
 
 // The file's little-endian numbers, read as everywhere else in the program.
 inline quint16 ReadU16(const uchar* p) { return core::Le16(p); }
