@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "core/le.h"
+#include "picture/colour.h"
 #include "picture/metafile/metafile.h"
 
 namespace picture::metafile::detail {
@@ -94,10 +95,7 @@ class Params {
   qint16 I16(qsizetype i) const { return qint16(U16(i)); }
   quint32 U32(qsizetype i) const { return U16(i) | quint32(U16(i + 1)) << 16; }
   // A COLORREF: red in the low byte.
-  QRgb Color(qsizetype i) const {
-    const quint32 c = U32(i);
-    return qRgb(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
-  }
+  QRgb Color(qsizetype i) const { return ToRgb(U32(i)); }
   const uchar* Bytes(qsizetype word, qsizetype count) const {
     Need(word + (count + 1) / 2);
     return p_ + 2 * word;
