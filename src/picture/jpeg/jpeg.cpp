@@ -229,8 +229,8 @@ int ExifOrientation(const jpeg_saved_marker_ptr markers) {
 
 // Not traced for the fuzzers: the loops over every pixel branch on nothing in
 // the file, so a fuzzer learns nothing from their comparisons, and tracing
-// each one (with the undefined-behaviour checks of every pointer step) made
-// a 16,384-pixel square take longer than a fuzzer's time limit.
+// each one (with the undefined-behaviour checks of every pointer step) would
+// make a 16,384-pixel square take longer than a fuzzer's time limit.
 #if defined(__clang__)
 #define TARVEL_NOT_TRACED __attribute__((no_sanitize("coverage")))
 #else

@@ -83,7 +83,7 @@ enum Function : quint16 {
 };
 
 // One record's parameters: the words after its size and function. Every read
-// past the record's end throws kBrokenRecord.
+// past the record's end throws DecodeError (kBrokenRecord).
 class Params {
  public:
   Params(const uchar* p, qsizetype words) : p_(p), words_(words) {}
@@ -121,12 +121,13 @@ bool StandardHeaderAt(const QByteArray& data, qsizetype at);
 bool PlaceableKey(const QByteArray& data);
 
 // Reads the placeable header (when there is one) and the standard header.
-// Throws kNotMetafile or kBrokenHeader.
+// Throws DecodeError (kNotMetafile or kBrokenHeader).
 Header ReadHeader(const QByteArray& data);
 
 // Walks the records from `at`, calling `visit(function, params)` for each up to
 // the end-of-file record, the end of the data, or a visit that gives false.
-// Throws kBrokenRecord for a record whose size does not fit.
+// Throws DecodeError (kBrokenRecord) for a record whose size does not fit, and
+// whatever `visit` throws.
 template <typename Visit>
 void WalkRecords(const QByteArray& data, qsizetype at, Visit&& visit) {
   const auto* base = reinterpret_cast<const uchar*>(data.constData());
