@@ -7,7 +7,7 @@
 #include <cstdio>
 
 #include "fuzz/support.h"
-#include "picture/bmp.h"
+#include "picture/bmp/bmp.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   return fuzz::DecodeAsFile<picture::DecodeError>(

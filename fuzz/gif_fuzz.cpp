@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "fuzz/support.h"
-#include "picture/gif.h"
+#include "picture/gif/gif.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   return fuzz::DecodeAsFile<picture::DecodeError>(data, size, picture::gif::Decode);

@@ -1,4 +1,4 @@
-// Feeds arbitrary bytes to the metafile renderer: it must throw MalformedError or
+// Feeds arbitrary bytes to the metafile renderer: it must throw DecodeError or
 // give a picture, never crash, hang or leak.
 
 #include <QByteArray>
@@ -36,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QImage image =
         picture::metafile::Render(picture::metafile::Recognise(bytes) ? bytes : Framed(bytes));
     (void)image;
-  } catch (const picture::metafile::MalformedError&) {
+  } catch (const picture::DecodeError&) {
   }
   return 0;
 }

@@ -88,7 +88,7 @@ int RunOne(int index) {
   std::string outcome = "drawn";
   try {
     decoded = picture::metafile::Render(file).sizeInBytes();
-  } catch (const picture::metafile::MalformedError& e) {
+  } catch (const picture::DecodeError& e) {
     outcome = std::string("refused: ") + e.what();
   }
   std::printf("%lld %ld %s\n", decoded, StatusKiB("VmHWM:") - before, outcome.c_str());

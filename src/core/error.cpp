@@ -55,7 +55,7 @@ constexpr CauseRow kCauses[] = {
      "開いているファイルが多すぎます。"},
     {ENFILE, "開いているファイルが多すぎます。", "開いているファイルが多すぎます。",
      "開いているファイルが多すぎます。"},
-    {ENOMEM, "メモリが足りません。", "メモリが足りません。", "メモリが足りません。"},
+    {ENOMEM, kMemoryShort, kMemoryShort, kMemoryShort},
     {ESTALE, "ネットワーク上のフォルダーとの接続が切れています。",
      "ネットワーク上のフォルダーとの接続が切れています。",
      "ネットワーク上のフォルダーとの接続が切れています。"},
@@ -98,11 +98,6 @@ void Fail(const char* operation, const std::string& path, const std::string& cau
 
 void FailErrno(const char* operation, const std::string& path, int error, Doing doing) {
   Fail(operation, path, Cause(error, doing));
-}
-
-void FailTooLarge(const char* operation, const std::string& path, long long width, long long height) {
-  Fail(operation, path,
-       "画像が大きすぎます（" + std::to_string(width) + " × " + std::to_string(height) + " ピクセル）。");
 }
 
 }  // namespace core

@@ -25,6 +25,9 @@ class Error : public std::runtime_error {
   std::string cause_;
 };
 
+// The cause for memory that runs short, wherever it does.
+inline constexpr char kMemoryShort[] = "メモリが足りません。";
+
 // Thrown when the user declines to go on (No to a question): it leaves the
 // handler as an error does, but nothing is reported.
 struct Cancelled {};
@@ -44,9 +47,5 @@ std::string DisplayName(const std::string& path);
 [[noreturn]] void Fail(const char* operation, const std::string& path, const std::string& cause);
 // Throws Error(operation, DisplayName(path), Cause(error, doing)).
 [[noreturn]] void FailErrno(const char* operation, const std::string& path, int error, Doing doing);
-// Throws the error for a picture of width × height pixels past the decoding
-// limit.
-[[noreturn]] void FailTooLarge(const char* operation, const std::string& path, long long width,
-                               long long height);
 
 }  // namespace core

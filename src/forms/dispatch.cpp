@@ -75,7 +75,7 @@ void Raise(const std::function<void()>& handler) {
     Reporter()(error);
   } catch (const Cancelled&) {
   } catch (const std::bad_alloc&) {
-    Reporter()(Error("処理", "", "メモリが足りません。"));
+    Reporter()(Error("処理", "", core::kMemoryShort));
   }
 }
 

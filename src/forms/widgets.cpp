@@ -7,9 +7,11 @@
 #include <QPainter>
 #include <QWidget>
 
+#include "picture/colour.h"
+
 namespace forms::detail {
 
-QColor ToQColor(Colour colour) { return QColor(colour & 0xFF, colour >> 8 & 0xFF, colour >> 16 & 0xFF); }
+QColor ToQColor(Colour colour) { return QColor(picture::ToRgb(colour)); }
 
 namespace {
 

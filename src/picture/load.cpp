@@ -9,19 +9,16 @@
 #include <cstring>
 
 #include "core/error.h"
-#include "core/le.h"
 #include "core/limits.h"
 #include "core/openfile.h"
-#include "picture/bmp.h"
-#include "picture/gif.h"
+#include "picture/bmp/bmp.h"
+#include "picture/decode.h"
+#include "picture/gif/gif.h"
 #include "picture/jpeg/jpeg.h"
 #include "picture/metafile/metafile.h"
 
 namespace picture {
 
-using core::DisplayName;
-using core::Error;
-using core::FitsDecodeLimit;
 using core::kMaxFileBytes;
 
 namespace {
@@ -78,6 +75,33 @@ struct FileCloser {
   ~FileCloser() { std::fclose(file); }
 };
 
+// Metafiles are read whole (they are small), and no further than the size
+// the file had when it was opened.
+QByteArray ReadWhole(std::FILE* stream, const struct stat& st, const std::string& path) {
+  QFile file;
+  if (!file.open(stream, QIODevice::ReadOnly)) core::Fail(kLoading, path, "ファイルを開けません。");
+  QByteArray data = file.read(qint64(st.st_size) + 1);
+  if (data.size() != st.st_size) core::Fail(kLoading, path, "ファイルを最後まで読めません。");
+  return data;
+}
+
+// The picture in `stream`, decoded by the reader of its format alone.
+QImage DecodeAs(Format format, std::FILE* stream, const struct stat& st, const std::string& path) {
+  switch (format) {
+    case Format::Bitmap:
+      return bmp::Decode(stream, st.st_size);
+    case Format::Gif:
+      return gif::Decode(stream);
+    case Format::Jpeg:
+      return jpeg::Decode(stream);
+    case Format::Metafile:
+      return metafile::Render(ReadWhole(stream, st, path));
+    case Format::Unknown:
+      break;
+  }
+  core::Fail(kLoading, path, "Windows ビットマップ、メタファイル、GIF、JPEG のどの形式でもありません。");
+}
+
 QImage Decode(int fd, const struct stat& st, const std::string& path) {
   std::FILE* stream = ::fdopen(fd, "rb");
   if (!stream) {
@@ -90,36 +114,10 @@ QImage Decode(int fd, const struct stat& st, const std::string& path) {
   const std::size_t got = std::fread(headBytes, 1, sizeof headBytes, stream);
   const QByteArray head(headBytes, qsizetype(got));
   std::rewind(stream);
-  const Format format = Recognise(head);
-  if (format == Format::Unknown)
-    throw Error(kLoading, DisplayName(path),
-                "Windows ビットマップ、メタファイル、GIF、JPEG のどの形式でもありません。");
   try {
-    switch (format) {
-      case Format::Jpeg:
-        return jpeg::Decode(stream);
-      case Format::Bitmap:
-        return bmp::Decode(stream, st.st_size);
-      case Format::Gif:
-        return gif::Decode(stream);
-      default:
-        break;
-    }
-  } catch (const jpeg::DecodeError& e) {
-    core::Fail(kLoading, path, e.what());
+    return DecodeAs(Recognise(head), stream, st, path);
   } catch (const DecodeError& e) {
     core::Fail(kLoading, path, e.what());
-  }
-  // Metafiles are read whole (they are small).
-  QFile file;
-  if (!file.open(stream, QIODevice::ReadOnly)) core::Fail(kLoading, path, "ファイルを開けません。");
-  // Read no further than the size the file had when it was opened.
-  const QByteArray data = file.read(qint64(st.st_size) + 1);
-  if (data.size() != st.st_size) core::Fail(kLoading, path, "ファイルを最後まで読めません。");
-  try {
-    return metafile::Render(data);
-  } catch (const metafile::MalformedError& e) {
-    throw Error(kLoading, DisplayName(path), e.what());
   }
 }
 

@@ -1,5 +1,5 @@
-// Writing pictures: the bitmap and icon encodings and the safe replacement
-// of the target file.
+// Saving a picture: the checks on its target, and the safe replacement of
+// the target file by the encoded picture.
 #include "picture/save.h"
 
 #include <fcntl.h>

@@ -6,14 +6,6 @@
 
 namespace picture {
 
-namespace {
-
-QRgb ToRgb(Colour colour) { return qRgb(colour & 0xFF, colour >> 8 & 0xFF, colour >> 16 & 0xFF); }
-
-Colour FromRgb(QRgb rgb) { return Colour(qRed(rgb) | qGreen(rgb) << 8 | qBlue(rgb) << 16); }
-
-}  // namespace
-
 // A cleared area is kept as its size and colour alone until something reads
 // its pixels or draws on it: a box that sized itself to a 24-megapixel photo
 // and is then cleared holds no 96 MB of background, and clearing it costs

@@ -1,15 +1,11 @@
 #pragma once
 
-#include <cstdint>
 #include <memory>
 
+#include "picture/colour.h"
 #include "picture/picture.h"
 
 namespace picture {
-
-// A colour as the forms store it: red in the low byte, then green, then blue
-// (0x00BBGGRR). -1 stands for a position outside a picture.
-using Colour = std::int32_t;
 
 // The persistent image of a picture box: a drawable area of whole pixels
 // with a background colour, and the pixel rules every box follows.

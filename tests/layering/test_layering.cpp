@@ -109,9 +109,7 @@ class TestLayering : public QObject {
   }
 
   void noUnitsIncludeEachOther() {
-    // picture/ joins the list once its metafile player's parts no longer
-    // include the player back.
-    const QStringList folders = {"core", "files", "state", "convert", "forms", "help", "mainwin"};
+    const QStringList folders = {"core", "files", "picture", "state", "convert", "forms", "help", "mainwin"};
     const QStringList pairs = layering::UnitsIncludingEachOther(kTree, folders);
     QVERIFY2(pairs.isEmpty(), qPrintable("\n" + pairs.join("\n")));
   }

@@ -8,7 +8,7 @@
 #include "picture/metafile/metafile.h"
 #include "wmf_writer.h"
 
-using picture::metafile::MalformedError;
+using picture::DecodeError;
 using picture::metafile::Recognise;
 using picture::metafile::Render;
 using test::WmfWriter;
@@ -99,8 +99,8 @@ QFont PlainFont(int pixels) {
 QImage RenderOrFail(const QByteArray& data) {
   try {
     return Render(data);
-  } catch (const MalformedError& e) {
-    qWarning("unexpected MalformedError: %s", e.what());
+  } catch (const DecodeError& e) {
+    qWarning("unexpected DecodeError: %s", e.what());
     return {};
   }
 }
@@ -162,11 +162,11 @@ class TestMetafile : public QObject {
   void refusesMalformed_data() {
     QTest::addColumn<QByteArray>("file");
     QTest::addColumn<QString>("cause");
-    const QString notMetafile = QStringLiteral("メタファイルではありません");
-    const QString header = QStringLiteral("メタファイルのヘッダーが壊れています");
-    const QString record = QStringLiteral("メタファイルの記録が壊れています");
-    const QString badSize = QStringLiteral("メタファイルの大きさが正しくありません");
-    const QString tooLarge = QStringLiteral("メタファイルの絵が大きすぎます");
+    const QString notMetafile = QStringLiteral("メタファイルではありません。");
+    const QString header = QStringLiteral("メタファイルのヘッダーが壊れています。");
+    const QString record = QStringLiteral("メタファイルの記録が壊れています。");
+    const QString badSize = QStringLiteral("メタファイルの大きさが正しくありません。");
+    const QString tooLarge = QStringLiteral("メタファイルの絵が大きすぎます。");
     const QByteArray good = Canvas().Rectangle(0, 0, 10, 10).Bytes(false);
 
     QTest::newRow("empty") << QByteArray() << notMetafile;
@@ -193,7 +193,8 @@ class TestMetafile : public QObject {
     QTest::newRow("huge box") << WmfWriter().Placeable(-32768, 0, 32767, 100, 96).Bytes() << tooLarge;
     QTest::newRow("huge window") << WmfWriter().WindowExt(20000, 10).Bytes() << tooLarge;
     QTest::newRow("zero window") << WmfWriter().WindowExt(0, 10).Bytes() << badSize;
-    const QString drawsNothing = QStringLiteral("メタファイルの大きさがわかりません（何も描かれていません）");
+    const QString drawsNothing =
+        QStringLiteral("メタファイルの大きさがわかりません（何も描かれていません）。");
     QTest::newRow("no window extent, draws nothing")
         << WmfWriter().WindowOrg(0, 0).Pen(kSolid, 0, kRed).Select(0).MoveTo(5, 5).Bytes() << drawsNothing;
     QTest::newRow("no window extent, drawing clipped away")
@@ -224,8 +225,8 @@ class TestMetafile : public QObject {
     QFETCH(QString, cause);
     try {
       Render(file);
-      QFAIL("no MalformedError");
-    } catch (const MalformedError& e) {
+      QFAIL("no DecodeError");
+    } catch (const DecodeError& e) {
       QCOMPARE(QString::fromUtf8(e.what()), cause);
     }
   }

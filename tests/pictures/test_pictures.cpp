@@ -339,6 +339,8 @@ class TestPictures : public QObject {
     QTest::newRow("truncated gif header") << "cut.gif" << gif.left(11) << "切れて";
     QTest::newRow("truncated jpeg") << "cut.jpg" << jpg.left(jpg.size() / 2) << "";
     QTest::newRow("huge bitmap header") << "huge.bmp" << huge << "大きすぎ";
+    QTest::newRow("metafile cut in its header")
+        << "cut.wmf" << QByteArray("\xD7\xCD\xC6\x9A\x00\x00", 6) << "メタファイルのヘッダーが壊れています";
     // Kinds of JPEG that are not read are named, not called broken.
     const qsizetype sof = jpg.indexOf("\xFF\xC0");
     QVERIFY(sof > 0);
@@ -365,6 +367,7 @@ class TestPictures : public QObject {
       QCOMPARE(QString::fromStdString(e.Operation()), QStringLiteral("画像の読み込み"));
       QVERIFY(QString::fromStdString(e.File()).endsWith(name));
       QVERIFY2(QString::fromStdString(e.Cause()).contains(cause), e.Cause().c_str());
+      QVERIFY2(e.Cause().ends_with("。"), e.Cause().c_str());
       QVERIFY(QString::fromStdString(e.Message()).contains(name));
     }
   }

@@ -46,7 +46,7 @@ void Unmap(void* info) {
 }
 
 // A 32-bit image of width × height, or a null image when memory is short.
-QImage NewImage(int width, int height) {
+QImage AllocateImage(int width, int height) {
   const std::size_t bytes = std::size_t(width) * std::size_t(height) * 4;
   if (bytes < kOwnMappingFrom) return QImage(width, height, QImage::Format_RGB32);
   const std::size_t length = (bytes + kHugePage - 1) / kHugePage * kHugePage;
@@ -62,10 +62,7 @@ QImage NewImage(int width, int height) {
   ::madvise(start, length, MADV_HUGEPAGE);
   auto* mapping = new Mapping{start, length};
   QImage image(start, width, height, qsizetype(width) * 4, QImage::Format_RGB32, Unmap, mapping);
-  if (image.isNull()) {
-    Unmap(mapping);
-    return image;
-  }
+  if (image.isNull()) Unmap(mapping);
   return image;
 }
 
@@ -80,9 +77,6 @@ struct ErrorManager {
   std::jmp_buf jump;
   char message[JMSG_LENGTH_MAX];
   bool truncated = false;
-  // Kept here rather than in a local: a long jump may leave locals changed
-  // since setjmp indeterminate, while this struct is only reached by pointer.
-  QImage image;
 };
 
 [[noreturn]] void OnError(j_common_ptr info) {
@@ -235,8 +229,8 @@ int ExifOrientation(const jpeg_saved_marker_ptr markers) {
 
 // Not traced for the fuzzers: the loops over every pixel branch on nothing in
 // the file, so a fuzzer learns nothing from their comparisons, and tracing
-// each one (with the undefined-behaviour checks of every pointer step) made
-// a 16,384-pixel square take longer than a fuzzer's time limit.
+// each one (with the undefined-behaviour checks of every pointer step) would
+// make a 16,384-pixel square take longer than a fuzzer's time limit.
 #if defined(__clang__)
 #define TARVEL_NOT_TRACED __attribute__((no_sanitize("coverage")))
 #else
@@ -303,9 +297,9 @@ TARVEL_NOT_TRACED void PlaceBand(QImage& upright, const std::uint8_t* band, qsiz
   //
   // Done four columns at a time, in blocks of 4 × 4 pixels: four stored
   // rows give four runs of four pixels, one to each of four upright rows, so
-  // each upright row is written 16 bytes at a time from left to right. A walk
-  // of one pixel at a time, four bytes to each upright row in turn, took most
-  // of the time of decoding a 16,384-pixel square.
+  // each upright row is written 16 bytes at a time from left to right. One
+  // pixel at a time would write four bytes to another upright row, and so to
+  // another cache line, for every pixel of the picture.
   const bool columnFollowsRow = orientation == 5 || orientation == 8;
   const bool rowFollowsColumn = orientation <= 6;
   std::uint32_t* const firstRow = uprightRow(rowFollowsColumn ? 0 : width - 1);
@@ -345,107 +339,125 @@ TARVEL_NOT_TRACED void PlaceBand(QImage& upright, const std::uint8_t* band, qsiz
   }
 }
 
+// The decompressor and what its callbacks report, destroyed whichever way
+// decoding ends: by returning, by a DecodeError, or by the library's long
+// jump back into Decode, which is then turned into a DecodeError. Nothing
+// between that jump and its setjmp has a destructor to run: the frames the
+// jump leaves are the library's and the reading functions below, whose
+// locals are all plain.
+struct Decompressor {
+  jpeg_decompress_struct info{};  // zeroed, so that destroying it before it is created does nothing
+  ErrorManager errors;
+  // The picture, kept here rather than in a local of Decode: a long jump may
+  // leave the locals changed since setjmp indeterminate, while this struct
+  // lives where the library's pointers to it reach.
+  QImage image;
+
+  Decompressor() {
+    info.err = jpeg_std_error(&errors.base);
+    errors.base.error_exit = OnError;
+    errors.base.emit_message = OnMessage;
+  }
+  ~Decompressor() { jpeg_destroy_decompress(&info); }
+  Decompressor(const Decompressor&) = delete;
+  Decompressor& operator=(const Decompressor&) = delete;
+
+  // A file that ends early is refused as soon as the decoder reaches its
+  // end, before it makes up the rest of the picture.
+  void StopIfCut() const {
+    if (errors.truncated) throw DecodeError(kCut);
+  }
+};
+
+// Refuses a picture past the limit before anything picture-sized is
+// allocated. A file of several scans (progressive ones among them) is read
+// whole into its coefficients, two bytes a sample, before the first row
+// comes out: those and the picture together must fit within the limit, and
+// the library is held to what was counted.
+void CheckSize(jpeg_decompress_struct& info) {
+  if (!FitsDecodeLimit(info.image_width, info.image_height))
+    throw DecodeError(TooLarge(info.image_width, info.image_height));
+  if (!jpeg_has_multiple_scans(&info)) return;
+  const std::int64_t pixelBytes = std::int64_t(info.image_width) * info.image_height * 4;
+  std::int64_t coefficients = 0;
+  for (int c = 0; c < info.num_components; ++c) {
+    const jpeg_component_info& component = info.comp_info[c];
+    const std::int64_t across = RoundUp(component.width_in_blocks, component.h_samp_factor);
+    const std::int64_t down = RoundUp(component.height_in_blocks, component.v_samp_factor);
+    coefficients += across * down * DCTSIZE2 * std::int64_t(sizeof(JCOEF));
+  }
+  if (pixelBytes + coefficients > kMaxDecodedBytes)
+    throw DecodeError(TooLarge(info.image_width, info.image_height,
+                               "プログレッシブ形式などの JPEG は、展開に画像の倍近いメモリが要ります"));
+  // The library keeps its picture-sized buffers within what was counted
+  // (and a little for its small ones), and fails rather than take more.
+  info.mem->max_memory_to_use = long(coefficients + (std::int64_t{32} << 20));
+}
+
+// Reads the rows of an upright picture straight into its place.
+void ReadRows(Decompressor& d, bool cmyk) {
+  jpeg_decompress_struct& info = d.info;
+  while (info.output_scanline < info.output_height) {
+    JSAMPROW row = d.image.scanLine(int(info.output_scanline));
+    jpeg_read_scanlines(&info, &row, 1);
+    d.StopIfCut();
+    if (cmyk) FromInvertedCmyk(row, int(info.output_width));
+  }
+}
+
+// Reads the rows in bands and puts each band into its place in the upright
+// picture. The band lives in the library's pool, which goes with the
+// decoder whichever way this ends.
+void ReadBands(Decompressor& d, int orientation, bool cmyk) {
+  jpeg_decompress_struct& info = d.info;
+  const int width = int(info.output_width), height = int(info.output_height);
+  const qsizetype stride = qsizetype(width) * 4;
+  const int bandRows = int(std::clamp<qsizetype>(kBandBytes / stride, 1, kBandRows));
+  auto* band = static_cast<std::uint8_t*>((*info.mem->alloc_large)(
+      reinterpret_cast<j_common_ptr>(&info), JPOOL_IMAGE, std::size_t(stride) * bandRows));
+  while (info.output_scanline < info.output_height) {
+    const int y0 = int(info.output_scanline);
+    const int rows = std::min(bandRows, height - y0);
+    while (int(info.output_scanline) < y0 + rows) {
+      JSAMPROW row = band + (qsizetype(info.output_scanline) - y0) * stride;
+      jpeg_read_scanlines(&info, &row, 1);
+      d.StopIfCut();
+    }
+    if (cmyk) FromInvertedCmyk(band, qsizetype(rows) * width);
+    PlaceBand(d.image, band, stride, rows, y0, width, height, orientation);
+  }
+}
+
 }  // namespace
 
 QImage Decode(std::FILE* file) {
-  jpeg_decompress_struct info;
-  ErrorManager errors;
-  info.err = jpeg_std_error(&errors.base);
-  errors.base.error_exit = OnError;
-  errors.base.emit_message = OnMessage;
-  if (setjmp(errors.jump)) {
-    jpeg_destroy_decompress(&info);
-    throw DecodeError(CauseOf(errors));
-  }
+  Decompressor d;
+  jpeg_decompress_struct& info = d.info;
+  if (setjmp(d.errors.jump)) throw DecodeError(CauseOf(d.errors));
   jpeg_create_decompress(&info);
   ReadFrom(&info, file);
   jpeg_save_markers(&info, JPEG_APP0 + 1, 0xFFFF);
   jpeg_read_header(&info, TRUE);
-  if (!FitsDecodeLimit(info.image_width, info.image_height)) {
-    const std::string size = std::to_string(info.image_width) + " × " + std::to_string(info.image_height);
-    jpeg_destroy_decompress(&info);
-    throw DecodeError("画像が大きすぎます（" + size + " ピクセル）。");
-  }
-  // A file of several scans (progressive ones among them) is read whole
-  // into its coefficients, two bytes a sample, before the first row comes
-  // out: those and the picture together must fit within the limit.
-  const std::int64_t pixelBytes = std::int64_t(info.image_width) * info.image_height * 4;
-  if (jpeg_has_multiple_scans(&info)) {
-    std::int64_t coefficients = 0;
-    for (int c = 0; c < info.num_components; ++c) {
-      const jpeg_component_info& component = info.comp_info[c];
-      const std::int64_t across = RoundUp(component.width_in_blocks, component.h_samp_factor);
-      const std::int64_t down = RoundUp(component.height_in_blocks, component.v_samp_factor);
-      coefficients += across * down * DCTSIZE2 * std::int64_t(sizeof(JCOEF));
-    }
-    if (pixelBytes + coefficients > kMaxDecodedBytes) {
-      const std::string size = std::to_string(info.image_width) + " × " + std::to_string(info.image_height);
-      jpeg_destroy_decompress(&info);
-      throw DecodeError(
-          "画像が大きすぎます（" + size +
-          " ピクセル。プログレッシブ形式などの JPEG は、展開に画像の倍近いメモリが要ります）。");
-    }
-    // The library keeps its picture-sized buffers within what was counted
-    // (and a little for its small ones), and fails rather than take more.
-    info.mem->max_memory_to_use = long(coefficients + (std::int64_t{32} << 20));
-  }
+  CheckSize(info);
   const int orientation = ExifOrientation(info.marker_list);
   info.out_color_space = JCS_EXT_BGRX;
   if (info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK) info.out_color_space = JCS_CMYK;
   jpeg_start_decompress(&info);
   // A file of several scans has been read to its end by now: a cut one is
   // refused before the picture is allocated.
-  if (errors.truncated) {
-    jpeg_destroy_decompress(&info);
-    throw DecodeError(kCut);
-  }
+  d.StopIfCut();
   const int width = int(info.output_width), height = int(info.output_height);
   const bool quarterTurn = orientation >= 5;
-  errors.image = NewImage(quarterTurn ? height : width, quarterTurn ? width : height);
-  QImage& image = errors.image;
-  if (image.isNull()) {
-    jpeg_destroy_decompress(&info);
-    throw DecodeError("メモリが足りません。");
-  }
+  d.image = AllocateImage(quarterTurn ? height : width, quarterTurn ? width : height);
+  if (d.image.isNull()) throw DecodeError(core::kMemoryShort);
   const bool cmyk = info.out_color_space == JCS_CMYK;
-  // A file that ends early is refused as soon as the decoder reaches its
-  // end, before it makes up the rest of the picture.
-  auto stopIfCut = [&] {
-    if (!errors.truncated) return;
-    jpeg_destroy_decompress(&info);
-    throw DecodeError(kCut);
-  };
-  if (orientation == 1) {
-    while (info.output_scanline < info.output_height) {
-      JSAMPROW row = image.scanLine(int(info.output_scanline));
-      jpeg_read_scanlines(&info, &row, 1);
-      stopIfCut();
-      if (cmyk) FromInvertedCmyk(row, width);
-    }
-  } else {
-    // The band lives in the library's pool, which goes with the decoder
-    // whichever way this ends.
-    const qsizetype stride = qsizetype(width) * 4;
-    const int bandRows = int(std::clamp<qsizetype>(kBandBytes / stride, 1, kBandRows));
-    auto* band = static_cast<std::uint8_t*>((*info.mem->alloc_large)(
-        reinterpret_cast<j_common_ptr>(&info), JPOOL_IMAGE, std::size_t(stride) * bandRows));
-    while (info.output_scanline < info.output_height) {
-      const int y0 = int(info.output_scanline);
-      const int rows = std::min(bandRows, height - y0);
-      while (int(info.output_scanline) < y0 + rows) {
-        JSAMPROW row = band + (qsizetype(info.output_scanline) - y0) * stride;
-        jpeg_read_scanlines(&info, &row, 1);
-        stopIfCut();
-      }
-      if (cmyk) FromInvertedCmyk(band, qsizetype(rows) * width);
-      PlaceBand(image, band, stride, rows, y0, width, height, orientation);
-    }
-  }
-  const bool truncated = errors.truncated;
+  if (orientation == 1)
+    ReadRows(d, cmyk);
+  else
+    ReadBands(d, orientation, cmyk);
   jpeg_finish_decompress(&info);
-  jpeg_destroy_decompress(&info);
-  if (truncated || errors.truncated) throw DecodeError(kCut);
-  return std::move(errors.image);
+  d.StopIfCut();
+  return std::move(d.image);
 }
 
 }  // namespace picture::jpeg

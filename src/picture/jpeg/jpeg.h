@@ -1,17 +1,11 @@
 #pragma once
 
 #include <QImage>
-#include <QSize>
 #include <cstdio>
-#include <stdexcept>
-#include <string>
+
+#include "picture/decode.h"
 
 namespace picture::jpeg {
-
-// Thrown for a JPEG that cannot be decoded; what() is a Japanese cause.
-struct DecodeError : std::runtime_error {
-  using std::runtime_error::runtime_error;
-};
 
 // Decodes a whole JPEG file, already open and positioned at its start, into
 // a 32-bit image turned upright by the file's EXIF orientation. The size in
@@ -20,7 +14,10 @@ struct DecodeError : std::runtime_error {
 // them), is the picture together with the coefficients it is read into
 // first. A file that ends before its last scan (or whose Huffman-coded data
 // stops short of its picture) is an error, not a picture with a grey
-// bottom; it is refused as soon as the decoder reaches its end.
+// bottom; it is refused as soon as the decoder reaches its end. Throws
+// DecodeError for such a file, a broken one, a kind of JPEG not read (12-bit,
+// lossless, hierarchical, an unknown colour form), one past the limit, and
+// when memory is short.
 QImage Decode(std::FILE* file);
 
 }  // namespace picture::jpeg

@@ -79,11 +79,7 @@ Dib DecodeDib(const DibLayout& l, const uchar* data, qsizetype size) {
   in.Seek(l.bitsAt);
   Dib result;
   result.bottomUp = !info.topDown;
-  try {
-    result.image = dib::DecodeBits(in, info, Palette(l, data), dib::CutRows::Keep);
-  } catch (const DecodeError& e) {
-    Fail(e.what());  // memory ran short: the metafile's own error names the file
-  }
+  result.image = dib::DecodeBits(in, info, Palette(l, data), dib::CutRows::Keep);
   // Every decoded pixel is opaque, so the bits read the same in either format.
   result.image.reinterpretAsFormat(QImage::Format_ARGB32);
   return result;

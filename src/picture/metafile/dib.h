@@ -1,14 +1,17 @@
 #pragma once
 
-// Device-independent bitmaps as metafile records carry them: a header, a colour
-// table and the bits, without the file header of a bitmap file.
+// Device-independent bitmaps as metafile records carry them (a header, a
+// colour table and the bits, without the file header of a bitmap file), read
+// by the one DIB decoder. What is the metafile's own: where a record's bitmap
+// lies, colour tables of palette indices, the bound on a record's bitmap, and
+// decoding without alpha for the raster operations.
 
 #include <QImage>
 #include <QtGlobal>
 #include <cstdint>
 #include <optional>
 
-#include "picture/dib.h"
+#include "picture/bmp/dib.h"
 #include "picture/metafile/records.h"
 
 namespace picture::metafile::detail {
@@ -48,15 +51,16 @@ struct RecordDib {
 
 // The bitmap of a StretchDIB, DIBStretchBlt, DIBBitBlt, SetDIBitsToDevice or
 // DIBCreatePatternBrush record, or nothing for another record, a blit without a
-// bitmap or a bitmap we do not read. Throws kTooLarge for a bitmap that claims
-// more than kMaxBitmapPixels, so that a few bytes of run-length data claiming a
-// huge bitmap refuse the file.
+// bitmap or a bitmap we do not read. Throws DecodeError (kTooLarge) for a
+// bitmap that claims more than kMaxBitmapPixels, so that a few bytes of
+// run-length data claiming a huge bitmap refuse the file, and (kBrokenRecord)
+// for a record too short for its bitmap's place.
 std::optional<RecordDib> BitmapOf(quint16 function, const Params& p);
 
 // Decodes the bits as a bitmap file's are, but opaque: raster operations know
 // no alpha. Rows past the end of the data, pixels a run-length bitmap skips and
 // pixels of a run-length bitmap that ends early stay transparent; a colour index
-// past the table is black. The caller has checked Pixels(). Throws MalformedError
+// past the table is black. The caller has checked Pixels(). Throws DecodeError
 // when memory is short.
 Dib DecodeDib(const DibLayout& layout, const uchar* data, qsizetype size);
 

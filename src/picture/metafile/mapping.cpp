@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "picture/metafile/player.h"
-
 namespace picture::metafile::detail {
 
 std::pair<double, double> Mapping::Scales() const {
@@ -108,37 +106,39 @@ QRect Transform::Box(double l, double t, double r, double b) const {
 
 int ClampExtent(long long v) { return int(std::clamp<long long>(v, -(1LL << 30), 1LL << 30)); }
 
-// --- The records that set the mapping -----------------------------------------
+namespace {
 
-void Player::SetWindowOrg(const Params& p) { state_.mapping.windowOrg = QPoint(p.I16(1), p.I16(0)); }
-void Player::SetViewportOrg(const Params& p) { state_.mapping.viewportOrg = QPoint(p.I16(1), p.I16(0)); }
-void Player::SetWindowExt(const Params& p) { SetExtent(state_.mapping.windowExt, p.I16(1), p.I16(0)); }
-void Player::SetViewportExt(const Params& p) { SetExtent(state_.mapping.viewportExt, p.I16(1), p.I16(0)); }
-void Player::OffsetWindowOrg(const Params& p) { Offset(state_.mapping.windowOrg, p.I16(1), p.I16(0)); }
-void Player::OffsetViewportOrg(const Params& p) { Offset(state_.mapping.viewportOrg, p.I16(1), p.I16(0)); }
-void Player::ScaleWindowExt(const Params& p) {
-  ScaleExtent(state_.mapping.windowExt, p.I16(3), p.I16(2), p.I16(1), p.I16(0));
-}
-void Player::ScaleViewportExt(const Params& p) {
-  ScaleExtent(state_.mapping.viewportExt, p.I16(3), p.I16(2), p.I16(1), p.I16(0));
-}
-void Player::SetMapMode(const Params& p) { state_.mapping.SetMode(p.U16(0)); }
-
-void Player::SetExtent(QPoint& extent, int x, int y) {
-  if (!state_.mapping.Scalable() || x == 0 || y == 0) return;
+// An extent is set only in the scalable modes, and never to 0.
+void SetExtent(bool scalable, QPoint& extent, int x, int y) {
+  if (!scalable || x == 0 || y == 0) return;
   extent = QPoint(x, y);
 }
 
-void Player::Offset(QPoint& origin, int dx, int dy) {
+void Offset(QPoint& origin, int dx, int dy) {
   origin = QPoint(ClampExtent(static_cast<long long>(origin.x()) + dx),
                   ClampExtent(static_cast<long long>(origin.y()) + dy));
 }
 
-void Player::ScaleExtent(QPoint& extent, int xNum, int xDenom, int yNum, int yDenom) {
-  if (!state_.mapping.Scalable() || xDenom == 0 || yDenom == 0) return;
+// An extent is scaled only in the scalable modes, and a scale that makes it 0
+// (or divides by 0) changes nothing.
+void ScaleExtent(bool scalable, QPoint& extent, int xNum, int xDenom, int yNum, int yDenom) {
+  if (!scalable || xDenom == 0 || yDenom == 0) return;
   const int x = ClampExtent(static_cast<long long>(extent.x()) * xNum / xDenom);
   const int y = ClampExtent(static_cast<long long>(extent.y()) * yNum / yDenom);
   if (x != 0 && y != 0) extent = QPoint(x, y);
+}
+
+}  // namespace
+
+void Mapping::SetWindowExt(int x, int y) { SetExtent(Scalable(), windowExt, x, y); }
+void Mapping::SetViewportExt(int x, int y) { SetExtent(Scalable(), viewportExt, x, y); }
+void Mapping::OffsetWindowOrg(int dx, int dy) { Offset(windowOrg, dx, dy); }
+void Mapping::OffsetViewportOrg(int dx, int dy) { Offset(viewportOrg, dx, dy); }
+void Mapping::ScaleWindowExt(int xNum, int xDenom, int yNum, int yDenom) {
+  ScaleExtent(Scalable(), windowExt, xNum, xDenom, yNum, yDenom);
+}
+void Mapping::ScaleViewportExt(int xNum, int xDenom, int yNum, int yDenom) {
+  ScaleExtent(Scalable(), viewportExt, xNum, xDenom, yNum, yDenom);
 }
 
 }  // namespace picture::metafile::detail

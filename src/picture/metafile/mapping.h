@@ -39,6 +39,16 @@ struct Mapping {
   std::pair<double, double> Scales() const;
   // Sets a map mode; an unknown mode changes nothing.
   void SetMode(int m);
+
+  // What the records that set the window and viewport do, as Windows does
+  // it: an extent changes only in the scalable modes and never becomes 0;
+  // origins and scaled extents are clamped (ClampExtent).
+  void SetWindowExt(int x, int y);
+  void SetViewportExt(int x, int y);
+  void OffsetWindowOrg(int dx, int dy);
+  void OffsetViewportOrg(int dx, int dy);
+  void ScaleWindowExt(int xNum, int xDenom, int yNum, int yDenom);
+  void ScaleViewportExt(int xNum, int xDenom, int yNum, int yDenom);
 };
 
 // Where device space lands on the picture, axis by axis: pixel = device × scale + offset.
@@ -82,6 +92,7 @@ class Transform {
   const Placement& p_;
 };
 
+// `v` within ±2^30, the range the extents and origins are kept in.
 int ClampExtent(long long v);
 
 }  // namespace picture::metafile::detail

@@ -2,7 +2,8 @@
 
 #include <QByteArray>
 #include <QImage>
-#include <stdexcept>
+
+#include "picture/decode.h"
 
 namespace picture::metafile {
 
@@ -11,18 +12,13 @@ namespace picture::metafile {
 // (type 1 or 2, header size 9 words, version 0x0100 or 0x0300).
 bool Recognise(const QByteArray& head);
 
-// Thrown for a file that is not a metafile, is malformed, or asks for more than
-// the decoding limit; what() is a short Japanese cause in UTF-8, e.g.
-// "メタファイルの記録が壊れています".
-struct MalformedError : std::runtime_error {
-  using std::runtime_error::runtime_error;
-};
-
 // Plays the metafile onto a transparent image (QImage::Format_ARGB32_Premultiplied,
 // filled with 0) of its natural size: a placeable file's box at 96 pixels per inch,
 // else the first window extent the file sets at one pixel a unit, else the bounds
 // of what its records draw. Every pixel the records leave alone stays transparent.
-// Throws MalformedError; the picture is the only large allocation.
+// Throws DecodeError for a file that is not a metafile, is malformed, asks
+// for more than the decoding limit, or meets memory that is short; the
+// picture is the only large allocation.
 // Text is drawn in the fonts of the QGuiApplication, which must exist.
 QImage Render(const QByteArray& data);
 

@@ -2,18 +2,11 @@
 
 #include <cmath>
 
-#include "picture/metafile/dib.h"
-#include "picture/metafile/player.h"
-
 namespace picture::metafile::detail {
 
 namespace {
 
 constexpr quint16 kPsDash = 1, kPsDot = 2, kPsDashDot = 3, kPsDashDotDot = 4, kPsAlternate = 8;
-
-// Pattern brushes are small tiles; a file may create thousands of them.
-constexpr std::int64_t kMaxPatternPixels = std::int64_t{256} * 256;
-constexpr std::int64_t kMaxStoredPatternPixels = std::int64_t{1} << 22;
 
 void SetThinDashes(QPen& q, quint16 kind) {
   // Windows' own dash lengths in pixels; wide pens are always solid there.
@@ -120,44 +113,5 @@ QBrush ToQBrush(const Brush& brush) {
       return QBrush(QColor(brush.color));
   }
 }
-
-// --- The records that create, select and delete objects -------------------------
-
-void Player::CreatePen(const Params& p) { objects_.Add(Pen{p.U16(0), p.I16(1), p.Color(3)}); }
-
-void Player::CreateBrush(const Params& p) {
-  Brush brush;
-  brush.style = p.U16(0);
-  brush.color = p.Color(1);
-  brush.hatch = p.U16(3);
-  objects_.Add(brush);
-}
-
-void Player::CreatePatternBrush(const Params& p) {
-  const std::optional<RecordDib> bitmap = BitmapOf(kDibCreatePatternBrush, p);
-  const std::int64_t pixels = bitmap ? bitmap->layout.Pixels() : 0;
-  if (!bitmap || pixels > kMaxPatternPixels || storedPatternPixels_ + pixels > kMaxStoredPatternPixels ||
-      !Charge(pixels)) {
-    objects_.Add(std::monostate{});
-    return;
-  }
-  storedPatternPixels_ += pixels;
-  Brush brush;
-  brush.style = kBsPattern;
-  brush.pattern = DecodeDib(bitmap->layout, bitmap->data, bitmap->size).image;
-  objects_.Add(brush);
-}
-
-void Player::CreateUndrawn(const Params&) { objects_.Add(std::monostate{}); }
-
-void Player::SelectObject(const Params& p) {
-  const Object* object = objects_.Get(p.U16(0));
-  if (!object) return;
-  if (const auto* pen = std::get_if<Pen>(object)) state_.pen = *pen;
-  if (const auto* brush = std::get_if<Brush>(object)) state_.brush = *brush;
-  if (const auto* font = std::get_if<Font>(object)) state_.font = *font;
-}
-
-void Player::DeleteObject(const Params& p) { objects_.Remove(p.U16(0)); }
 
 }  // namespace picture::metafile::detail

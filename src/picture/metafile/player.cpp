@@ -4,6 +4,8 @@
 #include <array>
 #include <cmath>
 
+#include "picture/metafile/dib.h"
+
 namespace picture::metafile::detail {
 
 namespace {
@@ -20,6 +22,9 @@ constexpr std::int64_t kRecordCost = 16;
 // slivers over a tall picture would cost more memory than the picture itself.
 constexpr int kMaxClipRects = 1024;
 constexpr std::int64_t kMaxClipSpans = std::int64_t{1} << 20;
+// Pattern brushes are small tiles; a file may create thousands of them.
+constexpr std::int64_t kMaxPatternPixels = std::int64_t{256} * 256;
+constexpr std::int64_t kMaxStoredPatternPixels = std::int64_t{1} << 22;
 
 }  // namespace
 
@@ -224,5 +229,60 @@ void Player::RestoreDc(const Params& p) {
   saved_.resize(std::size_t(target));
   SyncClip();
 }
+
+// --- Mapping ----------------------------------------------------------------------
+
+void Player::SetWindowOrg(const Params& p) { state_.mapping.windowOrg = QPoint(p.I16(1), p.I16(0)); }
+void Player::SetViewportOrg(const Params& p) { state_.mapping.viewportOrg = QPoint(p.I16(1), p.I16(0)); }
+void Player::SetWindowExt(const Params& p) { state_.mapping.SetWindowExt(p.I16(1), p.I16(0)); }
+void Player::SetViewportExt(const Params& p) { state_.mapping.SetViewportExt(p.I16(1), p.I16(0)); }
+void Player::OffsetWindowOrg(const Params& p) { state_.mapping.OffsetWindowOrg(p.I16(1), p.I16(0)); }
+void Player::OffsetViewportOrg(const Params& p) { state_.mapping.OffsetViewportOrg(p.I16(1), p.I16(0)); }
+void Player::ScaleWindowExt(const Params& p) {
+  state_.mapping.ScaleWindowExt(p.I16(3), p.I16(2), p.I16(1), p.I16(0));
+}
+void Player::ScaleViewportExt(const Params& p) {
+  state_.mapping.ScaleViewportExt(p.I16(3), p.I16(2), p.I16(1), p.I16(0));
+}
+void Player::SetMapMode(const Params& p) { state_.mapping.SetMode(p.U16(0)); }
+
+// --- Objects ----------------------------------------------------------------------
+
+void Player::CreatePen(const Params& p) { objects_.Add(Pen{p.U16(0), p.I16(1), p.Color(3)}); }
+
+void Player::CreateBrush(const Params& p) {
+  Brush brush;
+  brush.style = p.U16(0);
+  brush.color = p.Color(1);
+  brush.hatch = p.U16(3);
+  objects_.Add(brush);
+}
+
+void Player::CreatePatternBrush(const Params& p) {
+  const std::optional<RecordDib> bitmap = BitmapOf(kDibCreatePatternBrush, p);
+  const std::int64_t pixels = bitmap ? bitmap->layout.Pixels() : 0;
+  if (!bitmap || pixels > kMaxPatternPixels || storedPatternPixels_ + pixels > kMaxStoredPatternPixels ||
+      !Charge(pixels)) {
+    objects_.Add(std::monostate{});
+    return;
+  }
+  storedPatternPixels_ += pixels;
+  Brush brush;
+  brush.style = kBsPattern;
+  brush.pattern = DecodeDib(bitmap->layout, bitmap->data, bitmap->size).image;
+  objects_.Add(brush);
+}
+
+void Player::CreateUndrawn(const Params&) { objects_.Add(std::monostate{}); }
+
+void Player::SelectObject(const Params& p) {
+  const Object* object = objects_.Get(p.U16(0));
+  if (!object) return;
+  if (const auto* pen = std::get_if<Pen>(object)) state_.pen = *pen;
+  if (const auto* brush = std::get_if<Brush>(object)) state_.brush = *brush;
+  if (const auto* font = std::get_if<Font>(object)) state_.font = *font;
+}
+
+void Player::DeleteObject(const Params& p) { objects_.Remove(p.U16(0)); }
 
 }  // namespace picture::metafile::detail

@@ -1,8 +1,7 @@
 #pragma once
 
 // The record player: the drawing state of the device context and one small
-// handler for each record it draws or keeps state for. Its handlers live in the
-// files of their concern (mapping, objects, text, shapes, bitmaps).
+// handler for each record it draws or keeps state for.
 
 #include <QImage>
 #include <QPainter>
@@ -16,26 +15,12 @@
 #include "picture/metafile/mapping.h"
 #include "picture/metafile/objects.h"
 #include "picture/metafile/records.h"
+#include "picture/metafile/state.h"
 #include "picture/metafile/text.h"
 
 namespace picture::metafile::detail {
 
 struct Dib;
-
-struct DcState {
-  Pen pen;
-  Brush brush;
-  Font font;
-  QRgb textColor = qRgb(0, 0, 0);
-  QRgb bkColor = qRgb(255, 255, 255);
-  bool opaqueBk = true;
-  quint16 textAlign = 0;
-  bool winding = false;
-  int charExtra = 0;
-  Mapping mapping;
-  QPointF position;
-  std::optional<QRegion> clip;  // in picture pixels; none = the whole picture
-};
 
 class Player {
  public:
@@ -47,7 +32,7 @@ class Player {
   Player& operator=(const Player&) = delete;
 
   // Plays one record. False when the work budget is spent and playing should stop.
-  // Throws MalformedError for a damaged record or one that asks for too much.
+  // Throws DecodeError for a damaged record or one that asks for too much.
   bool Play(quint16 function, const Params& p);
 
   // The pixels the records played so far draw on (when measuring), rounded outwards.
@@ -87,7 +72,7 @@ class Player {
   void OffsetClipRgn(const Params& p);
   void SetClip(QRegion clip);
 
-  // Mapping (mapping.cpp).
+  // Mapping.
   void SetWindowOrg(const Params& p);
   void SetWindowExt(const Params& p);
   void SetViewportOrg(const Params& p);
@@ -97,11 +82,8 @@ class Player {
   void ScaleWindowExt(const Params& p);
   void ScaleViewportExt(const Params& p);
   void SetMapMode(const Params& p);
-  void SetExtent(QPoint& extent, int x, int y);
-  static void Offset(QPoint& origin, int dx, int dy);
-  void ScaleExtent(QPoint& extent, int xNum, int xDenom, int yNum, int yDenom);
 
-  // Objects (objects.cpp, text.cpp).
+  // Objects.
   void CreatePen(const Params& p);
   void CreateBrush(const Params& p);
   void CreateFont(const Params& p);
@@ -110,7 +92,7 @@ class Player {
   void SelectObject(const Params& p);
   void DeleteObject(const Params& p);
 
-  // Lines and shapes (shapes.cpp).
+  // Lines and shapes.
   void MoveTo(const Params& p);
   void LineTo(const Params& p);
   void Polyline(const Params& p);
@@ -129,7 +111,7 @@ class Player {
   void ArcShape(quint16 function, const Params& p);
   void DrawPath(const QPainterPath& path, bool filled);
 
-  // Text (text.cpp).
+  // Text.
   struct TextPiece {
     QString text;
     double x;
@@ -148,7 +130,7 @@ class Player {
   void PaintText(const TextRun& run, const QRectF& cell, const QTransform& place,
                  const std::optional<QRect>& clip);
 
-  // Bitmaps (bitmaps.cpp).
+  // Bitmaps and raster operations.
   void PatBlt(const Params& p);
   void PatternBlit(const Params& p, qsizetype x);
   void StretchDib(const Params& p);

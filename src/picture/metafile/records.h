@@ -9,18 +9,21 @@
 #include <cstdint>
 
 #include "core/le.h"
+#include "picture/colour.h"
 #include "picture/metafile/metafile.h"
 
 namespace picture::metafile::detail {
 
-inline constexpr char kNotMetafile[] = "メタファイルではありません";
-inline constexpr char kBrokenHeader[] = "メタファイルのヘッダーが壊れています";
-inline constexpr char kBrokenRecord[] = "メタファイルの記録が壊れています";
-inline constexpr char kBadSize[] = "メタファイルの大きさが正しくありません";
-inline constexpr char kNoSize[] = "メタファイルの大きさがわかりません（何も描かれていません）";
-inline constexpr char kTooLarge[] = "メタファイルの絵が大きすぎます";
+inline constexpr char kNotMetafile[] = "メタファイルではありません。";
+inline constexpr char kBrokenHeader[] = "メタファイルのヘッダーが壊れています。";
+inline constexpr char kBrokenRecord[] = "メタファイルの記録が壊れています。";
+inline constexpr char kBadSize[] = "メタファイルの大きさが正しくありません。";
+inline constexpr char kNoSize[] = "メタファイルの大きさがわかりません（何も描かれていません）。";
+// What a metafile asks for is more than a picture of its size may cost: a
+// side or a bitmap past its bound, or a clipping of too many pieces.
+inline constexpr char kTooLarge[] = "メタファイルの絵が大きすぎます。";
 
-[[noreturn]] inline void Fail(const char* cause) { throw MalformedError(cause); }
+[[noreturn]] inline void Fail(const char* cause) { throw DecodeError(cause); }
 
 // The file's little-endian numbers, read as everywhere else in the program.
 inline quint16 ReadU16(const uchar* p) { return core::Le16(p); }
@@ -80,7 +83,7 @@ enum Function : quint16 {
 };
 
 // One record's parameters: the words after its size and function. Every read
-// past the record's end throws kBrokenRecord.
+// past the record's end throws DecodeError (kBrokenRecord).
 class Params {
  public:
   Params(const uchar* p, qsizetype words) : p_(p), words_(words) {}
@@ -92,10 +95,7 @@ class Params {
   qint16 I16(qsizetype i) const { return qint16(U16(i)); }
   quint32 U32(qsizetype i) const { return U16(i) | quint32(U16(i + 1)) << 16; }
   // A COLORREF: red in the low byte.
-  QRgb Color(qsizetype i) const {
-    const quint32 c = U32(i);
-    return qRgb(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
-  }
+  QRgb Color(qsizetype i) const { return ToRgb(U32(i)); }
   const uchar* Bytes(qsizetype word, qsizetype count) const {
     Need(word + (count + 1) / 2);
     return p_ + 2 * word;
@@ -121,12 +121,13 @@ bool StandardHeaderAt(const QByteArray& data, qsizetype at);
 bool PlaceableKey(const QByteArray& data);
 
 // Reads the placeable header (when there is one) and the standard header.
-// Throws kNotMetafile or kBrokenHeader.
+// Throws DecodeError (kNotMetafile or kBrokenHeader).
 Header ReadHeader(const QByteArray& data);
 
 // Walks the records from `at`, calling `visit(function, params)` for each up to
 // the end-of-file record, the end of the data, or a visit that gives false.
-// Throws kBrokenRecord for a record whose size does not fit.
+// Throws DecodeError (kBrokenRecord) for a record whose size does not fit, and
+// whatever `visit` throws.
 template <typename Visit>
 void WalkRecords(const QByteArray& data, qsizetype at, Visit&& visit) {
   const auto* base = reinterpret_cast<const uchar*>(data.constData());

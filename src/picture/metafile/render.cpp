@@ -85,7 +85,7 @@ QImage Render(const QByteArray& data) {
   const Header header = ReadHeader(data);
   const Frame frame = FindFrame(data, header);
   QImage image(frame.size, QImage::Format_ARGB32_Premultiplied);
-  if (image.isNull()) Fail(kTooLarge);
+  if (image.isNull()) Fail(core::kMemoryShort);
   image.fill(0);
   {
     Player player(image, frame, header.objectCount);

@@ -1,4 +1,4 @@
-#include "picture/gif.h"
+#include "picture/gif/gif.h"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "picture/dib.h"
+#include "picture/bmp/dib.h"
 
 #include <algorithm>
 #include <bit>
@@ -53,33 +53,83 @@ struct BitFields {
   }
 };
 
+// Turns the stored rows of an uncompressed bitmap into pixels.
+class RowDecoder {
+ public:
+  // For `pixels` pixels of `l` in all, with `palette` for colour indices.
+  RowDecoder(const Info& l, const std::array<QRgb, 256>& palette, std::int64_t pixels)
+      : palette_(palette), width_(int(l.width)), bits_(l.bits), alphaDeclared_(l.alphaDeclared) {
+    if (bits_ != 16 && bits_ != 32) return;
+    fields_.red = Channel(l.masks[0]);
+    fields_.green = Channel(l.masks[1]);
+    fields_.blue = Channel(l.masks[2]);
+    fields_.alpha = Channel(l.masks[3]);
+    fields_.hasAlpha = l.alphaDeclared;
+    // A table of every 16-bit pixel pays only for a bitmap larger than it.
+    if (bits_ == 16 && pixels >= (1 << 16)) {
+      table16_.resize(1 << 16);
+      for (std::uint32_t v = 0; v < (1u << 16); ++v) table16_[v] = fields_(v);
+    }
+    plain32_ = bits_ == 32 && l.masks[0] == 0xFF0000 && l.masks[1] == 0xFF00 && l.masks[2] == 0xFF &&
+               (!l.alphaDeclared || l.masks[3] == 0xFF000000u);
+  }
+
+  // Decodes the stored row `s` into the pixels `d`.
+  void operator()(const std::uint8_t* s, QRgb* d) const {
+    // Copied, since the stores through `d` could otherwise change them.
+    const int width = width_, bits = bits_;
+    switch (bits) {
+      case 1:
+      case 2:
+      case 4: {
+        const int perByte = 8 / bits, mask = (1 << bits) - 1;
+        for (int x = 0; x < width; ++x)
+          d[x] = palette_[(s[x / perByte] >> (8 - bits * (x % perByte + 1))) & mask];
+        break;
+      }
+      case 8:
+        for (int x = 0; x < width; ++x) d[x] = palette_[s[x]];
+        break;
+      case 24:
+        for (int x = 0; x < width; ++x, s += 3)
+          d[x] = 0xFF000000u | QRgb(s[2]) << 16 | QRgb(s[1]) << 8 | s[0];
+        break;
+      case 16:
+        if (table16_.empty()) {
+          for (int x = 0; x < width; ++x, s += 2) d[x] = fields_(Le16(s));
+        } else {
+          const QRgb* table = table16_.data();
+          for (int x = 0; x < width; ++x, s += 2) d[x] = table[Le16(s)];
+        }
+        break;
+      default:
+        if (plain32_) {
+          const QRgb opaque = alphaDeclared_ ? 0 : 0xFF000000u;
+          for (int x = 0; x < width; ++x, s += 4) d[x] = Le32(s) | opaque;
+        } else {
+          for (int x = 0; x < width; ++x, s += 4) d[x] = fields_(Le32(s));
+        }
+    }
+  }
+
+ private:
+  const std::array<QRgb, 256>& palette_;
+  int width_, bits_;
+  bool alphaDeclared_;
+  BitFields fields_;
+  std::vector<QRgb> table16_;
+  bool plain32_ = false;
+};
+
 // Every pixel of an uncompressed bitmap, row by row.
 QImage ReadRows(Input& in, const Info& l, const std::array<QRgb, 256>& palette, CutRows cut) {
-  const int width = int(l.width), height = int(l.height), bits = l.bits;
-  const std::int64_t rowBytes = (l.width * bits + 31) / 32 * 4;
+  const int width = int(l.width), height = int(l.height);
+  const std::int64_t rowBytes = (l.width * l.bits + 31) / 32 * 4;
   const std::int64_t fit = (in.Size() - in.Position()) / rowBytes;
   if (fit < l.height && cut == CutRows::Refuse) Refuse(kDataCut);
   const int present = int(std::clamp<std::int64_t>(fit, 0, height));
   const bool partial = present < height;
-
-  BitFields fields;
-  std::vector<QRgb> table16;
-  const bool wide = bits == 16 || bits == 32;
-  bool plain32 = false;
-  if (wide) {
-    fields.red = Channel(l.masks[0]);
-    fields.green = Channel(l.masks[1]);
-    fields.blue = Channel(l.masks[2]);
-    fields.alpha = Channel(l.masks[3]);
-    fields.hasAlpha = l.alphaDeclared;
-    // A table of every 16-bit pixel pays only for a bitmap larger than it.
-    if (bits == 16 && std::int64_t(width) * present >= (1 << 16)) {
-      table16.resize(1 << 16);
-      for (std::uint32_t v = 0; v < (1u << 16); ++v) table16[v] = fields(v);
-    }
-    plain32 = bits == 32 && l.masks[0] == 0xFF0000 && l.masks[1] == 0xFF00 && l.masks[2] == 0xFF &&
-              (!l.alphaDeclared || l.masks[3] == 0xFF000000u);
-  }
+  const RowDecoder decodeRow(l, palette, std::int64_t(width) * present);
 
   QImage image =
       NewImage(width, height, l.alphaDeclared || partial ? QImage::Format_ARGB32 : QImage::Format_RGB32);
@@ -92,40 +142,9 @@ QImage ReadRows(Input& in, const Info& l, const std::array<QRgb, 256>& palette, 
     const std::size_t want = std::size_t(rowBytes) * std::size_t(rows);
     if (in.Read(block.data(), want) != want) Refuse(kDataCut);
     for (int r = 0; r < rows; ++r) {
-      const std::uint8_t* s = block.data() + std::size_t(rowBytes) * std::size_t(r);
       const int y = y0 + r;
       auto* d = reinterpret_cast<QRgb*>(image.scanLine(l.topDown ? y : height - 1 - y));
-      switch (bits) {
-        case 1:
-        case 2:
-        case 4: {
-          const int perByte = 8 / bits, mask = (1 << bits) - 1;
-          for (int x = 0; x < width; ++x)
-            d[x] = palette[(s[x / perByte] >> (8 - bits * (x % perByte + 1))) & mask];
-          break;
-        }
-        case 8:
-          for (int x = 0; x < width; ++x) d[x] = palette[s[x]];
-          break;
-        case 24:
-          for (int x = 0; x < width; ++x, s += 3)
-            d[x] = 0xFF000000u | QRgb(s[2]) << 16 | QRgb(s[1]) << 8 | s[0];
-          break;
-        case 16:
-          if (table16.empty()) {
-            for (int x = 0; x < width; ++x, s += 2) d[x] = fields(Le16(s));
-          } else {
-            for (int x = 0; x < width; ++x, s += 2) d[x] = table16[Le16(s)];
-          }
-          break;
-        default:
-          if (plain32) {
-            const QRgb opaque = l.alphaDeclared ? 0 : 0xFF000000u;
-            for (int x = 0; x < width; ++x, s += 4) d[x] = Le32(s) | opaque;
-          } else {
-            for (int x = 0; x < width; ++x, s += 4) d[x] = fields(Le32(s));
-          }
-      }
+      decodeRow(block.data() + std::size_t(rowBytes) * std::size_t(r), d);
       if (l.alphaDeclared)
         for (int x = 0; x < width; ++x) alphaSeen &= d[x];
     }
@@ -188,6 +207,83 @@ QImage ReadRuns(Input& in, const Info& l, const std::array<QRgb, 256>& palette) 
   return image;
 }
 
+enum class HeaderKind { Os2v1, Windows, Os2v2 };
+
+HeaderKind KindOf(std::uint32_t headerSize) {
+  if (headerSize == 12) return HeaderKind::Os2v1;
+  if (headerSize == 40 || headerSize == 52 || headerSize == 56 || headerSize == 108 || headerSize == 124)
+    return HeaderKind::Windows;
+  if (headerSize >= 16 && headerSize <= 64) return HeaderKind::Os2v2;
+  Refuse("ビットマップのヘッダーが壊れています（ヘッダーの大きさ " + std::to_string(headerSize) +
+         " バイト）。");
+}
+
+// The coding a compression field names. Compression 3 and 4 mean bit fields
+// and JPEG in Windows headers, Huffman 1D and RLE24 in OS/2 2.x ones; a
+// 40-byte header can be either. `alphaFields` tells whether the bit fields
+// include one for alpha.
+Coding CodingOf(std::uint32_t compression, bool os2v2, int bits, bool& alphaFields) {
+  alphaFields = false;
+  switch (compression) {
+    case 0:
+      return Coding::Plain;
+    case 1:
+      return Coding::Rle8;
+    case 2:
+      return Coding::Rle4;
+    case 3:
+      if (os2v2 || bits == 1) Refuse("ハフマン 1D 圧縮のビットマップは読めません。");
+      return Coding::BitFields;
+    case 4:
+      if (os2v2 || bits == 24) Refuse("RLE24 圧縮のビットマップは読めません。");
+      Refuse("JPEG を収めたビットマップは読めません。");
+    case 5:
+      Refuse("PNG を収めたビットマップは読めません。");
+    case 6:
+      alphaFields = true;
+      return Coding::BitFields;
+    default:
+      Refuse("ビットマップの圧縮方式（" + std::to_string(compression) + "）には対応していません。");
+  }
+}
+
+// Refuses a depth not read, one that does not go with the coding, and an
+// empty bitmap.
+void CheckDepthAndSize(const Info& l) {
+  const int b = l.bits;
+  if (b != 1 && b != 2 && b != 4 && b != 8 && b != 16 && b != 24 && b != 32)
+    Refuse("ビットマップの色の深さ（" + std::to_string(b) + " ビット）には対応していません。");
+  if ((l.coding == Coding::Rle8 && b != 8) || (l.coding == Coding::Rle4 && b != 4) ||
+      (l.coding == Coding::BitFields && b != 16 && b != 32))
+    Refuse("ビットマップの圧縮方式と色の深さ（" + std::to_string(b) + " ビット）が合いません。");
+  if (l.width <= 0 || l.height <= 0) Refuse("ビットマップの大きさが 0 です。");
+}
+
+// The bit fields: inside a Windows header of 52 bytes or more (`fields`, the
+// header after its size field), else in the 12 or 16 bytes after the header.
+// Fields that are all empty mean the depth's usual ones.
+void ReadMasks(Info& l, const std::uint8_t* fields, const std::uint8_t* header, std::size_t available,
+               bool windows, bool alphaFields) {
+  const std::size_t headerSize = l.headerBytes;
+  if (l.coding == Coding::BitFields) {
+    if (windows && headerSize >= 52) {
+      for (std::size_t i = 0; i < 3; ++i) l.masks[i] = Le32(fields + 36 + 4 * i);
+      if (headerSize >= 56) l.masks[3] = Le32(fields + 48);
+      l.alphaDeclared = headerSize >= 56 || alphaFields;
+    } else {
+      const std::size_t n = alphaFields ? 16 : 12;
+      if (available < headerSize + n) Refuse(kHeaderCut);
+      for (std::size_t i = 0; i < n / 4; ++i) l.masks[i] = Le32(header + headerSize + 4 * i);
+      l.headerBytes += n;
+      l.alphaDeclared = alphaFields;
+    }
+    if (!l.masks[0] && !l.masks[1] && !l.masks[2]) l.coding = Coding::Plain;
+  }
+  if (l.bits == 16 && l.coding == Coding::Plain) l.masks = {0x7C00, 0x03E0, 0x001F, 0};
+  if (l.bits == 32 && l.coding == Coding::Plain) l.masks = {0xFF0000, 0xFF00, 0xFF, 0};
+  if (!l.masks[3]) l.alphaDeclared = false;
+}
+
 }  // namespace
 
 std::int64_t Info::UsableEntries() const {
@@ -197,13 +293,8 @@ std::int64_t Info::UsableEntries() const {
 Info ReadInfo(const std::uint8_t* header, std::size_t available) {
   if (available < 4) Refuse(kHeaderCut);
   const std::uint32_t headerSize = Le32(header);
-  const bool os2v1 = headerSize == 12;
-  const bool windows =
-      headerSize == 40 || headerSize == 52 || headerSize == 56 || headerSize == 108 || headerSize == 124;
-  const bool os2v2 = !windows && headerSize >= 16 && headerSize <= 64;
-  if (!os2v1 && !windows && !os2v2)
-    Refuse("ビットマップのヘッダーが壊れています（ヘッダーの大きさ " + std::to_string(headerSize) +
-           " バイト）。");
+  const HeaderKind kind = KindOf(headerSize);
+  const bool os2v1 = kind == HeaderKind::Os2v1;
   if (available < headerSize) Refuse(kHeaderCut);
   // The header after its size field; fields an OS/2 2.x header leaves out are 0.
   std::uint8_t h[124] = {};
@@ -228,64 +319,13 @@ Info ReadInfo(const std::uint8_t* header, std::size_t available) {
     l.topDown = true;
     l.height = -l.height;
   }
-
-  // Compression 3 and 4 mean bit fields and JPEG in Windows headers, Huffman
-  // 1D and RLE24 in OS/2 2.x ones; a 40-byte header can be either.
   bool alphaFields = false;
-  switch (compression) {
-    case 0:
-      l.coding = Coding::Plain;
-      break;
-    case 1:
-      l.coding = Coding::Rle8;
-      break;
-    case 2:
-      l.coding = Coding::Rle4;
-      break;
-    case 3:
-      if (os2v2 || l.bits == 1) Refuse("ハフマン 1D 圧縮のビットマップは読めません。");
-      l.coding = Coding::BitFields;
-      break;
-    case 4:
-      if (os2v2 || l.bits == 24) Refuse("RLE24 圧縮のビットマップは読めません。");
-      Refuse("JPEG を収めたビットマップは読めません。");
-    case 5:
-      Refuse("PNG を収めたビットマップは読めません。");
-    case 6:
-      l.coding = Coding::BitFields;
-      alphaFields = true;
-      break;
-    default:
-      Refuse("ビットマップの圧縮方式（" + std::to_string(compression) + "）には対応していません。");
-  }
-  const int b = l.bits;
-  if (b != 1 && b != 2 && b != 4 && b != 8 && b != 16 && b != 24 && b != 32)
-    Refuse("ビットマップの色の深さ（" + std::to_string(b) + " ビット）には対応していません。");
-  if ((l.coding == Coding::Rle8 && b != 8) || (l.coding == Coding::Rle4 && b != 4) ||
-      (l.coding == Coding::BitFields && b != 16 && b != 32))
-    Refuse("ビットマップの圧縮方式と色の深さ（" + std::to_string(b) + " ビット）が合いません。");
-  if (l.width <= 0 || l.height <= 0) Refuse("ビットマップの大きさが 0 です。");
-
-  if (l.coding == Coding::BitFields) {
-    if (windows && headerSize >= 52) {
-      for (std::size_t i = 0; i < 3; ++i) l.masks[i] = Le32(h + 36 + 4 * i);
-      if (headerSize >= 56) l.masks[3] = Le32(h + 48);
-      l.alphaDeclared = headerSize >= 56 || alphaFields;
-    } else {
-      const std::size_t n = alphaFields ? 16 : 12;
-      if (available < headerSize + n) Refuse(kHeaderCut);
-      for (std::size_t i = 0; i < n / 4; ++i) l.masks[i] = Le32(header + headerSize + 4 * i);
-      l.headerBytes += n;
-      l.alphaDeclared = alphaFields;
-    }
-    if (!l.masks[0] && !l.masks[1] && !l.masks[2]) l.coding = Coding::Plain;
-  }
-  if (b == 16 && l.coding == Coding::Plain) l.masks = {0x7C00, 0x03E0, 0x001F, 0};
-  if (b == 32 && l.coding == Coding::Plain) l.masks = {0xFF0000, 0xFF00, 0xFF, 0};
-  if (!l.masks[3]) l.alphaDeclared = false;
+  l.coding = CodingOf(compression, kind == HeaderKind::Os2v2, l.bits, alphaFields);
+  CheckDepthAndSize(l);
+  ReadMasks(l, h, header, available, kind == HeaderKind::Windows, alphaFields);
 
   // An OS/2 1.x table and a count of 0 hold as many entries as the depth allows.
-  const std::int64_t most = b <= 8 ? std::int64_t{1} << b : 0;
+  const std::int64_t most = l.bits <= 8 ? std::int64_t{1} << l.bits : 0;
   l.tableEntries = os2v1 || colours == 0 ? most : std::int64_t(colours);
   return l;
 }

@@ -1,10 +1,10 @@
-#include "picture/bmp.h"
+#include "picture/bmp/bmp.h"
 
 #include <algorithm>
 
 #include "core/le.h"
 #include "core/limits.h"
-#include "picture/dib.h"
+#include "picture/bmp/dib.h"
 
 namespace picture::bmp {
 
