@@ -1,20 +1,24 @@
-# The two commands of the README: `make run` and `make test`. Each installs
-# the Debian packages that are missing, configures and builds, then starts the
-# program or runs every test. The packages are listed by purpose in
-# scripts/packages/: run.txt for building and running, test.txt for the
+# The two commands of the README: `./make run` and `./make test` (./make
+# installs make itself first where it is missing, then runs this file). Each
+# installs the Debian packages that are missing, configures and builds, then
+# starts the program or runs every test. The packages are listed by purpose
+# in scripts/packages/: run.txt for building and running, test.txt for the
 # tests, fuzz.txt and bench.txt for `make fuzz` and `make bench`.
 BUILD ?= build
 JOBS ?= $(shell nproc)
 # The package lists a target needs; a target's additions carry over to the
 # targets it builds on (make's target-specific variables).
 DEPS = run
+# Whether the build has the tests and the benchmarks (CMake's TARVEL_TESTS):
+# running, installing and packaging need the program alone.
+TESTS = OFF
 # What the last `make install` put where, for `make uninstall`. Only `make
 # install` writes it: the tests and `make package` install elsewhere and leave
 # it alone.
 RECORD = $(abspath $(BUILD))/installed-files.txt
 
 # CMAKE_ARGS: more settings for the configure step (CI passes -DTARVEL_WERROR=ON).
-CONFIGURE = cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_ARGS) >/dev/null
+CONFIGURE = cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARVEL_TESTS=$(TESTS) $(CMAKE_ARGS) >/dev/null
 COMPILE = cmake --build $(BUILD) -j$(JOBS)
 
 .PHONY: all deps configure build run test install uninstall package fuzz bench clean
@@ -34,6 +38,7 @@ run: build
 	./$(BUILD)/tarvel
 
 test: DEPS += test
+test: TESTS = ON
 test: build
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j$(JOBS)
 
@@ -67,6 +72,7 @@ fuzz: deps
 	@FUZZ_SECONDS=$(FUZZ_SECONDS) FUZZ_BUILD_JOBS=$(JOBS) scripts/fuzz
 
 bench: DEPS += bench
+bench: TESTS = ON
 bench: build
 	bench/compare
 

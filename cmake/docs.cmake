@@ -83,6 +83,24 @@ if(NOT TARVEL_RELEASE_DATE)
 endif()
 file(WRITE ${tarvel_docs}/changelog "${debian_changelog}")
 
+# The release's moment, the changelog's trailer's noon, in seconds since
+# 1970 (days from the civil date): the time stamp of every file of the
+# package, so that the same sources give the same package whenever they are
+# built (cmake/package.cmake).
+string(REGEX MATCH "^([0-9]+)-0*([0-9]+)-0*([0-9]+)$" _ "${TARVEL_RELEASE_DATE}")
+set(epoch_y ${CMAKE_MATCH_1})
+set(epoch_m ${CMAKE_MATCH_2})
+set(epoch_d ${CMAKE_MATCH_3})
+if(epoch_m LESS_EQUAL 2)
+  math(EXPR epoch_y "${epoch_y} - 1")
+  math(EXPR epoch_m "${epoch_m} + 9")
+else()
+  math(EXPR epoch_m "${epoch_m} - 3")
+endif()
+math(EXPR epoch_days "${epoch_y} / 400 * 146097 + (${epoch_y} % 400) * 365 + (${epoch_y} % 400) / 4 - (${epoch_y} % 400) / 100
+                + (153 * ${epoch_m} + 2) / 5 + ${epoch_d} - 1 - 719468")
+math(EXPR TARVEL_SOURCE_DATE_EPOCH "${epoch_days} * 86400 + 12 * 3600")
+
 # LICENSE: its copyright line and its text, indented as the format wants
 # (an empty line is " .").
 file(STRINGS ${CMAKE_SOURCE_DIR}/LICENSE license_lines)

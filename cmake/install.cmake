@@ -4,7 +4,8 @@
 #   lib/tarvel/tarvel, lib/tarvel/tarvel.hlp   the program and its help file
 #   bin/tarvel -> ../lib/tarvel/tarvel         the command
 #   share/applications/tarvel.desktop          the desktop entry
-#   share/icons/hicolor/NxN/apps/tarvel.png    the icon, 32 to 256 pixels
+#   share/icons/hicolor/NxN/apps/tarvel.png    the icon, 16 to 256 pixels
+#   share/icons/hicolor/scalable/apps/tarvel.svg    and as a scalable picture
 #   share/metainfo/<id>.metainfo.xml           the software centre's entry
 #   share/man/man1/tarvel.1.gz                 the manual page
 #   share/doc/tarvel/changelog.gz, copyright   the changes and the licence
@@ -43,7 +44,7 @@ endif()
 include(${CMAKE_CURRENT_LIST_DIR}/docs.cmake)  # sets TARVEL_RELEASE_DATE
 
 set(TARVEL_INSTALL_DIR lib/tarvel)
-set(TARVEL_ICON_SIZES 32 48 64 128 256)
+set(TARVEL_ICON_SIZES 16 22 24 32 48 64 128 256)
 
 install(TARGETS tarvel RUNTIME DESTINATION ${TARVEL_INSTALL_DIR})
 install(FILES ${CMAKE_SOURCE_DIR}/resources/tarvel.hlp DESTINATION ${TARVEL_INSTALL_DIR})
@@ -65,6 +66,7 @@ foreach(size IN LISTS TARVEL_ICON_SIZES)
   endif()
   install(FILES ${icon} DESTINATION share/icons/hicolor/${size}x${size}/apps RENAME tarvel.png)
 endforeach()
+install(FILES ${CMAKE_SOURCE_DIR}/resources/icon/tarvel.svg DESTINATION share/icons/hicolor/scalable/apps)
 
 # The AppStream entry's links, each only where there is an address for it.
 set(TARVEL_APPSTREAM_LINKS "")

@@ -42,4 +42,15 @@ The window speaks Japanese, with some English captions.")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-ipafont-mincho, fonts-liberation, qt6-translations-l10n")
 
+# The same commit gives the same package: every time stamp in it (the
+# archive members', the files', the compressed streams') is the release's
+# (cmake/docs.cmake), unless the builder sets SOURCE_DATE_EPOCH. CPack reads
+# this file before it packs.
+file(WRITE ${CMAKE_BINARY_DIR}/CPackProjectConfig.cmake
+"if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
+  set(ENV{SOURCE_DATE_EPOCH} ${TARVEL_SOURCE_DATE_EPOCH})
+endif()
+")
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_BINARY_DIR}/CPackProjectConfig.cmake)
+
 include(CPack)

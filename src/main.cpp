@@ -20,7 +20,7 @@
 namespace {
 
 constexpr char kProgram[] = TARVEL_INTERNAL_NAME;
-constexpr char kNoDisplay[] = "no display: start Tarvel from a desktop session, or under xvfb-run\n";
+constexpr char kNoDisplay[] = "tarvel: no display: start Tarvel from a desktop session, or under xvfb-run\n";
 
 constexpr char kUsage[] =
     "Usage: tarvel [PICTURE | FOLDER]\n"

@@ -17,6 +17,9 @@ struct Application::Impl {
 Application::Application(int& argc, char** argv) : impl_(std::make_unique<Impl>(argc, argv)) {
   QCoreApplication::setApplicationName(QStringLiteral(TARVEL_INTERNAL_NAME));
   QCoreApplication::setApplicationVersion(QStringLiteral(TARVEL_VERSION));
+  // The desktop entry's name (tarvel.desktop), by which docks and task bars
+  // find the entry and its icon.
+  QGuiApplication::setDesktopFileName(QStringLiteral(TARVEL_INTERNAL_NAME));
   // Closing the main window ends the run even while the version box or the
   // help viewer is open; the forms see to it themselves.
   QApplication::setQuitOnLastWindowClosed(false);

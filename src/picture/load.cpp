@@ -69,7 +69,6 @@ void Remember(const std::string& path, const struct stat& st, const Picture& pic
   loaded.picture = picture;
 }
 
-
 struct FileCloser {
   std::FILE* file;
   ~FileCloser() { std::fclose(file); }

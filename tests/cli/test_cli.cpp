@@ -23,7 +23,7 @@
 
 namespace {
 
-constexpr char kNoDisplay[] = "no display: start Tarvel from a desktop session, or under xvfb-run\n";
+constexpr char kNoDisplay[] = "tarvel: no display: start Tarvel from a desktop session, or under xvfb-run\n";
 
 struct Run {
   int status = -1;

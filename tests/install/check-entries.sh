@@ -1,9 +1,9 @@
 #!/bin/sh
 # The desktop entry and the AppStream entry of an install tree: valid for
 # their validators (offline), and naming what the tree holds.
-# check-entries.sh SOURCE PREFIX_DIR APP_ID
+# check-entries.sh SOURCE PREFIX_DIR APP_ID DESKTOP_NAME_PROGRAM
 set -eu
-source_dir=$1 dir=$2 id=$3
+source_dir=$1 dir=$2 id=$3 desktop_name=$4
 . "$source_dir/tests/install/tree.sh"
 desktop=$dir/share/applications/tarvel.desktop
 metainfo=$dir/share/metainfo/$id.metainfo.xml
@@ -29,6 +29,13 @@ for name in "$(key Exec)" "$(key TryExec)"; do
 done
 icon=$(key Icon)
 [ -f "$dir/share/icons/hicolor/32x32/apps/$icon.png" ] || fail "the desktop entry's icon '$icon' is not installed"
+[ -f "$dir/share/icons/hicolor/scalable/apps/$icon.svg" ] || fail "the desktop entry's icon '$icon' has no scalable picture"
+# The program names its desktop entry to the window system, and tells the
+# desktop when its window is up, so that a dock shows the entry's icon and
+# the launch feedback ends.
+name=$(QT_QPA_PLATFORM=offscreen "$desktop_name")
+[ -f "$dir/share/applications/$name.desktop" ] || fail "the program calls its desktop entry '$name', which is not installed"
+[ "$(key StartupNotify)" = true ] || fail "the desktop entry does not ask for startup notification"
 # The entry passes the file it is opened with, and claims every picture type
 # the program reads, so that a file manager offers it for them all.
 case "$(key Exec)" in

@@ -1,7 +1,7 @@
 #!/bin/sh
 # Builds the Debian package as `make package` does, reads its control
 # fields, unpacks it with dpkg -x into a scratch root and compares that with
-# the tree `make install` gives.
+# the tree `make install` gives; packs it again, to the same bytes.
 # check-package.sh SOURCE BUILD APP_ID VERSION TREE_ROOT WORK
 set -eu
 source_dir=$1 build=$2 id=$3 version=$4 tree=$5 work=$6
@@ -18,11 +18,10 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Version)" = "$version" ] || fail "Version is '$(field Version)', not $version"
 [ "$(field Architecture)" = "$arch" ] || fail "Architecture is '$(field Architecture)'"
 # The maintainer is "name <address>", or a name alone where there is no
-# address; then the package tells lintian so, and nothing else.
-extra=""
+# address. The package holds lintian's overrides beside what is installed.
+extra=share/lintian/overrides/tarvel
 if ! field Maintainer | grep -Eq '^[^<>]+ <[^<>@ ]+@[^<>@ ]+>$'; then
   field Maintainer | grep -Eq '^[^<>@]+$' || fail "Maintainer '$(field Maintainer)' is neither 'name <address>' nor a name"
-  extra=share/lintian/overrides/tarvel
 fi
 [ "$(field Description | wc -l)" -ge 3 ] || fail "the description has no long text: $(field Description)"
 
@@ -77,4 +76,12 @@ grep -qxF " $(grep '^Permission is' "$source_dir/LICENSE")" "$work/root/usr/shar
     cmp -s "$tree/usr/$file" "$work/root/usr/$file" || fail "$file differs between the package and the install"
   fi
 done
+# The same build packs the same package again, byte for byte: every time
+# stamp in it is the release's, the noon of the changelog's newest entry.
+cpack --config "$build/CPackConfig.cmake" -B "$work/again" >"$work.again.log" 2>&1 || { cat "$work.again.log"; fail "cpack failed the second time"; }
+cmp -s "$deb" "$work/again/$(basename "$deb")" || fail "a second cpack made another package"
+released=$(date -u -d "$(zcat "$work/root/usr/share/doc/tarvel/changelog.gz" | sed -n 's/^ -- .*  \(.*\)$/\1/p' | head -n 1)" +%s)
+stamps=$( (ar tv "$deb" | sed 's/^\S* \S* *[0-9]* //; s/ \S*$//' | while read -r stamp; do date -u -d "$stamp" +%s; done
+  dpkg-deb --fsys-tarfile "$deb" | tar -tv --full-time | awk '{ print $4 " " $5 }' | while read -r stamp; do date -u -d "$stamp" +%s; done) | sort -u)
+[ "$stamps" = "$released" ] || fail "time stamps in the package that are not the release's ($released): $stamps"
 echo "the package $(basename "$deb") declares its dependencies and holds the install"

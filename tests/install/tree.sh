@@ -21,11 +21,15 @@ check_tree() {
     share/doc/tarvel/changelog.gz \
     share/doc/tarvel/copyright \
     share/man/man1/tarvel.1.gz \
+    share/icons/hicolor/16x16/apps/tarvel.png \
+    share/icons/hicolor/22x22/apps/tarvel.png \
+    share/icons/hicolor/24x24/apps/tarvel.png \
     share/icons/hicolor/128x128/apps/tarvel.png \
     share/icons/hicolor/256x256/apps/tarvel.png \
     share/icons/hicolor/32x32/apps/tarvel.png \
     share/icons/hicolor/48x48/apps/tarvel.png \
     share/icons/hicolor/64x64/apps/tarvel.png \
+    share/icons/hicolor/scalable/apps/tarvel.svg \
     "share/metainfo/$id.metainfo.xml" "$@" | LC_ALL=C sort)
   found=$(cd "$dir" && find . ! -type d | sed 's|^\./||' | LC_ALL=C sort)
   if [ "$found" != "$expected" ]; then
