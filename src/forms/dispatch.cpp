@@ -9,6 +9,7 @@
 
 #include "files/folder.h"
 #include "forms/app.h"
+#include "forms/focus.h"
 #include "picture/load.h"
 
 namespace forms {
@@ -57,7 +58,7 @@ void ShowErrorBox(const Error& error) {
   QMessageBox box(QMessageBox::Critical, QString::fromStdString(App::Title()),
                   QString::fromStdString(error.Message()), QMessageBox::Ok, detail::MainWidget());
   box.button(QMessageBox::Ok)->setText(QStringLiteral("OK"));
-  box.exec();
+  detail::AskWithBox(box);
 }
 
 void Raise(const std::function<void()>& handler) {

@@ -10,12 +10,15 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <QWindow>
 #include <QtTest>
 
 #include "common/testing.h"
 #include "common/window_driver.h"
 #include "forms/access.h"
 #include "forms/app.h"
+#include "help/baj.h"
 #include "mainwin/tarvel.h"
 #include "picture/picture.h"
 
@@ -33,6 +36,19 @@ bool AllOneColour(const QImage& image, QRgb colour) {
 
 constexpr QRgb kButtonFace = 0xC0C0C0;
 constexpr QRgb kWhite = 0xFFFFFF;
+
+// Presses a key in the next modal box that opens (a message box, the replace
+// question), as the user does once it shows.
+void PressOnNextBox(Qt::Key key) {
+  QTimer::singleShot(0, [key] {
+    QWidget* box = QApplication::activeModalWidget();
+    if (!box || !box->isActiveWindow()) {
+      PressOnNextBox(key);  // not open yet: try again on the next turn
+      return;
+    }
+    QTest::keyClick(box, key);
+  });
+}
 
 }  // namespace
 
@@ -418,6 +434,81 @@ class TestMainWindow : public QObject {
     testing::Convert(w);
     QVERIFY(w.Text1.Enabled() && w.Command3.Enabled());
     QVERIFY(AllOneColour(testing::Canvas(w), kWhite));
+  }
+
+  // ---- the keyboard after a window or box of the program closes -------------
+
+  // Convert, a window or box over the main window and closed again, then a
+  // name typed, Enter and Enter save the icon: the keyboard is back on the
+  // name box, which had it, not on "Image Clear" (whose Enter would throw the
+  // icon away).
+  void focusComesBackWhenABoxCloses_data() {
+    QTest::addColumn<QString>("box");
+    QTest::newRow("version box, OK by Enter") << "version Enter";
+    QTest::newRow("version box, OK clicked") << "version click";
+    QTest::newRow("version box, the window system's close") << "version close";
+    QTest::newRow("help viewer, closed by Esc") << "help";
+    QTest::newRow("error box, OK by Enter") << "error";
+  }
+  void focusComesBackWhenABoxCloses() {
+    QFETCH(QString, box);
+    if (box == "help") QVERIFY(QFile::copy(TARVEL_SOURCE_DIR "/resources/tarvel.hlp", root + "/tarvel.hlp"));
+    forms::App::SetPath(root.toStdString());
+    mainwin::tarvel w;
+    w.Show();
+    QWidget* window = forms::detail::WindowOf(w.Form());
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    QVERIFY(testing::PickPicture(w, "photo.bmp"));
+    testing::Convert(w);
+    QVERIFY(w.Text1.HasFocus());
+
+    if (box.startsWith("version")) {
+      testing::PressShortcut(w.Form(), Qt::Key_A);
+      QWidget* shown = forms::detail::WindowOf(w.VersionBox()->Form());
+      QVERIFY(QTest::qWaitForWindowActive(shown));
+      if (box.endsWith("Enter")) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+      if (box.endsWith("click")) testing::Click(w.VersionBox()->Command1);
+      if (box.endsWith("close")) QVERIFY(shown->windowHandle()->close());
+      QVERIFY(!w.VersionBox()->Form().Loaded());
+    } else if (box == "help") {
+      testing::PressShortcut(w.Form(), Qt::Key_C);
+      QVERIFY(forms::detail::HelpWindow());
+      QVERIFY(QTest::qWaitForWindowActive(forms::detail::HelpWindow()));
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+      QVERIFY(!forms::detail::HelpWindow());
+    } else {
+      PressOnNextBox(Qt::Key_Return);
+      testing::PressShortcut(w.Form(), Qt::Key_C);  // no help file here: the error box
+    }
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    QVERIFY(w.Text1.HasFocus());
+    QTest::keyClicks(QApplication::focusWidget(), "sun");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    forms::App::SetPath("");
+    QCOMPARE(testing::ReadIconFile(root + "/sun.ico").size(), QSize(29, 29));
+  }
+
+  // No to the replace question leaves the keyboard on "Icon File Save", so
+  // that Enter asks again.
+  void focusComesBackAfterTheReplaceQuestion() {
+    testing::WriteBytes(root + "/old.ico", "precious");
+    mainwin::tarvel w;
+    w.Show();
+    QVERIFY(QTest::qWaitForWindowActive(forms::detail::WindowOf(w.Form())));
+    QVERIFY(testing::PickPicture(w, "photo.bmp"));
+    testing::Convert(w);
+    testing::TypeName(w, "old.ico");
+    testing::EnterName(w);
+    QVERIFY(w.Command3.HasFocus());
+    PressOnNextBox(Qt::Key_Return);  // No, the default
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QVERIFY(QTest::qWaitForWindowActive(forms::detail::WindowOf(w.Form())));
+    QCOMPARE(testing::ReadBytes(root + "/old.ico"), QByteArray("precious"));
+    QVERIFY(w.Command3.HasFocus());
+    PressOnNextBox(Qt::Key_Y);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(testing::ReadIconFile(root + "/old.ico").size(), QSize(29, 29));
   }
 
   // ---- bad input and faults -------------------------------------------------
