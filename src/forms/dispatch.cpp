@@ -61,23 +61,32 @@ void ShowErrorBox(const Error& error) {
   detail::AskWithBox(box);
 }
 
-void Raise(const std::function<void()>& handler) {
-  if (!handler) return;
+namespace {
+
+bool Run(const std::function<void()>& handler, bool report) {
+  if (!handler) return true;
   if (depth > 0) {
     // Inside another handler: let the error leave that one too.
     DepthGuard guard;
     handler();
-    return;
+    return true;
   }
   try {
     DepthGuard guard;
     handler();
+    return true;
   } catch (const Error& error) {
-    Reporter()(error);
+    if (report) Reporter()(error);
   } catch (const Cancelled&) {
   } catch (const std::bad_alloc&) {
-    Reporter()(Error("処理", "", "メモリが足りません。"));
+    if (report) Reporter()(Error("処理", "", "メモリが足りません。"));
   }
+  return false;
 }
+
+}  // namespace
+
+bool Raise(const std::function<void()>& handler) { return Run(handler, true); }
+bool RaiseUnreported(const std::function<void()>& handler) { return Run(handler, false); }
 
 }  // namespace forms

@@ -59,7 +59,9 @@ class FileList : public Control {
   std::function<void()> Click;
   // A key was pressed in the list, before the list acts on it: an arrow key
   // raises KeyDown while the old row is still selected, then Click.
-  // Windows key codes (Down is 40); shift is 1 Shift, 2 Ctrl, 4 Alt.
+  // Windows key codes (Down is 40); shift is 1 Shift, 2 Ctrl, 4 Alt. While
+  // the selected row is one whose Click or KeyDown failed, what a key's
+  // KeyDown fails with is not reported again: the user was told of that row.
   std::function<void(int keyCode, int shift)> KeyDown;
 
  private:

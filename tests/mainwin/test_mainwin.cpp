@@ -529,9 +529,13 @@ class TestMainWindow : public QObject {
     QVERIFY(testing::PickPicture(w, "photo.bmp"));
     testing::ErrorRecorder errors;
     if (byKey) {
+      // Read well when picked, broken by the time the key is pressed.
+      const QByteArray broken = testing::ReadBytes(root + "/broken.jpg");
+      QFile::remove(root + "/broken.jpg");
+      QVERIFY(QFile::copy(root + "/Camera.JPG", root + "/broken.jpg"));
       QVERIFY(testing::PickPicture(w, "broken.jpg"));
-      errors.Clear();
       testing::Convert(w);  // the key keeps the save as it was
+      testing::WriteBytes(root + "/broken.jpg", broken);
       testing::PressKey(w.File1, Qt::Key_Space);
     } else {
       QVERIFY(testing::PickPicture(w, "broken.jpg"));
@@ -554,6 +558,40 @@ class TestMainWindow : public QObject {
     QVERIFY(testing::PickPicture(w, "clear.gif"));
     QCOMPARE(w.State().ImageName, std::string("clear.gif"));
     QCOMPARE(w.Picture1.ScaleWidth(), 4.0f);
+  }
+
+  // A broken picture is reported once for its selection: the keys that do
+  // not pick it again (a modifier, Space, the arrow that moves off it) reload
+  // it as the list's KeyDown does but say nothing more, and a menu shortcut
+  // pressed in the list works as it does everywhere else.
+  void brokenPictureIsReportedOncePerSelection() {
+    testing::WriteBytes(root + "/broken.bmp", "BM not really");
+    mainwin::tarvel w;
+    w.Show();
+    QWidget* window = forms::detail::WindowOf(w.Form());
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    testing::ErrorRecorder errors;
+    QVERIFY(testing::PickPicture(w, "broken.bmp"));
+    QCOMPARE(errors.Errors().size(), std::size_t(1));
+    QVERIFY(w.File1.HasFocus());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QTest::keyPress(QApplication::focusWidget(), Qt::Key_Control);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyRelease(QApplication::focusWidget(), Qt::Key_Control);
+    QCOMPARE(errors.Errors().size(), std::size_t(1));
+    QVERIFY(w.VersionBox() && w.VersionBox()->Form().Loaded());
+    testing::Click(w.VersionBox()->Command1);
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    QVERIFY(w.File1.HasFocus());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);  // on to Camera.JPG
+    QCOMPARE(errors.Errors().size(), std::size_t(1));
+    QCOMPARE(w.State().ImageName, std::string("Camera.JPG"));
+    // Picked again, by a click or by the arrow back onto it, it is told again.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+    QCOMPARE(errors.Errors().size(), std::size_t(2));
+    QVERIFY(testing::PickPicture(w, "broken.bmp"));
+    QCOMPARE(errors.Errors().size(), std::size_t(3));
+    QVERIFY(w.State().ImageName.empty());
   }
 
   void errorBoxNamesOperationFileAndCause() {
