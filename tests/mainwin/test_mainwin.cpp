@@ -684,6 +684,42 @@ class TestMainWindow : public QObject {
     QVERIFY(QFile::exists(root + "/gone.ico"));
   }
 
+  // After a failed save into a folder that has gone, the folder made again
+  // at the same path, with the same pictures, and opened in the folder list
+  // works as any folder: its pictures are picked and the icon saved there.
+  void folderMadeAgainAfterAFailedSave_data() {
+    QTest::addColumn<bool>("opened");
+    QTest::newRow("a folder opened in the list") << true;
+    QTest::newRow("the folder the program started in") << false;
+  }
+  void folderMadeAgainAfterAFailedSave() {
+    QFETCH(bool, opened);
+    const QString folder = root + "/sub";
+    if (!opened) QVERIFY(QDir::setCurrent(folder));  // the scratch folder's end goes back
+    mainwin::tarvel w;
+    w.Show();
+    if (opened) QVERIFY(testing::OpenFolder(w, Sub("sub")));
+    QVERIFY(testing::PickPicture(w, "inner.bmp"));
+    testing::Convert(w);
+    QDir(folder).removeRecursively();
+    testing::TypeName(w, "gone.ico");
+    testing::ErrorRecorder errors;
+    testing::Save(w);
+    QCOMPARE(errors.Errors().size(), std::size_t(1));
+    QVERIFY(QDir(root).mkdir("sub"));
+    testing::WriteImage(folder + "/inner.bmp", testing::Pattern(30, 30), "bmp");
+    errors.Clear();
+    QVERIFY(testing::OpenFolder(w, Sub("sub")));
+    QVERIFY(testing::PickPicture(w, "inner.bmp"));
+    QVERIFY2(errors.Errors().empty(), errors.Errors().empty() ? "" : errors.Errors()[0].Message().c_str());
+    QCOMPARE(w.Picture1.ScaleWidth(), 30.0f);
+    testing::Convert(w);
+    testing::TypeName(w, "again.ico");
+    testing::Save(w);
+    QVERIFY(errors.Errors().empty());
+    QCOMPARE(testing::ReadIconFile(folder + "/again.ico").size(), QSize(29, 29));
+  }
+
   void diskFullDuringSave() {
     // A file-size limit below the icon's size makes the write fail part way,
     // as a full disk does.
