@@ -163,6 +163,16 @@ void FileList::SetListIndex(int index) {
   Raise(Click);
 }
 
+int FileList::Include(const std::string& name) {
+  std::vector<std::string> names = impl_->model->Names();
+  if (std::find(names.begin(), names.end(), name) == names.end()) {
+    names.push_back(name);
+    files::SortNames(names);
+  }
+  impl_->Show(names);
+  return int(std::find(names.begin(), names.end(), name) - names.begin());
+}
+
 void FileList::ClickItem(int index) {
   if (index < 0 || index >= ListCount()) return;
   if (index != ListIndex()) impl_->Select(index);

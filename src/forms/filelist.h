@@ -47,6 +47,11 @@ class FileList : public Control {
   // The selected row, or -1. Setting it selects a row (raising Click).
   int ListIndex() const;
   void SetListIndex(int index);
+  // Shows `name`, a file of the folder shown, among the rows even when the
+  // pattern does not match it, until the folder is read again (a picture
+  // handed to the program by name is picked as a listed one is). Returns its
+  // row; nothing is selected afterwards.
+  int Include(const std::string& name);
   // Picks a row as a mouse click on it does: selects it and raises Click,
   // even when it was selected already.
   void ClickItem(int index);
