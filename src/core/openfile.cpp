@@ -6,6 +6,7 @@
 #include <cerrno>
 
 #include "core/error.h"
+#include "core/paths.h"
 
 namespace core {
 
@@ -21,7 +22,7 @@ int OpenFile::Release() {
 
 struct stat Examine(const char* operation, const std::string& path) {
   struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) FailErrno(operation, path, errno, Doing::ReadingFile);
+  if (::stat(Absolute(path).c_str(), &st) != 0) FailErrno(operation, path, errno, Doing::ReadingFile);
   return st;
 }
 
@@ -42,7 +43,7 @@ struct stat ExamineRegularFile(const char* operation, const std::string& path, c
 }
 
 OpenFile OpenExamined(const char* operation, const std::string& path, const struct stat& examined) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  const int fd = ::open(Absolute(path).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) FailErrno(operation, path, errno, Doing::ReadingFile);
   struct stat st {};
   OpenFile file(fd, st);

@@ -1,7 +1,10 @@
 #pragma once
 // Opening a file the user named for reading, safely: whatever the name leads
 // to (a named pipe, a device, a file swapped for another meanwhile), the
-// program neither blocks nor reads from something it did not look at.
+// program neither blocks nor reads from something it did not look at. A
+// relative path is taken in the working folder by its path (core::Absolute),
+// as saving takes it: a working folder removed and made again is the one
+// made again.
 
 #include <sys/stat.h>
 

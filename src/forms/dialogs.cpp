@@ -8,6 +8,7 @@
 
 #include "forms/access.h"
 #include "forms/dialogs.h"
+#include "forms/focus.h"
 
 namespace forms {
 
@@ -22,7 +23,7 @@ void ConfirmReplace(const std::string& path) {
   box.button(QMessageBox::No)->setText(QStringLiteral("いいえ(&N)"));
   box.setDefaultButton(QMessageBox::No);
   box.setEscapeButton(QMessageBox::No);
-  if (box.exec() != QMessageBox::Yes) throw core::Cancelled{};
+  if (detail::AskWithBox(box) != QMessageBox::Yes) throw core::Cancelled{};
 }
 
 }  // namespace forms

@@ -9,6 +9,7 @@
 
 #include "files/folder.h"
 #include "forms/app.h"
+#include "forms/focus.h"
 #include "picture/load.h"
 
 namespace forms {
@@ -57,26 +58,35 @@ void ShowErrorBox(const Error& error) {
   QMessageBox box(QMessageBox::Critical, QString::fromStdString(App::Title()),
                   QString::fromStdString(error.Message()), QMessageBox::Ok, detail::MainWidget());
   box.button(QMessageBox::Ok)->setText(QStringLiteral("OK"));
-  box.exec();
+  detail::AskWithBox(box);
 }
 
-void Raise(const std::function<void()>& handler) {
-  if (!handler) return;
+namespace {
+
+bool Run(const std::function<void()>& handler, bool report) {
+  if (!handler) return true;
   if (depth > 0) {
     // Inside another handler: let the error leave that one too.
     DepthGuard guard;
     handler();
-    return;
+    return true;
   }
   try {
     DepthGuard guard;
     handler();
+    return true;
   } catch (const Error& error) {
-    Reporter()(error);
+    if (report) Reporter()(error);
   } catch (const Cancelled&) {
   } catch (const std::bad_alloc&) {
-    Reporter()(Error("処理", "", core::kMemoryShort));
+    if (report) Reporter()(Error("処理", "", core::kMemoryShort));
   }
+  return false;
 }
+
+}  // namespace
+
+bool Raise(const std::function<void()>& handler) { return Run(handler, true); }
+bool RaiseUnreported(const std::function<void()>& handler) { return Run(handler, false); }
 
 }  // namespace forms

@@ -11,8 +11,13 @@ namespace forms {
 // the handler where it happened; at the outermost event it is reported and
 // the program goes on. core::Cancelled leaves it without a report. Events
 // raised while a handler runs (a property set that fires another event) run
-// inside it, so an error there stops both.
-void Raise(const std::function<void()>& handler);
+// inside it, so an error there stops both. Returns whether the handler ran
+// to its end (always true for one inside another handler, whose error
+// leaves both).
+bool Raise(const std::function<void()>& handler);
+// Runs one event handler as Raise does, but an error that leaves it is not
+// reported: the user has been told of that very failure already.
+bool RaiseUnreported(const std::function<void()>& handler);
 
 // Where reported errors go. The default shows a message box over the main
 // window; tests install their own to record what was reported. Returns the

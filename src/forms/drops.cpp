@@ -20,15 +20,17 @@ bool ThisMachine(const QString& host) {
          host.compare(QSysInfo::machineHostName(), Qt::CaseInsensitive) == 0;
 }
 
+std::string LocalFileOf(const QUrl& url) {
+  if (!url.isLocalFile() || !ThisMachine(url.host()) || url.path().isEmpty()) return {};
+  return QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()).toStdString();
+}
+
 // The first local file among the addresses a drag carries, as the file
 // system's bytes, or empty when it carries none.
 std::string FirstLocalFile(const QMimeData& data) {
   for (const QUrl& url : data.urls()) {
-    if (!url.isLocalFile() || !ThisMachine(url.host()) || url.path().isEmpty()) continue;
-    // The address's own bytes, so that a name that is not UTF-8 arrives as
-    // the file system has it.
-    const QByteArray path = QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
-    return path.toStdString();
+    std::string path = LocalFileOf(url);
+    if (!path.empty()) return path;
   }
   return {};
 }
@@ -66,6 +68,18 @@ class DropFilter : public QObject {
 };
 
 }  // namespace
+
+}  // namespace forms::detail
+
+namespace forms {
+
+std::string LocalFilePath(const std::string& address) {
+  return detail::LocalFileOf(QUrl::fromEncoded(QByteArray::fromStdString(address), QUrl::StrictMode));
+}
+
+}  // namespace forms
+
+namespace forms::detail {
 
 void AcceptFileDrops(QWidget* window, const std::function<void(const std::string& path)>& dropped) {
   window->setAcceptDrops(true);

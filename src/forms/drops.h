@@ -6,6 +6,16 @@
 
 class QWidget;
 
+namespace forms {
+
+// The path that a file:// address of this machine names, in the file
+// system's bytes (its percent escapes decoded as bytes, so that a name that
+// is not UTF-8 arrives as the file system has it), or empty when `address`
+// is no such address (another machine, another scheme, no path).
+std::string LocalFilePath(const std::string& address);
+
+}  // namespace forms
+
 namespace forms::detail {
 
 // Lets a form's `window` take files dropped anywhere on it, the controls

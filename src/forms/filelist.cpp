@@ -31,6 +31,7 @@ struct FileList::Impl {
   std::string path;
   std::string pattern;
   int selected = -1;   // the selected row as Click last reported it
+  int failed = -1;     // the selected row whose pick failed, and was reported
   bool quiet = false;  // the list itself is changing the selection
 
   std::vector<std::string> Read(const std::string& folder, const std::string& withPattern) const {
@@ -46,6 +47,7 @@ struct FileList::Impl {
     model->Reset(std::move(names));
     view->ClearCurrent();
     selected = -1;
+    failed = -1;
     quiet = wasQuiet;
   }
 
@@ -71,10 +73,11 @@ struct FileList::Impl {
   // Raises Click for a row the user chose; a folder that has gone since it
   // was read is reported instead, and the lists go to what is left of it.
   void UserClick(FileList& list) {
-    Raise([&] {
+    const bool picked = Raise([&] {
       RequireFolder(list);
       if (list.Click) list.Click();
     });
+    failed = picked ? -1 : selected;
   }
 
   void RequireFolder(FileList& list) const {
@@ -90,11 +93,18 @@ FileList::FileList(QWidget* parent, const ControlDesc& desc)
   impl_->view->beforeKey = [this](QKeyEvent* event) {
     const int code = KeyCode(event), shift = ShiftState(event);
     bool gone = true;
-    Raise([&] {
+    const auto key = [&] {
       impl_->RequireFolder(*this);
       gone = false;
       if (KeyDown) KeyDown(code, shift);
-    });
+    };
+    // A key on a row whose pick failed is not told of that failure again.
+    const int row = impl_->selected;
+    if (row >= 0 && row == impl_->failed) {
+      RaiseUnreported(key);
+    } else if (!Raise(key) && !gone) {
+      impl_->failed = row;
+    }
     return gone;
   };
   // The selection moves with the current row, after it: a mouse press first
@@ -151,6 +161,16 @@ void FileList::SetListIndex(int index) {
   if (index < -1 || index >= ListCount() || index == ListIndex()) return;
   impl_->Select(index);
   Raise(Click);
+}
+
+int FileList::Include(const std::string& name) {
+  std::vector<std::string> names = impl_->model->Names();
+  if (std::find(names.begin(), names.end(), name) == names.end()) {
+    names.push_back(name);
+    files::SortNames(names);
+  }
+  impl_->Show(names);
+  return int(std::find(names.begin(), names.end(), name) - names.begin());
 }
 
 void FileList::ClickItem(int index) {

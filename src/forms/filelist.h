@@ -47,6 +47,11 @@ class FileList : public Control {
   // The selected row, or -1. Setting it selects a row (raising Click).
   int ListIndex() const;
   void SetListIndex(int index);
+  // Shows `name`, a file of the folder shown, among the rows even when the
+  // pattern does not match it, until the folder is read again (a picture
+  // handed to the program by name is picked as a listed one is). Returns its
+  // row; nothing is selected afterwards.
+  int Include(const std::string& name);
   // Picks a row as a mouse click on it does: selects it and raises Click,
   // even when it was selected already.
   void ClickItem(int index);
@@ -59,7 +64,9 @@ class FileList : public Control {
   std::function<void()> Click;
   // A key was pressed in the list, before the list acts on it: an arrow key
   // raises KeyDown while the old row is still selected, then Click.
-  // Windows key codes (Down is 40); shift is 1 Shift, 2 Ctrl, 4 Alt.
+  // Windows key codes (Down is 40); shift is 1 Shift, 2 Ctrl, 4 Alt. While
+  // the selected row is one whose Click or KeyDown failed, what a key's
+  // KeyDown fails with is not reported again: the user was told of that row.
   std::function<void(int keyCode, int shift)> KeyDown;
 
  private:

@@ -27,6 +27,7 @@
 #include "forms/app.h"
 #include "forms/dispatch.h"
 #include "forms/drops.h"
+#include "forms/focus.h"
 #include "forms/widgets.h"
 
 namespace forms {
@@ -237,6 +238,9 @@ void Form::Show() {
   const bool first = !loaded_;
   if (first) {
     loaded_ = true;
+    // Recorded before Load, which may disable the main window (and so take
+    // the focus from its control).
+    if (window_ != detail::MainWidget()) returnFocus_ = detail::MainFocus();
     if (Load) Raise(Load);
     PlaceInsideScreen();
   }
@@ -274,12 +278,15 @@ void Form::Unload() {
 void Form::Closed() {
   closing_ = true;
   loaded_ = false;
+  const bool main = window_ && window_ == detail::MainWidget();
   if (window_) {
     window_->hide();
     window_->deleteLater();
     window_ = nullptr;
   }
   if (Unloaded) Unloaded();
+  // Once Unloaded has run, which may enable the main window again.
+  if (!main) detail::ReturnFocus(returnFocus_);
 }
 
 bool Form::Enabled() const { return window_ && window_->isEnabled(); }

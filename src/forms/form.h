@@ -6,10 +6,11 @@
 #include <string>
 #include <vector>
 
+#include <QPointer>
+#include <QWidget>
+
 #include "forms/controls.h"
 #include "forms/description.h"
-
-class QWidget;
 
 namespace forms {
 
@@ -93,6 +94,9 @@ class Form {
   std::map<std::string, std::unique_ptr<MenuItem>> menu_;
   bool loaded_ = false;
   bool closing_ = false;
+  // The main window's control that had the keyboard when this form was
+  // loaded, which has it again when the form goes.
+  QPointer<QWidget> returnFocus_;
 };
 
 // Makes `form` the main window: message boxes open over it.

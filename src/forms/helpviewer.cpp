@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QScreen>
+#include <QScrollBar>
 #include <QStringDecoder>
 #include <QTextBrowser>
 #include <QToolButton>
@@ -22,6 +23,7 @@
 #include <cerrno>
 #include <cstring>
 #include <functional>
+#include <vector>
 
 #include "core/error.h"
 #include "core/openfile.h"
@@ -70,7 +72,10 @@ QString DecodeHtml(const QByteArray& bytes) {
 
 // Shows one document and nothing else: links within it move about in it;
 // any other address, be it another file or the network, is not followed,
-// and no picture, style sheet or page is loaded from anywhere.
+// and no picture, style sheet or page is loaded from anywhere. Back and
+// Forward return to the exact place left, page and scroll position: the
+// toolkit's own history puts the view where the link followed last had the
+// keyboard's focus instead.
 class Browser : public QTextBrowser {
  public:
   Browser(QUrl home, QString text, QWidget* parent)
@@ -91,16 +96,51 @@ class Browser : public QTextBrowser {
     return QByteArray();
   }
 
+  void backward() override { Move(back_, forward_); }
+  void forward() override { Move(forward_, back_); }
+
+  // Runs whenever Back or Forward becomes possible or impossible.
+  std::function<void(bool back, bool forward)> historyChanged;
+
  protected:
   void doSetSource(const QUrl& name, QTextDocument::ResourceType) override {
-    if (IsHome(name)) QTextBrowser::doSetSource(name, QTextDocument::HtmlResource);
+    if (!IsHome(name)) return;
+    if (!source().isEmpty()) {
+      back_.push_back(Here());
+      forward_.clear();
+    }
+    QTextBrowser::doSetSource(name, QTextDocument::HtmlResource);
+    HistoryChanged();
   }
 
  private:
+  struct Place {
+    QUrl url;
+    int left, top;  // the scroll position
+  };
+
+  Place Here() const { return {source(), horizontalScrollBar()->value(), verticalScrollBar()->value()}; }
+
+  void Move(std::vector<Place>& from, std::vector<Place>& to) {
+    if (from.empty()) return;
+    to.push_back(Here());
+    const Place place = from.back();
+    from.pop_back();
+    QTextBrowser::doSetSource(place.url, QTextDocument::HtmlResource);
+    horizontalScrollBar()->setValue(place.left);
+    verticalScrollBar()->setValue(place.top);
+    HistoryChanged();
+  }
+
+  void HistoryChanged() {
+    if (historyChanged) historyChanged(!back_.empty(), !forward_.empty());
+  }
+
   bool IsHome(const QUrl& url) const { return url.adjusted(QUrl::RemoveFragment) == home_; }
 
   QUrl home_;
   QString text_;
+  std::vector<Place> back_, forward_;
 };
 
 class Viewer;
@@ -142,8 +182,10 @@ class Viewer : public QWidget {
     browser_ = fresh;
     back_->setEnabled(false);
     forward_->setEnabled(false);
-    connect(browser_, &QTextBrowser::backwardAvailable, back_, &QWidget::setEnabled);
-    connect(browser_, &QTextBrowser::forwardAvailable, forward_, &QWidget::setEnabled);
+    browser_->historyChanged = [this](bool back, bool forward) {
+      back_->setEnabled(back);
+      forward_->setEnabled(forward);
+    };
     Highlight();
     browser_->setFocus(Qt::OtherFocusReason);
   }

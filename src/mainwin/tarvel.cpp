@@ -9,6 +9,7 @@
 #include "forms/app.h"
 #include "forms/dialogs.h"
 #include "forms/dispatch.h"
+#include "forms/drops.h"
 #include "forms/pictures.h"
 #include "help/baj.h"
 #include "help/help.h"
@@ -178,8 +179,12 @@ constexpr const char* kPicking = "画像の選択";
 
 }  // namespace
 
-void tarvel::OpenPath(const std::string& path) {
+void tarvel::OpenPath(const std::string& given) {
   forms::Raise([&] {
+    // A file manager's "Open with" may hand over an address, not a path.
+    const std::string local = given.starts_with("file://") ? forms::LocalFilePath(given) : std::string();
+    const std::string& path = local.empty() ? given : local;
+    if (path.empty()) throw core::Error(kOpening, "（空の名前）", "開くファイルかフォルダーの名前が空です。");
     const struct stat info = core::Examine(kOpening, path);
     if (S_ISDIR(info.st_mode)) {
       Dir1.SetPath(path);
@@ -192,15 +197,13 @@ void tarvel::OpenPath(const std::string& path) {
     core::OpenExamined(kOpening, path, info);
     const auto [folder, name] = core::SplitPath(path);
     Dir1.SetPath(folder.empty() ? "." : folder);
-    for (int row = 0; row < File1.ListCount(); ++row) {
-      if (File1.List(row) != name) continue;
-      File1.SetFocus();
-      File1.ClickItem(row);
-      return;
-    }
-    core::Fail(kPicking, path,
-               "画像の一覧に出ないファイルです（一覧に出るのは " + File1.Pattern() +
-                   " に合う、名前が「.」で始まらないファイルです）。");
+    if (name.starts_with('.'))
+      core::Fail(kPicking, path, "名前が「.」で始まるファイルは画像の一覧に出ません（隠しファイルです）。");
+    // Handed over by name, the picture is picked whatever its name ends in
+    // (".jpeg", ".JPE", ".dib"); reading it tells what it is.
+    const int row = File1.Include(name);
+    File1.SetFocus();
+    File1.ClickItem(row);
   });
 }
 

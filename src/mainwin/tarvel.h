@@ -49,14 +49,16 @@ class tarvel {
   void kiwado_Click();
   void bajon_Click();
 
-  // Starts with a picture or a folder, as the command line or a drop asks:
+  // Starts with a picture or a folder, as the command line or a drop asks
+  // (by its path, or by a file:// address of this machine):
   // a folder is opened in the folder list; a picture's folder is opened and
-  // the picture is picked in the picture list, as a click on it picks it. A
-  // path that is not there or cannot be read is reported and the window
-  // stays on the folder it shows; a file the picture list does not show is
-  // reported once its folder is open. Runs as an event: errors are reported
-  // by the dispatch, never thrown to the caller.
-  void OpenPath(const std::string& path);
+  // the picture is picked in the picture list, as a click on it picks it,
+  // even when the list's pattern does not show it (a file that is no
+  // picture Tarvel reads is then reported by the pick). A path that is
+  // empty, not there or cannot be read, or a dot file, is reported and the
+  // window stays on the folder it shows. Runs as an event: errors are
+  // reported by the dispatch, never thrown to the caller.
+  void OpenPath(const std::string& given);
 
   // The version box shown last (loaded or since unloaded), or null before
   // the first showing.

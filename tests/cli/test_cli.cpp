@@ -242,6 +242,13 @@ class TestCommandLine : public QObject {
     Row("a folder", {"@/sub", "@/sub", ""});
     Row("a folder, relative, trailing slash", {"sub/", "@/sub", ""});
     Row("the folder shown", {".", "@", ""});
+    // Handed over by name, a picture is picked whatever the list's pattern.
+    Row("JPEG named .jpeg", {"@/more/photo.jpeg", "@/more", "photo.jpeg"});
+    Row("JPEG named .JPE", {"more/PHOTO.JPE", "@/more", "PHOTO.JPE"});
+    Row("bitmap named .dib", {"@/more/photo.dib", "@/more", "photo.dib"});
+    Row("a file:// address", {"file://@/more/photo.jpg", "@/more", "photo.jpg"});
+    Row("a file:// address, escaped", {"file://@/sub/%E5%86%99%E7%9C%9F%201.bmp", "@/sub", "写真 1.bmp"});
+    Row("a file:// address of localhost", {"file://localhost@/sub/inner.bmp", "@/sub", "inner.bmp"});
   }
   void startsWith() {
     QFETCH(QString, path);
@@ -249,11 +256,15 @@ class TestCommandLine : public QObject {
     QFETCH(QString, name);
     path.replace('@', root);
     folder.replace('@', root);
+    QDir(root).mkdir("more");
+    for (const char* jpeg : {"photo.jpeg", "PHOTO.JPE", "photo.jpg"})
+      testing::WriteImage(root + "/more/" + jpeg, inner, "jpg", 100);
+    testing::WriteImage(root + "/more/photo.dib", inner, "bmp");
     mainwin::tarvel w;
     w.Show();
     testing::ErrorRecorder errors;
     w.OpenPath(path.toStdString());
-    QVERIFY(errors.Errors().empty());
+    QVERIFY2(errors.Errors().empty(), errors.Errors().empty() ? "" : errors.Errors()[0].Message().c_str());
     QCOMPARE(QString::fromStdString(w.Dir1.Path()), folder);
     QCOMPARE(QDir(QString::fromStdString(w.File1.Path())).canonicalPath(), folder);
     QCOMPARE(QString::fromStdString(w.File1.FileName()), name);
@@ -270,6 +281,7 @@ class TestCommandLine : public QObject {
     }
     const QImage& picture = name == "photo.bmp" ? photo : inner;
     QCOMPARE(w.Picture1.ScaleWidth(), float(picture.width()));
+    if (name.contains(QLatin1String(".jp"), Qt::CaseInsensitive)) return;  // not exactly the pattern's pixels
     QVERIFY(!w.Image1.Shown().IsEmpty());
     QVERIFY(w.File1.HasFocus());
 
@@ -313,11 +325,10 @@ class TestCommandLine : public QObject {
         {"@/closed/inner.bmp", "フォルダーを読む権限がありません。", "@", "@/closed"});
     Row("neither file nor folder",
         {"@/sub/pipe.bmp", "画像のファイルでもフォルダーでもありません。", "@", ""});
-    const QString unlisted =
-        "画像の一覧に出ないファイルです（一覧に出るのは *.bmp;*.wmf;*.gif;*.jpg "
-        "に合う、名前が「.」で始まらないファイルです）。";
-    Row("a type the list does not show", {"@/sub/other.jpeg", unlisted, "@/sub", ""});
-    Row("a dot file", {"@/sub/.hidden.bmp", unlisted, "@/sub", ""});
+    Row("empty", {"", "開くファイルかフォルダーの名前が空です。", "@", "（空の名前）"});
+    Row("a dot file",
+        {"@/sub/.hidden.bmp", "名前が「.」で始まるファイルは画像の一覧に出ません（隠しファイルです）。",
+         "@/sub", ""});
   }
   void refused() {
     QFETCH(QString, path);
@@ -343,13 +354,38 @@ class TestCommandLine : public QObject {
       QCOMPARE(errors.Errors().size(), std::size_t(1));
       const core::Error& error = errors.Errors().front();
       QCOMPARE(QString::fromStdString(error.Cause()), cause);
-      QCOMPARE(error.File(), core::DisplayName(named.toStdString()));
+      QCOMPARE(error.File(),
+               named.startsWith("（") ? named.toStdString() : core::DisplayName(named.toStdString()));
       QCOMPARE(QString::fromStdString(w.Dir1.Path()), folder);
       QCOMPARE(w.File1.ListIndex(), -1);
       QVERIFY(w.State().ImageName.empty());
       QVERIFY(w.Image1.Shown().IsEmpty());
     }
     ::chmod(QFile::encodeName(root + "/closed").constData(), 0755);
+  }
+
+  // A file of a kind Tarvel does not read, handed over by name, is picked
+  // and then reported as what it is, with its name.
+  void handedOverButNotReadable_data() {
+    QTest::addColumn<QString>("name");
+    QTest::newRow("PNG") << "shot.png";
+    QTest::newRow("icon") << "old.ico";
+  }
+  void handedOverButNotReadable() {
+    QFETCH(QString, name);
+    testing::WriteImage(root + "/sub/" + name, testing::Pattern(16, 16),
+                        name.endsWith(".png") ? "png" : "ico");
+    mainwin::tarvel w;
+    w.Show();
+    testing::ErrorRecorder errors;
+    w.OpenPath(At("sub/" + name));
+    QCOMPARE(errors.Errors().size(), std::size_t(1));
+    const core::Error& error = errors.Errors().front();
+    QCOMPARE(QString::fromStdString(error.File()), root + "/sub/" + name);
+    QVERIFY2(!error.Cause().empty(), error.Message().c_str());
+    QCOMPARE(QString::fromStdString(w.Dir1.Path()), root + "/sub");
+    QVERIFY(w.State().ImageName.empty());
+    QVERIFY(w.Image1.Shown().IsEmpty());
   }
 
   // The report is the program's usual message box.

@@ -324,6 +324,49 @@ class TestHelp : public QObject {
     QCOMPARE(browser->source().fragment(), QStringLiteral("part2"));
   }
 
+  // Back and Forward return to the exact place they left, page and position,
+  // in the program's own help file, whether the link was followed by a click
+  // or by the keyboard.
+  void viewerReturnsToPlaceLeft_data() {
+    QTest::addColumn<bool>("byKeyboard");
+    QTest::newRow("link clicked") << false;
+    QTest::newRow("link chosen with the keyboard") << true;
+  }
+  void viewerReturnsToPlaceLeft() {
+    QFETCH(bool, byKeyboard);
+    CopyHelpFile(Folder());
+    Program p;
+    HelpRecorder viewer(true);
+    p.Menu("mokuji")->trigger();
+    QWidget* window = forms::detail::HelpWindow();
+    QTextBrowser* browser = forms::detail::HelpBrowser();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    auto* forward = window->findChild<QToolButton*>("helpForward");
+    const QString keys = QStringLiteral("キーボードでの操作");
+    if (byKeyboard) {
+      for (int i = 0; i < 40 && !browser->textCursor().selectedText().contains(keys); ++i)
+        QTest::keyClick(browser, Qt::Key_Tab);
+      QVERIFY(browser->textCursor().selectedText().contains(keys));
+      QTest::keyClick(browser, Qt::Key_Return);
+    } else {
+      ClickLink(browser, keys);
+    }
+    QCOMPARE(browser->source().fragment(), QStringLiteral("keys"));
+    const int there = browser->verticalScrollBar()->value();
+    QVERIFY(there > 0);
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left, Qt::AltModifier);
+    QCOMPARE(browser->source().fragment(), QString());
+    QCOMPARE(browser->verticalScrollBar()->value(), 0);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right, Qt::AltModifier);
+    QCOMPARE(browser->source().fragment(), QStringLiteral("keys"));
+    QCOMPARE(browser->verticalScrollBar()->value(), there);
+    QVERIFY(!forward->isEnabled());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left, Qt::AltModifier);
+    QCOMPARE(browser->verticalScrollBar()->value(), 0);
+    QVERIFY(forward->isEnabled());
+  }
+
   // Ctrl+F opens the find bar; every match is marked and Enter goes from
   // one to the next, round from the end; Escape closes the bar, then the
   // viewer.

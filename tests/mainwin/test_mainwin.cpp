@@ -10,12 +10,15 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <QWindow>
 #include <QtTest>
 
 #include "common/testing.h"
 #include "common/window_driver.h"
 #include "forms/access.h"
 #include "forms/app.h"
+#include "help/baj.h"
 #include "mainwin/tarvel.h"
 #include "picture/picture.h"
 
@@ -33,6 +36,19 @@ bool AllOneColour(const QImage& image, QRgb colour) {
 
 constexpr QRgb kButtonFace = 0xC0C0C0;
 constexpr QRgb kWhite = 0xFFFFFF;
+
+// Presses a key in the next modal box that opens (a message box, the replace
+// question), as the user does once it shows.
+void PressOnNextBox(Qt::Key key) {
+  QTimer::singleShot(0, [key] {
+    QWidget* box = QApplication::activeModalWidget();
+    if (!box || !box->isActiveWindow()) {
+      PressOnNextBox(key);  // not open yet: try again on the next turn
+      return;
+    }
+    QTest::keyClick(box, key);
+  });
+}
 
 }  // namespace
 
@@ -420,6 +436,81 @@ class TestMainWindow : public QObject {
     QVERIFY(AllOneColour(testing::Canvas(w), kWhite));
   }
 
+  // ---- the keyboard after a window or box of the program closes -------------
+
+  // Convert, a window or box over the main window and closed again, then a
+  // name typed, Enter and Enter save the icon: the keyboard is back on the
+  // name box, which had it, not on "Image Clear" (whose Enter would throw the
+  // icon away).
+  void focusComesBackWhenABoxCloses_data() {
+    QTest::addColumn<QString>("box");
+    QTest::newRow("version box, OK by Enter") << "version Enter";
+    QTest::newRow("version box, OK clicked") << "version click";
+    QTest::newRow("version box, the window system's close") << "version close";
+    QTest::newRow("help viewer, closed by Esc") << "help";
+    QTest::newRow("error box, OK by Enter") << "error";
+  }
+  void focusComesBackWhenABoxCloses() {
+    QFETCH(QString, box);
+    if (box == "help") QVERIFY(QFile::copy(TARVEL_SOURCE_DIR "/resources/tarvel.hlp", root + "/tarvel.hlp"));
+    forms::App::SetPath(root.toStdString());
+    mainwin::tarvel w;
+    w.Show();
+    QWidget* window = forms::detail::WindowOf(w.Form());
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    QVERIFY(testing::PickPicture(w, "photo.bmp"));
+    testing::Convert(w);
+    QVERIFY(w.Text1.HasFocus());
+
+    if (box.startsWith("version")) {
+      testing::PressShortcut(w.Form(), Qt::Key_A);
+      QWidget* shown = forms::detail::WindowOf(w.VersionBox()->Form());
+      QVERIFY(QTest::qWaitForWindowActive(shown));
+      if (box.endsWith("Enter")) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+      if (box.endsWith("click")) testing::Click(w.VersionBox()->Command1);
+      if (box.endsWith("close")) QVERIFY(shown->windowHandle()->close());
+      QVERIFY(!w.VersionBox()->Form().Loaded());
+    } else if (box == "help") {
+      testing::PressShortcut(w.Form(), Qt::Key_C);
+      QVERIFY(forms::detail::HelpWindow());
+      QVERIFY(QTest::qWaitForWindowActive(forms::detail::HelpWindow()));
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+      QVERIFY(!forms::detail::HelpWindow());
+    } else {
+      PressOnNextBox(Qt::Key_Return);
+      testing::PressShortcut(w.Form(), Qt::Key_C);  // no help file here: the error box
+    }
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    QVERIFY(w.Text1.HasFocus());
+    QTest::keyClicks(QApplication::focusWidget(), "sun");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    forms::App::SetPath("");
+    QCOMPARE(testing::ReadIconFile(root + "/sun.ico").size(), QSize(29, 29));
+  }
+
+  // No to the replace question leaves the keyboard on "Icon File Save", so
+  // that Enter asks again.
+  void focusComesBackAfterTheReplaceQuestion() {
+    testing::WriteBytes(root + "/old.ico", "precious");
+    mainwin::tarvel w;
+    w.Show();
+    QVERIFY(QTest::qWaitForWindowActive(forms::detail::WindowOf(w.Form())));
+    QVERIFY(testing::PickPicture(w, "photo.bmp"));
+    testing::Convert(w);
+    testing::TypeName(w, "old.ico");
+    testing::EnterName(w);
+    QVERIFY(w.Command3.HasFocus());
+    PressOnNextBox(Qt::Key_Return);  // No, the default
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QVERIFY(QTest::qWaitForWindowActive(forms::detail::WindowOf(w.Form())));
+    QCOMPARE(testing::ReadBytes(root + "/old.ico"), QByteArray("precious"));
+    QVERIFY(w.Command3.HasFocus());
+    PressOnNextBox(Qt::Key_Y);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(testing::ReadIconFile(root + "/old.ico").size(), QSize(29, 29));
+  }
+
   // ---- bad input and faults -------------------------------------------------
 
   // A picture that cannot be read leaves nothing picked, however it was
@@ -438,9 +529,13 @@ class TestMainWindow : public QObject {
     QVERIFY(testing::PickPicture(w, "photo.bmp"));
     testing::ErrorRecorder errors;
     if (byKey) {
+      // Read well when picked, broken by the time the key is pressed.
+      const QByteArray broken = testing::ReadBytes(root + "/broken.jpg");
+      QFile::remove(root + "/broken.jpg");
+      QVERIFY(QFile::copy(root + "/Camera.JPG", root + "/broken.jpg"));
       QVERIFY(testing::PickPicture(w, "broken.jpg"));
-      errors.Clear();
       testing::Convert(w);  // the key keeps the save as it was
+      testing::WriteBytes(root + "/broken.jpg", broken);
       testing::PressKey(w.File1, Qt::Key_Space);
     } else {
       QVERIFY(testing::PickPicture(w, "broken.jpg"));
@@ -463,6 +558,40 @@ class TestMainWindow : public QObject {
     QVERIFY(testing::PickPicture(w, "clear.gif"));
     QCOMPARE(w.State().ImageName, std::string("clear.gif"));
     QCOMPARE(w.Picture1.ScaleWidth(), 4.0f);
+  }
+
+  // A broken picture is reported once for its selection: the keys that do
+  // not pick it again (a modifier, Space, the arrow that moves off it) reload
+  // it as the list's KeyDown does but say nothing more, and a menu shortcut
+  // pressed in the list works as it does everywhere else.
+  void brokenPictureIsReportedOncePerSelection() {
+    testing::WriteBytes(root + "/broken.bmp", "BM not really");
+    mainwin::tarvel w;
+    w.Show();
+    QWidget* window = forms::detail::WindowOf(w.Form());
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    testing::ErrorRecorder errors;
+    QVERIFY(testing::PickPicture(w, "broken.bmp"));
+    QCOMPARE(errors.Errors().size(), std::size_t(1));
+    QVERIFY(w.File1.HasFocus());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QTest::keyPress(QApplication::focusWidget(), Qt::Key_Control);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyRelease(QApplication::focusWidget(), Qt::Key_Control);
+    QCOMPARE(errors.Errors().size(), std::size_t(1));
+    QVERIFY(w.VersionBox() && w.VersionBox()->Form().Loaded());
+    testing::Click(w.VersionBox()->Command1);
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    QVERIFY(w.File1.HasFocus());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);  // on to Camera.JPG
+    QCOMPARE(errors.Errors().size(), std::size_t(1));
+    QCOMPARE(w.State().ImageName, std::string("Camera.JPG"));
+    // Picked again, by a click or by the arrow back onto it, it is told again.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+    QCOMPARE(errors.Errors().size(), std::size_t(2));
+    QVERIFY(testing::PickPicture(w, "broken.bmp"));
+    QCOMPARE(errors.Errors().size(), std::size_t(3));
+    QVERIFY(w.State().ImageName.empty());
   }
 
   void errorBoxNamesOperationFileAndCause() {
@@ -553,6 +682,42 @@ class TestMainWindow : public QObject {
     QVERIFY(testing::OpenFolder(w, root.toStdString()));
     testing::Save(w);
     QVERIFY(QFile::exists(root + "/gone.ico"));
+  }
+
+  // After a failed save into a folder that has gone, the folder made again
+  // at the same path, with the same pictures, and opened in the folder list
+  // works as any folder: its pictures are picked and the icon saved there.
+  void folderMadeAgainAfterAFailedSave_data() {
+    QTest::addColumn<bool>("opened");
+    QTest::newRow("a folder opened in the list") << true;
+    QTest::newRow("the folder the program started in") << false;
+  }
+  void folderMadeAgainAfterAFailedSave() {
+    QFETCH(bool, opened);
+    const QString folder = root + "/sub";
+    if (!opened) QVERIFY(QDir::setCurrent(folder));  // the scratch folder's end goes back
+    mainwin::tarvel w;
+    w.Show();
+    if (opened) QVERIFY(testing::OpenFolder(w, Sub("sub")));
+    QVERIFY(testing::PickPicture(w, "inner.bmp"));
+    testing::Convert(w);
+    QDir(folder).removeRecursively();
+    testing::TypeName(w, "gone.ico");
+    testing::ErrorRecorder errors;
+    testing::Save(w);
+    QCOMPARE(errors.Errors().size(), std::size_t(1));
+    QVERIFY(QDir(root).mkdir("sub"));
+    testing::WriteImage(folder + "/inner.bmp", testing::Pattern(30, 30), "bmp");
+    errors.Clear();
+    QVERIFY(testing::OpenFolder(w, Sub("sub")));
+    QVERIFY(testing::PickPicture(w, "inner.bmp"));
+    QVERIFY2(errors.Errors().empty(), errors.Errors().empty() ? "" : errors.Errors()[0].Message().c_str());
+    QCOMPARE(w.Picture1.ScaleWidth(), 30.0f);
+    testing::Convert(w);
+    testing::TypeName(w, "again.ico");
+    testing::Save(w);
+    QVERIFY(errors.Errors().empty());
+    QCOMPARE(testing::ReadIconFile(folder + "/again.ico").size(), QSize(29, 29));
   }
 
   void diskFullDuringSave() {
