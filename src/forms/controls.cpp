@@ -219,7 +219,14 @@ PictureBox::PictureBox(QWidget* parent, const ControlDesc& desc)
 PictureBox::~PictureBox() = default;
 
 void PictureBox::SetPicture(const Picture& picture) {
-  surface_->Draw(picture, autoSize_);
+  if (RowsRead && autoSize_ && !picture.IsEmpty()) {
+    const std::vector<float> positions = RowsRead(float(picture.Width()), float(picture.Height()));
+    // Let go of the shown picture before the next is decoded.
+    surface_->Draw(Picture(), false);
+    surface_->Draw(picture.Rows(Surface::LinesAt(positions, picture.Height())), true);
+  } else {
+    surface_->Draw(picture, autoSize_);
+  }
   if (autoSize_ && !picture.IsEmpty())
     view_->resize(surface_->PixelWidth() + 2 * border_, surface_->PixelHeight() + 2 * border_);
   view_->update();
@@ -258,7 +265,8 @@ ImageBox::ImageBox(QWidget* parent, const ControlDesc& desc)
 
 void ImageBox::SetPicture(const Picture& picture) {
   const QSize inside = view_->size() - QSize(2, 2);
-  view_->shown = picture.IsEmpty() ? QImage() : detail::StretchTo(picture.Image(), inside);
+  view_->shown = QImage();
+  if (!picture.IsEmpty()) view_->shown = detail::StretchTo(picture.Preview(inside), inside);
   view_->update();
 }
 

@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "forms/access.h"
 #include "picture/picture.h"
@@ -93,8 +94,18 @@ class PictureBox : public Control {
 
   // Clears the box to its background colour and draws the picture; a box
   // that sizes itself to its picture takes the picture's natural size (the
-  // empty picture keeps the size as it is).
+  // empty picture keeps the size as it is). With RowsRead set, such a box
+  // keeps only the rows of the picture that those positions fall in.
+  // Throws core::Error for a picture still in its file that cannot be read;
+  // the box is then cleared.
   void SetPicture(const Picture& picture);
+
+  // For a box that sizes itself to its picture and is only ever read at
+  // some positions down it: given the picture's natural size, the positions
+  // down it (y) that will be read. The box keeps only the rows they fall in,
+  // decoded when the picture is set; the rows it does not keep read as its
+  // background colour.
+  std::function<std::vector<float>(float width, float height)> RowsRead;
   // The persistent image: the picture plus everything drawn since.
   Picture Image() const;
 
@@ -117,7 +128,8 @@ class PictureBox : public Control {
 };
 
 // Shows a picture stretched to fill the box. It keeps a copy scaled to the
-// box and paints that; the full picture is not kept.
+// box and paints that, made from the picture's reduction for the box
+// (Picture::Preview); the full picture is not kept.
 class ImageBox : public Control {
  public:
   explicit ImageBox(QWidget* parent, const ControlDesc& desc);

@@ -36,6 +36,11 @@ tarvel::tarvel()
       File1(form_.Files("File1")),
       File2(form_.Files("File2")) {
   form_.endsProgramOnClose = true;
+  // The source box is only ever read by the conversion onto the canvas: it
+  // keeps the rows the conversion reads, not the whole picture.
+  Picture1.RowsRead = [this](float width, float height) {
+    return convert::PositionsRead(width, height, Picture3.ScaleWidth(), Picture3.ScaleHeight());
+  };
   form_.Load = [this] { Form_Load(); };
   Command1.Click = [this] { Command1_Click(); };
   Command3.Click = [this] { Command3_Click(); };

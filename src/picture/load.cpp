@@ -16,6 +16,7 @@
 #include "picture/gif/gif.h"
 #include "picture/jpeg/jpeg.h"
 #include "picture/metafile/metafile.h"
+#include "picture/source.h"
 
 namespace picture {
 
@@ -101,24 +102,89 @@ QImage DecodeAs(Format format, std::FILE* stream, const struct stat& st, const s
   core::Fail(kLoading, path, "Windows ビットマップ、メタファイル、GIF、JPEG のどの形式でもありません。");
 }
 
-QImage Decode(int fd, const struct stat& st, const std::string& path) {
-  std::FILE* stream = ::fdopen(fd, "rb");
-  if (!stream) {
-    const int error = errno;
-    ::close(fd);
-    core::FailErrno(kLoading, path, error, core::Doing::ReadingFile);
+// Pictures up to this many pixels are decoded whole when they are opened,
+// and what is asked of them taken from that: a decode of some rows and a
+// reduced one cost more than one whole decode of a small picture.
+constexpr std::int64_t kWholeUpTo = std::int64_t{4} << 20;
+
+// A picture file as it was opened at the pick: the open file, which every
+// later decode reads (by position, so that two may read it at once), its
+// format and its natural size. A bitmap or JPEG larger than kWholeUpTo is
+// decoded as it is asked for; any other picture is decoded whole at once.
+class FileSource : public Source {
+ public:
+  FileSource(core::OpenFile file, std::string path)
+      : file_(std::move(file)), st_(file_.Status()), path_(std::move(path)), fd_(file_.Fd()) {
+    char head[64];
+    const ssize_t got = ::pread(fd_, head, sizeof head, 0);
+    format_ = Recognise(QByteArray(head, qsizetype(std::max<ssize_t>(got, 0))));
+    Guard([&] {
+      if (format_ == Format::Jpeg) size_ = jpeg::UprightSize(fd_);
+      if (format_ == Format::Bitmap)
+        size_ = WithStream([&](std::FILE* f) { return bmp::Size(f, st_.st_size); });
+    });
+    if (size_.isEmpty() || std::int64_t(size_.width()) * size_.height() <= kWholeUpTo) {
+      whole_ = Whole();
+      size_ = whole_.size();
+    }
   }
-  FileCloser closer{stream};
-  char headBytes[64];
-  const std::size_t got = std::fread(headBytes, 1, sizeof headBytes, stream);
-  const QByteArray head(headBytes, qsizetype(got));
-  std::rewind(stream);
-  try {
-    return DecodeAs(Recognise(head), stream, st, path);
-  } catch (const DecodeError& e) {
-    core::Fail(kLoading, path, e.what());
+  const struct stat& Status() const { return st_; }
+
+  QSize Size() const override { return size_; }
+
+  QImage Whole() const override {
+    if (!whole_.isNull()) return whole_;
+    return WithStream([&](std::FILE* f) { return DecodeAs(format_, f, st_, path_); });
   }
-}
+
+  QImage Rows(const std::vector<int>& rows) const override {
+    if (!whole_.isNull()) return Picture(whole_).Rows(rows).Held();
+    return Guard([&] {
+      if (format_ == Format::Jpeg) return jpeg::DecodeRows(fd_, rows);
+      return WithStream([&](std::FILE* f) { return bmp::DecodeRows(f, st_.st_size, rows); });
+    });
+  }
+
+  QImage Preview(QSize box) const override {
+    if (!whole_.isNull()) return whole_;
+    if (format_ == Format::Jpeg) return Guard([&] { return jpeg::DecodePreview(fd_, box); });
+    return Source::Preview(box);
+  }
+
+ private:
+  // Runs `decode`, turning a reader's error into the loader's.
+  template <class Decode>
+  auto Guard(Decode decode) const -> decltype(decode()) {
+    try {
+      return decode();
+    } catch (const DecodeError& e) {
+      core::Fail(kLoading, path_, e.what());
+    }
+  }
+
+  // Runs `decode` over a stream of the file from its start.
+  template <class Decode>
+  auto WithStream(Decode decode) const -> decltype(decode(nullptr)) {
+    const int fd = ::dup(fd_);
+    std::FILE* stream = fd < 0 ? nullptr : ::fdopen(fd, "rb");
+    if (!stream) {
+      const int error = errno;
+      if (fd >= 0) ::close(fd);
+      core::FailErrno(kLoading, path_, error, core::Doing::ReadingFile);
+    }
+    FileCloser closer{stream};
+    std::rewind(stream);
+    return Guard([&] { return decode(stream); });
+  }
+
+  core::OpenFile file_;
+  struct stat st_;
+  std::string path_;
+  int fd_;
+  Format format_ = Format::Unknown;
+  QSize size_;
+  QImage whole_;
+};
 
 }  // namespace
 
@@ -139,10 +205,9 @@ Picture LoadPicture(const std::string& path) {
     core::Fail(kLoading, path, "ファイルが大きすぎます（1 GiB まで読めます）。");
   // A file swapped for a named pipe since it was looked at must not hang
   // the window either.
-  core::OpenFile file = core::OpenExamined(kLoading, path, named);
-  const struct stat st = file.Status();
-  Picture picture(Decode(file.Release(), st, path));
-  Remember(path, st, picture);
+  auto source = std::make_shared<const FileSource>(core::OpenExamined(kLoading, path, named), path);
+  Picture picture(source);
+  Remember(path, source->Status(), picture);
   return picture;
 }
 

@@ -1,21 +1,64 @@
 #include "picture/picture.h"
 
 #include <QImage>
+#include <cstring>
+
+#include "picture/source.h"
 
 namespace picture {
 
 Picture::Picture() = default;
 
 Picture::Picture(const QImage& image) {
-  if (!image.isNull()) image_ = std::make_shared<const QImage>(image);
+  if (image.isNull()) return;
+  image_ = std::make_shared<const QImage>(image);
+  size_ = image.size();
 }
 
-int Picture::Width() const { return image_ ? image_->width() : 0; }
-int Picture::Height() const { return image_ ? image_->height() : 0; }
+Picture::Picture(QSize size, std::vector<int> rows, const QImage& held)
+    : size_(size), image_(std::make_shared<const QImage>(held)), rows_(std::move(rows)), someRows_(true) {}
+
+Picture::Picture(std::shared_ptr<const Source> source) : size_(source->Size()), source_(std::move(source)) {}
 
 const QImage& Picture::Image() const {
   static const QImage null;
-  return image_ ? *image_ : null;
+  if (IsEmpty()) return null;
+  if (IsWhole()) return *image_;
+  if (!whole_) {
+    if (source_) {
+      whole_ = std::make_shared<const QImage>(source_->Whole());
+    } else {
+      QImage whole(size_, QImage::Format_ARGB32);
+      whole.fill(0);
+      const QImage held = image_->convertToFormat(QImage::Format_ARGB32);
+      for (std::size_t i = 0; i < rows_.size(); ++i)
+        std::memcpy(whole.scanLine(rows_[i]), held.constScanLine(int(i)), std::size_t(size_.width()) * 4);
+      whole_ = std::make_shared<const QImage>(whole);
+    }
+  }
+  return *whole_;
+}
+
+const QImage& Picture::Held() const {
+  static const QImage null;
+  return someRows_ ? *image_ : null;
+}
+
+Picture Picture::Rows(const std::vector<int>& rows) const {
+  if (IsEmpty()) return *this;
+  if (source_) return Picture(size_, rows, source_->Rows(rows));
+  const QImage& image = Image();
+  const bool plain = image.format() == QImage::Format_RGB32 || image.format() == QImage::Format_ARGB32;
+  const QImage whole = plain ? image : image.convertToFormat(QImage::Format_ARGB32);
+  QImage held(size_.width(), int(rows.size()), whole.format());
+  for (std::size_t i = 0; i < rows.size(); ++i)
+    std::memcpy(held.scanLine(int(i)), whole.constScanLine(rows[i]), std::size_t(whole.bytesPerLine()));
+  return Picture(size_, rows, held);
+}
+
+QImage Picture::Preview(QSize box) const {
+  if (source_) return source_->Preview(box);
+  return Image();
 }
 
 Picture LoadPicture() { return Picture(); }

@@ -2,29 +2,69 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
-class QImage;
+#include <QImage>
+#include <QSize>
 
 namespace picture {
 
-// A decoded picture, or the empty picture. Pictures are immutable and cheap
-// to copy: copies share one decoded image.
+class Source;
+
+// A picture, or the empty picture. Pictures are immutable and cheap to copy:
+// copies share one decoded image. A picture may hold all its pixels, or only
+// some of its rows (what a box keeps of it), or none yet (a picture still in
+// its file, decoded as it is asked for).
 class Picture {
  public:
   // The empty picture.
   Picture();
+  // The whole picture `image`.
   explicit Picture(const QImage& image);
+  // A picture of `size` holding only the rows `rows` (sorted, unique, each
+  // below size.height()), given in `held`: rows.size() rows of size.width().
+  Picture(QSize size, std::vector<int> rows, const QImage& held);
+  // A picture still in its file.
+  explicit Picture(std::shared_ptr<const Source> source);
 
-  bool IsEmpty() const { return !image_; }
+  bool IsEmpty() const { return !image_ && !source_; }
   // The natural size in pixels; 0 × 0 for the empty picture.
-  int Width() const;
-  int Height() const;
+  int Width() const { return size_.width(); }
+  int Height() const { return size_.height(); }
 
-  // The decoded image (a null image for the empty picture). For the picture and forms layers.
+  // Whether the picture holds every row; the empty picture does.
+  bool IsWhole() const { return !source_ && !someRows_; }
+  // Whether the picture holds only some of its rows (perhaps none).
+  bool HoldsSomeRows() const { return someRows_; }
+
+  // The whole decoded image (a null image for the empty picture). A picture
+  // still in its file is decoded whole, once; a picture holding some rows
+  // gives them in their places, every other pixel transparent. For the
+  // picture and forms layers. Throws core::Error, naming the file, as LoadPicture does.
   const QImage& Image() const;
 
+  // Only the rows `rows` (sorted, unique, each below Height()): a picture
+  // still in its file decodes just those. For the empty picture, itself.
+  // Throws core::Error, naming the file, as LoadPicture does.
+  Picture Rows(const std::vector<int>& rows) const;
+
+  // The rows a picture holding only some of them holds, and the image that
+  // holds them; empty and null for any other picture.
+  const std::vector<int>& HeldRows() const { return rows_; }
+  const QImage& Held() const;
+
+  // The picture reduced for a box of `box` pixels that stretches it to fill
+  // itself (see Source::Preview); a whole picture gives itself. A null image
+  // for the empty picture. Throws core::Error, naming the file, as LoadPicture does.
+  QImage Preview(QSize box) const;
+
  private:
-  std::shared_ptr<const QImage> image_;
+  QSize size_;
+  std::shared_ptr<const QImage> image_;  // all rows, or the rows held
+  std::vector<int> rows_;                // the rows held, when only some are
+  bool someRows_ = false;
+  std::shared_ptr<const Source> source_;
+  mutable std::shared_ptr<const QImage> whole_;  // Image() of a picture not whole
 };
 
 // The empty picture, as `LoadPicture()` gives it.

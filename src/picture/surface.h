@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "picture/colour.h"
 #include "picture/picture.h"
@@ -34,8 +35,16 @@ class Surface {
   // Clears the area to the background colour and draws the picture over it
   // from the top left (transparent pixels show the background). With
   // `takeSize` the area first takes the picture's natural size; the empty
-  // picture only clears.
+  // picture only clears. A picture that holds only some rows keeps the
+  // area holding only those: the rows it does not hold read as the
+  // background, as if the picture were transparent there, and cost no
+  // memory until something is drawn on the area or its pixels are asked for.
   void Draw(const Picture& picture, bool takeSize);
+
+  // The pixel lines, sorted and unique, that the positions `positions` along
+  // a side of `side` pixels fall in, by the rule Point follows (each rounded
+  // down), leaving out those outside the side.
+  static std::vector<int> LinesAt(const std::vector<float>& positions, int side);
 
   Colour BackColor() const;
 

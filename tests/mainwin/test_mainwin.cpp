@@ -412,7 +412,8 @@ class TestMainWindow : public QObject {
     QVERIFY(testing::PickPicture(w, "photo.bmp"));
     testing::Clear(w);  // before converting: nothing changes
     QVERIFY(!w.Image1.Shown().IsEmpty());
-    QCOMPARE(w.Picture1.Point(5, 5), testing::PatternColour(5, 5));
+    // Row 0 is one the conversion reads, so the source box keeps it.
+    QCOMPARE(w.Picture1.Point(5, 0), testing::PatternColour(5, 0));
     testing::Convert(w);
     testing::TypeName(w, "kept name");
     testing::Clear(w);

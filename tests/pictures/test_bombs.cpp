@@ -183,12 +183,16 @@ class TestBombs : public QObject {
     const bool measured = ResetPeak();
     const qint64 before = PeakKiB();
     try {
+      // What a pick asks of the picture: the preview, and the rows the
+      // conversion reads (the first and the middle one among them).
       const picture::Picture p = picture::LoadPicture(dir.filePath("bomb").toStdString());
+      p.Preview(QSize(170, 115));
+      const picture::Picture rows = p.Rows({0, p.Height() / 2});
       QVERIFY2(cause.isEmpty(), "no error");
       // Loaded: what a bitmap or GIF did not hold is transparent.
       if (p.Width() == kClaimed) {
-        QCOMPARE(p.Image().pixel(kClaimed - 1, 0), 0u);
-        QCOMPARE(p.Image().pixel(kClaimed / 2, kClaimed / 2), 0u);
+        QCOMPARE(rows.Held().pixel(kClaimed - 1, 0), 0u);
+        QCOMPARE(rows.Held().pixel(kClaimed / 2, 1), 0u);
       }
     } catch (const core::Error& e) {
       QVERIFY2(!cause.isEmpty() && QString::fromStdString(e.Cause()).contains(cause), e.Cause().c_str());

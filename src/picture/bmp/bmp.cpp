@@ -14,8 +14,16 @@ constexpr std::size_t kFileHeader = 14;
 
 }  // namespace
 
-QImage Decode(std::FILE* file, std::int64_t size) {
-  dib::Input in(file, size);
+namespace {
+
+// What the headers and the palette say, and where the pixel bits start.
+struct Layout {
+  dib::Info info;
+  std::array<QRgb, 256> palette;
+  std::int64_t dataStart;
+};
+
+Layout ReadLayout(dib::Input& in, std::int64_t size) {
   std::uint8_t head[kFileHeader + dib::kMaxHeaderBytes];
   const std::size_t got = in.Read(head, sizeof head);
   if (got < kFileHeader + 4) throw DecodeError(dib::kHeaderCut);
@@ -34,14 +42,34 @@ QImage Decode(std::FILE* file, std::int64_t size) {
   std::uint8_t bytes[256 * 4];
   const std::size_t want = std::size_t(entries * l.entrySize);
   if (in.Read(bytes, want) != want) throw DecodeError(dib::kHeaderCut);
-  const std::array<QRgb, 256> palette = dib::Palette(bytes, entries, l.entrySize);
 
   // A data offset inside the headers or the palette is taken to mean the
   // data that follows them.
   const std::int64_t dataStart = std::max<std::int64_t>(dataOffset, paletteStart + entries * l.entrySize);
   if (dataStart >= size) throw DecodeError(dib::kDataCut);
-  in.Seek(dataStart);
-  return dib::DecodeBits(in, l, palette, dib::CutRows::Refuse);
+  return {l, dib::Palette(bytes, entries, l.entrySize), dataStart};
+}
+
+}  // namespace
+
+QImage Decode(std::FILE* file, std::int64_t size) {
+  dib::Input in(file, size);
+  const Layout layout = ReadLayout(in, size);
+  in.Seek(layout.dataStart);
+  return dib::DecodeBits(in, layout.info, layout.palette, dib::CutRows::Refuse);
+}
+
+QSize Size(std::FILE* file, std::int64_t size) {
+  dib::Input in(file, size);
+  const Layout layout = ReadLayout(in, size);
+  return QSize(int(layout.info.width), int(layout.info.height));
+}
+
+QImage DecodeRows(std::FILE* file, std::int64_t size, const std::vector<int>& rows) {
+  dib::Input in(file, size);
+  const Layout layout = ReadLayout(in, size);
+  in.Seek(layout.dataStart);
+  return dib::DecodeRows(in, layout.info, layout.palette, rows);
 }
 
 }  // namespace picture::bmp

@@ -3,6 +3,7 @@
 #include <QImage>
 #include <cstdint>
 #include <cstdio>
+#include <vector>
 
 #include "picture/decode.h"
 
@@ -26,5 +27,16 @@ namespace picture::bmp {
 // is allocated; the file is read in blocks of bounded size, never whole.
 // Throws DecodeError.
 QImage Decode(std::FILE* file, std::int64_t size);
+
+// The bitmap's size, from its headers; throws DecodeError for headers that
+// Decode refuses.
+QSize Size(std::FILE* file, std::int64_t size);
+
+// Only the rows `rows` (sorted, unique, each below the height) of what
+// Decode gives, pixel for pixel: an image of rows.size() rows. The rows of
+// an uncompressed bitmap are read at their places, nothing else; a
+// run-length one is decoded through, keeping only those rows. Throws
+// DecodeError as Decode does.
+QImage DecodeRows(std::FILE* file, std::int64_t size, const std::vector<int>& rows);
 
 }  // namespace picture::bmp

@@ -158,15 +158,26 @@ QImage ReadRows(Input& in, const Info& l, const std::array<QRgb, 256>& palette, 
 // and ends of line never go back), so no pixel is written twice and the
 // picture is opaque exactly when every pixel was written once. Runs past the
 // row's end are cut at it; the input ending early ends the picture.
-QImage ReadRuns(Input& in, const Info& l, const std::array<QRgb, 256>& palette) {
+// With `keep`, only the rows it names (sorted upright row numbers) are kept,
+// one image row each; the others are decoded through and dropped.
+QImage ReadRuns(Input& in, const Info& l, const std::array<QRgb, 256>& palette,
+                const std::vector<int>* keep = nullptr) {
   const int width = int(l.width), height = int(l.height);
   const bool four = l.coding == Coding::Rle4;
-  QImage image = NewImage(width, height, QImage::Format_ARGB32);
+  QImage image = NewImage(width, keep ? int(keep->size()) : height, QImage::Format_ARGB32);
+  std::vector<QRgb> dropped(keep ? std::size_t(width) : 0);
+  auto rowAt = [&](std::int64_t stored) {
+    const int upright = int(l.topDown ? stored : height - 1 - stored);
+    if (!keep) return reinterpret_cast<QRgb*>(image.scanLine(upright));
+    const auto at = std::lower_bound(keep->begin(), keep->end(), upright);
+    if (at == keep->end() || *at != upright) return dropped.data();
+    return reinterpret_cast<QRgb*>(image.scanLine(int(at - keep->begin())));
+  };
   std::int64_t x = 0, y = 0, written = 0;
-  QRgb* row = reinterpret_cast<QRgb*>(image.scanLine(l.topDown ? 0 : height - 1));
+  QRgb* row = rowAt(0);
   auto nextRow = [&](std::int64_t rows) {
     y += rows;
-    if (y < height) row = reinterpret_cast<QRgb*>(image.scanLine(int(l.topDown ? y : height - 1 - y)));
+    if (y < height) row = rowAt(y);
   };
   // Puts pixels [x, x + n), index i of them given by `at`, where they fall inside the row.
   auto put = [&](std::int64_t n, auto at) {
@@ -203,7 +214,26 @@ QImage ReadRuns(Input& in, const Info& l, const std::array<QRgb, 256>& palette) 
       if (got < bytes) break;
     }
   }
-  if (written == l.width * l.height) image.reinterpretAsFormat(QImage::Format_RGB32);
+  if (!keep && written == l.width * l.height) image.reinterpretAsFormat(QImage::Format_RGB32);
+  return image;
+}
+
+// The rows `rows` of an uncompressed bitmap, each read at its place.
+QImage ReadSomeRows(Input& in, const Info& l, const std::array<QRgb, 256>& palette,
+                    const std::vector<int>& rows) {
+  const int width = int(l.width), height = int(l.height);
+  const std::int64_t rowBytes = (l.width * l.bits + 31) / 32 * 4;
+  const std::int64_t start = in.Position();
+  if ((in.Size() - start) / rowBytes < l.height) Refuse(kDataCut);
+  const RowDecoder decodeRow(l, palette, std::int64_t(width) * std::int64_t(rows.size()));
+  QImage image =
+      NewImage(width, int(rows.size()), l.alphaDeclared ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+  std::vector<std::uint8_t> stored(static_cast<std::size_t>(rowBytes));
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    in.Seek(start + rowBytes * (l.topDown ? rows[i] : height - 1 - rows[i]));
+    if (in.Read(stored.data(), stored.size()) != stored.size()) Refuse(kDataCut);
+    decodeRow(stored.data(), reinterpret_cast<QRgb*>(image.scanLine(int(i))));
+  }
   return image;
 }
 
@@ -389,6 +419,11 @@ bool Input::Fill() {
 
 QImage DecodeBits(Input& in, const Info& info, const std::array<QRgb, 256>& palette, CutRows cut) {
   return info.Runs() ? ReadRuns(in, info, palette) : ReadRows(in, info, palette, cut);
+}
+
+QImage DecodeRows(Input& in, const Info& info, const std::array<QRgb, 256>& palette,
+                  const std::vector<int>& rows) {
+  return info.Runs() ? ReadRuns(in, info, palette, &rows) : ReadSomeRows(in, info, palette, rows);
 }
 
 }  // namespace picture::dib

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "picture/decode.h"
 
@@ -105,5 +106,12 @@ enum class CutRows {
 // past the palette's end is opaque black. The caller has checked the size
 // against its limit. Throws DecodeError.
 QImage DecodeBits(Input& in, const Info& info, const std::array<QRgb, 256>& palette, CutRows cut);
+
+// Only the rows `rows` (sorted, unique, each below the height; upright row
+// numbers) of what DecodeBits gives with CutRows::Refuse, pixel for pixel:
+// an image of rows.size() rows. An uncompressed bitmap's rows are read at
+// their places; a run-length one is decoded through, keeping those rows.
+QImage DecodeRows(Input& in, const Info& info, const std::array<QRgb, 256>& palette,
+                  const std::vector<int>& rows);
 
 }  // namespace picture::dib

@@ -7,10 +7,14 @@
 // clang-format on
 
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "core/limits.h"
 
@@ -136,15 +140,29 @@ constexpr std::size_t kReadBlock = std::size_t{256} << 10;
 struct Source {
   jpeg_source_mgr base;
   std::FILE* file;
+  int fd;        // read by position instead, when not -1
+  off_t offset;  // where the next read by position starts
   JOCTET* buffer;
   bool startOfFile;
 };
+
+// Reads up to kReadBlock bytes at the source's position, as fread would.
+std::size_t ReadBlock(Source* source) {
+  if (source->fd < 0) return std::fread(source->buffer, 1, kReadBlock, source->file);
+  for (;;) {
+    const ssize_t got = ::pread(source->fd, source->buffer, kReadBlock, source->offset);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return 0;
+    source->offset += got;
+    return std::size_t(got);
+  }
+}
 
 void InitSource(j_decompress_ptr info) { reinterpret_cast<Source*>(info->src)->startOfFile = true; }
 
 boolean FillInputBuffer(j_decompress_ptr info) {
   auto* source = reinterpret_cast<Source*>(info->src);
-  std::size_t got = std::fread(source->buffer, 1, kReadBlock, source->file);
+  std::size_t got = ReadBlock(source);
   if (got == 0) {
     if (source->startOfFile) ERREXIT(info, JERR_INPUT_EMPTY);
     WARNMS(info, JWRN_JPEG_EOF);
@@ -171,12 +189,14 @@ void SkipInputData(j_decompress_ptr info, long count) {
 
 void TermSource(j_decompress_ptr) {}
 
-void ReadFrom(j_decompress_ptr info, std::FILE* file) {
+void ReadFrom(j_decompress_ptr info, std::FILE* file, int fd = -1) {
   auto* source = static_cast<Source*>(
       (*info->mem->alloc_small)(reinterpret_cast<j_common_ptr>(info), JPOOL_PERMANENT, sizeof(Source)));
   source->buffer = static_cast<JOCTET*>(
       (*info->mem->alloc_large)(reinterpret_cast<j_common_ptr>(info), JPOOL_PERMANENT, kReadBlock));
   source->file = file;
+  source->fd = fd;
+  source->offset = 0;
   source->startOfFile = true;
   source->base.init_source = InitSource;
   source->base.fill_input_buffer = FillInputBuffer;
@@ -352,6 +372,10 @@ struct Decompressor {
   // leave the locals changed since setjmp indeterminate, while this struct
   // lives where the library's pointers to it reach.
   QImage image;
+  // What a decode of some rows works from: the stored rows to decode with
+  // their places among the rows asked for, or the stored columns to keep.
+  std::vector<std::pair<int, int>> stored;
+  std::vector<int> columns;
 
   Decompressor() {
     info.err = jpeg_std_error(&errors.base);
@@ -369,6 +393,19 @@ struct Decompressor {
   }
 };
 
+// The coefficients of a file of several scans, which is read whole into
+// them, two bytes a sample, before the first row comes out.
+std::int64_t CoefficientBytes(const jpeg_decompress_struct& info) {
+  std::int64_t coefficients = 0;
+  for (int c = 0; c < info.num_components; ++c) {
+    const jpeg_component_info& component = info.comp_info[c];
+    const std::int64_t across = RoundUp(component.width_in_blocks, component.h_samp_factor);
+    const std::int64_t down = RoundUp(component.height_in_blocks, component.v_samp_factor);
+    coefficients += across * down * DCTSIZE2 * std::int64_t(sizeof(JCOEF));
+  }
+  return coefficients;
+}
+
 // Refuses a picture past the limit before anything picture-sized is
 // allocated. A file of several scans (progressive ones among them) is read
 // whole into its coefficients, two bytes a sample, before the first row
@@ -379,13 +416,7 @@ void CheckSize(jpeg_decompress_struct& info) {
     throw DecodeError(TooLarge(info.image_width, info.image_height));
   if (!jpeg_has_multiple_scans(&info)) return;
   const std::int64_t pixelBytes = std::int64_t(info.image_width) * info.image_height * 4;
-  std::int64_t coefficients = 0;
-  for (int c = 0; c < info.num_components; ++c) {
-    const jpeg_component_info& component = info.comp_info[c];
-    const std::int64_t across = RoundUp(component.width_in_blocks, component.h_samp_factor);
-    const std::int64_t down = RoundUp(component.height_in_blocks, component.v_samp_factor);
-    coefficients += across * down * DCTSIZE2 * std::int64_t(sizeof(JCOEF));
-  }
+  const std::int64_t coefficients = CoefficientBytes(info);
   if (pixelBytes + coefficients > kMaxDecodedBytes)
     throw DecodeError(TooLarge(info.image_width, info.image_height,
                                "プログレッシブ形式などの JPEG は、展開に画像の倍近いメモリが要ります"));
@@ -428,20 +459,20 @@ void ReadBands(Decompressor& d, int orientation, bool cmyk) {
   }
 }
 
-}  // namespace
-
-QImage Decode(std::FILE* file) {
-  Decompressor d;
+// Reads the header of the file `d` reads, and sets the output up as every
+// decode here wants it; the file's EXIF orientation.
+int ReadHeader(Decompressor& d) {
   jpeg_decompress_struct& info = d.info;
-  if (setjmp(d.errors.jump)) throw DecodeError(CauseOf(d.errors));
-  jpeg_create_decompress(&info);
-  ReadFrom(&info, file);
   jpeg_save_markers(&info, JPEG_APP0 + 1, 0xFFFF);
   jpeg_read_header(&info, TRUE);
-  CheckSize(info);
-  const int orientation = ExifOrientation(info.marker_list);
   info.out_color_space = JCS_EXT_BGRX;
   if (info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK) info.out_color_space = JCS_CMYK;
+  return ExifOrientation(info.marker_list);
+}
+
+// Decodes the whole picture, at the output size set up, turned upright.
+void DecodeUpright(Decompressor& d, int orientation) {
+  jpeg_decompress_struct& info = d.info;
   jpeg_start_decompress(&info);
   // A file of several scans has been read to its end by now: a cut one is
   // refused before the picture is allocated.
@@ -457,6 +488,153 @@ QImage Decode(std::FILE* file) {
     ReadBands(d, orientation, cmyk);
   jpeg_finish_decompress(&info);
   d.StopIfCut();
+}
+
+// Refuses what a decode that holds less than the picture still cannot
+// read: a file of one scan needs a few of its rows at a time, whatever its
+// size, but a file of several scans is read whole into its coefficients
+// first, and is held to the limit of a whole decode.
+void CheckCoefficients(jpeg_decompress_struct& info) {
+  if (jpeg_has_multiple_scans(&info)) CheckSize(info);
+}
+
+// Where upright row `row` of a picture stored as `width` × `height` lies in
+// the stored picture: for a turn of at most a half, the stored row that
+// holds it and whether it runs backwards; for a quarter turn, the stored
+// column that holds it.
+int StoredLine(int orientation, int width, int height, int row) {
+  if (orientation == 3 || orientation == 4) return height - 1 - row;
+  if (orientation == 7 || orientation == 8) return width - 1 - row;
+  return row;
+}
+
+// The upright column that stored row `storedRow` becomes under a quarter turn.
+int UprightColumn(int orientation, int height, int storedRow) {
+  return orientation == 5 || orientation == 8 ? storedRow : height - 1 - storedRow;
+}
+
+// Skips the stored rows up to `row`.
+void SkipTo(Decompressor& d, int row) {
+  while (int(d.info.output_scanline) < row) {
+    jpeg_skip_scanlines(&d.info, JDIMENSION(row) - d.info.output_scanline);
+    d.StopIfCut();
+  }
+}
+
+void ReadStoredRow(Decompressor& d, std::uint8_t* to, bool cmyk) {
+  JSAMPROW row = to;
+  jpeg_read_scanlines(&d.info, &row, 1);
+  d.StopIfCut();
+  if (cmyk) FromInvertedCmyk(to, qsizetype(d.info.output_width));
+}
+
+// The upright rows `rows` of a picture turned at most a half: only the
+// stored rows that hold them are decoded, the others skipped.
+void ReadSomeRows(Decompressor& d, const std::vector<int>& rows, int orientation, bool cmyk) {
+  const int width = int(d.info.output_width), height = int(d.info.output_height);
+  std::vector<std::pair<int, int>>& stored = d.stored;
+  for (std::size_t i = 0; i < rows.size(); ++i)
+    stored.emplace_back(StoredLine(orientation, width, height, rows[i]), int(i));
+  std::sort(stored.begin(), stored.end());
+  for (auto [row, index] : stored) {
+    SkipTo(d, row);
+    auto* to = reinterpret_cast<std::uint32_t*>(d.image.scanLine(index));
+    ReadStoredRow(d, reinterpret_cast<std::uint8_t*>(to), cmyk);
+    if (orientation == 2 || orientation == 3) std::reverse(to, to + width);
+  }
+}
+
+// The upright rows `rows` of a picture turned a quarter: they are stored
+// columns, so every stored row is decoded and those columns kept.
+void ReadSomeColumns(Decompressor& d, const std::vector<int>& rows, int orientation, bool cmyk) {
+  jpeg_decompress_struct& info = d.info;
+  const int width = int(info.output_width), height = int(info.output_height);
+  std::vector<int>& columns = d.columns;
+  for (int row : rows) columns.push_back(StoredLine(orientation, width, height, row));
+  auto* line = static_cast<std::uint32_t*>(
+      (*info.mem->alloc_large)(reinterpret_cast<j_common_ptr>(&info), JPOOL_IMAGE, std::size_t(width) * 4));
+  while (int(info.output_scanline) < height) {
+    const int y = int(info.output_scanline);
+    ReadStoredRow(d, reinterpret_cast<std::uint8_t*>(line), cmyk);
+    const int x = UprightColumn(orientation, height, y);
+    for (std::size_t i = 0; i < columns.size(); ++i)
+      reinterpret_cast<std::uint32_t*>(d.image.scanLine(int(i)))[x] = line[columns[i]];
+  }
+}
+
+}  // namespace
+
+QSize UprightSize(int fd) {
+  Decompressor d;
+  jpeg_decompress_struct& info = d.info;
+  if (setjmp(d.errors.jump)) throw DecodeError(CauseOf(d.errors));
+  jpeg_create_decompress(&info);
+  ReadFrom(&info, nullptr, fd);
+  const int orientation = ReadHeader(d);
+  CheckCoefficients(info);
+  jpeg_calc_output_dimensions(&info);
+  const int width = int(info.output_width), height = int(info.output_height);
+  return orientation >= 5 ? QSize(height, width) : QSize(width, height);
+}
+
+QImage DecodeRows(int fd, const std::vector<int>& rows) {
+  Decompressor d;
+  jpeg_decompress_struct& info = d.info;
+  if (setjmp(d.errors.jump)) throw DecodeError(CauseOf(d.errors));
+  jpeg_create_decompress(&info);
+  ReadFrom(&info, nullptr, fd);
+  const int orientation = ReadHeader(d);
+  CheckCoefficients(info);
+  jpeg_start_decompress(&info);
+  d.StopIfCut();
+  const int width = int(info.output_width), height = int(info.output_height);
+  d.image = QImage(orientation >= 5 ? height : width, int(rows.size()), QImage::Format_RGB32);
+  if (d.image.isNull() && !rows.empty()) throw DecodeError(core::kMemoryShort);
+  const bool cmyk = info.out_color_space == JCS_CMYK;
+  if (orientation >= 5)
+    ReadSomeColumns(d, rows, orientation, cmyk);
+  else
+    ReadSomeRows(d, rows, orientation, cmyk);
+  // The rest is decoded too (its entropy only), so that a file broken or
+  // cut there is refused as a whole decode refuses it.
+  SkipTo(d, height);
+  jpeg_finish_decompress(&info);
+  d.StopIfCut();
+  return std::move(d.image);
+}
+
+QImage DecodePreview(int fd, QSize box) {
+  Decompressor d;
+  jpeg_decompress_struct& info = d.info;
+  if (setjmp(d.errors.jump)) throw DecodeError(CauseOf(d.errors));
+  jpeg_create_decompress(&info);
+  ReadFrom(&info, nullptr, fd);
+  const int orientation = ReadHeader(d);
+  CheckCoefficients(info);
+  if (orientation >= 5) box.transpose();
+  // The smallest of the DCT's scales (an eighth to all of it) that is no
+  // smaller than the box, or than the picture itself.
+  for (int eighths = 1; eighths <= 8; ++eighths) {
+    info.scale_num = unsigned(eighths);
+    info.scale_denom = 8;
+    jpeg_calc_output_dimensions(&info);
+    if (int(info.output_width) >= std::min<int>(box.width(), int(info.image_width)) &&
+        int(info.output_height) >= std::min<int>(box.height(), int(info.image_height)))
+      break;
+  }
+  DecodeUpright(d, orientation);
+  return std::move(d.image);
+}
+
+QImage Decode(std::FILE* file) {
+  Decompressor d;
+  jpeg_decompress_struct& info = d.info;
+  if (setjmp(d.errors.jump)) throw DecodeError(CauseOf(d.errors));
+  jpeg_create_decompress(&info);
+  ReadFrom(&info, file);
+  const int orientation = ReadHeader(d);
+  CheckSize(info);
+  DecodeUpright(d, orientation);
   return std::move(d.image);
 }
 

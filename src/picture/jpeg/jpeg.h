@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <cstdio>
+#include <vector>
 
 #include "picture/decode.h"
 
@@ -19,5 +20,30 @@ namespace picture::jpeg {
 // lossless, hierarchical, an unknown colour form), one past the limit, and
 // when memory is short.
 QImage Decode(std::FILE* file);
+
+// The decodes below read the JPEG file open as `fd` by position (never
+// moving its file offset), so that two of them may read it at once, each
+// on a thread of its own. They throw DecodeError as Decode does.
+
+// The size of the picture turned upright, read from the file's headers.
+// Refuses, as the decodes below would, a file whose headers are broken, of
+// a kind not read, or that needs more memory than the decoding limit before
+// its first row (a file of several scans is first read whole into its
+// coefficients); a file of one scan needs no more than a few of its rows.
+QSize UprightSize(int fd);
+
+// The rows `rows` (sorted, unique, each below the upright height) of the
+// upright picture, pixel for pixel those of Decode: an image of rows.size()
+// rows of the upright width. Only the stored rows that hold them go through
+// the inverse DCT (for a quarter turn, which makes stored columns upright
+// rows, every stored row does and those columns are kept); the rest of the
+// file is still decoded to its end, so that a file broken or cut anywhere is
+// refused as Decode refuses it.
+QImage DecodeRows(int fd, const std::vector<int>& rows);
+
+// The upright picture decoded at the smallest of the DCT's scales (an
+// eighth to all of it) no smaller than `box`, or than the picture where it
+// is smaller than the box.
+QImage DecodePreview(int fd, QSize box);
 
 }  // namespace picture::jpeg

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QImage>
+#include <QSize>
+#include <vector>
+
+namespace picture {
+
+// A picture still in its file: its natural size is known, and its pixels are
+// decoded as they are asked for, each request reading the file as it was
+// opened. Requests may come from two threads at once.
+class Source {
+ public:
+  virtual ~Source() = default;
+
+  // The natural size in pixels, both sides above 0.
+  virtual QSize Size() const = 0;
+
+  // The whole picture, decoded as the reader decodes it.
+  virtual QImage Whole() const = 0;
+
+  // Only the rows `rows` (sorted, unique, each below Size().height()) of the
+  // whole picture: an image of rows.size() rows of the natural width, pixel
+  // for pixel those rows of Whole(). Throws DecodeError as Whole() would.
+  virtual QImage Rows(const std::vector<int>& rows) const = 0;
+
+  // The whole picture reduced for a box of `box` pixels that stretches it to
+  // fill itself: an image no smaller than the box where the picture is not,
+  // and no larger than a few times the box. It shows the same picture as
+  // Whole(), its pixels not necessarily those a reduction of Whole() gives.
+  // Throws DecodeError as Whole() would.
+  virtual QImage Preview(QSize box) const;
+
+ protected:
+  // The rows and columns Preview samples from a picture of `size` for
+  // `box`: for each side, every pixel of a side no more than twice four
+  // times the box's, else four times the box's side of them, evenly spread.
+  static std::vector<int> PreviewLines(int side, int boxSide);
+};
+
+}  // namespace picture

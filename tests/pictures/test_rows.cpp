@@ -1,0 +1,169 @@
+// A pick keeps only what the icon and the preview need: the icon saved from
+// it is byte for byte the one a whole decode gives, for every format and
+// size class (pictures decoded whole when opened, and larger ones decoded
+// row by row), every orientation and coding of JPEG, and bitmaps read by
+// position or decoded through.
+#include <QtTest>
+
+#include "common/jpeg_writer.h"
+#include "common/testing.h"
+#include "common/window_driver.h"
+#include "convert/resample.h"
+#include "core/le.h"
+#include "forms/app.h"
+#include "mainwin/tarvel.h"
+#include "picture/load.h"
+#include "picture/surface.h"
+
+namespace {
+
+// An 8-bit bitmap of `width` × `height` over a palette of 256 greys and
+// colours, index (x * 7 + y * 3) % 256, either stored plainly (bottom-up,
+// or top-down) or run-length coded in runs of up to 255 alike pixels.
+QByteArray Bitmap8(int width, int height, bool runs, bool topDown) {
+  auto index = [](int x, int y) { return std::uint8_t((x / 5 * 7 + y / 3 * 3) % 256); };
+  QByteArray bits;
+  for (int s = 0; s < height; ++s) {
+    const int y = topDown ? s : height - 1 - s;
+    if (!runs) {
+      for (int x = 0; x < width; ++x) bits.append(char(index(x, y)));
+      while (bits.size() % 4) bits.append('\0');
+      continue;
+    }
+    for (int x = 0; x < width;) {
+      int n = 1;
+      while (x + n < width && n < 255 && index(x + n, y) == index(x, y)) ++n;
+      bits.append(char(n)).append(char(index(x, y)));
+      x += n;
+    }
+    bits.append('\0').append('\0');
+  }
+  if (runs) bits.append('\0').append('\1');
+  QByteArray file("BM");
+  testing::PutLittleEndian(file, std::uint32_t(14 + 40 + 1024 + bits.size()), 4);
+  testing::PutLittleEndian(file, 0, 4);
+  testing::PutLittleEndian(file, 14 + 40 + 1024, 4);
+  testing::PutLittleEndian(file, 40, 4);
+  testing::PutLittleEndian(file, std::uint32_t(width), 4);
+  testing::PutLittleEndian(file, std::uint32_t(topDown ? -height : height), 4);
+  testing::PutLittleEndian(file, 1, 2);
+  testing::PutLittleEndian(file, 8, 2);
+  testing::PutLittleEndian(file, runs ? 1 : 0, 4);
+  for (int i = 0; i < 5; ++i) testing::PutLittleEndian(file, 0, 4);
+  for (int i = 0; i < 256; ++i) testing::PutLittleEndian(file, std::uint32_t(i * 0x010307) & 0xFFFFFF, 4);
+  return file + bits;
+}
+
+// A JPEG of the test pattern; `progressive` for one of several scans, `grey`
+// for one component, `h` × `v` the luma's sampling (2 × 2 is 4:2:0).
+QByteArray Jpeg(int width, int height, bool progressive = false, bool grey = false, int h = 2, int v = 2) {
+  const QImage pattern = testing::Pattern(width, height);
+  return testing::EncodeJpeg(
+      width, height, grey ? 1 : 3, grey ? JCS_GRAYSCALE : JCS_RGB,
+      [&](int y, std::vector<unsigned char>& row) {
+        for (int x = 0; x < width; ++x) {
+          const QRgb p = pattern.pixel(x, y);
+          if (grey) {
+            row[std::size_t(x)] = std::uint8_t(qGray(p));
+          } else {
+            row[std::size_t(x) * 3] = std::uint8_t(qRed(p));
+            row[std::size_t(x) * 3 + 1] = std::uint8_t(qGreen(p));
+            row[std::size_t(x) * 3 + 2] = std::uint8_t(qBlue(p));
+          }
+        }
+      },
+      [&](jpeg_compress_struct& c) {
+        jpeg_set_quality(&c, 90, TRUE);
+        if (!grey) {
+          c.comp_info[0].h_samp_factor = h;
+          c.comp_info[0].v_samp_factor = v;
+        }
+        if (progressive) jpeg_simple_progression(&c);
+      });
+}
+
+QByteArray Bmp24(int width, int height) {
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  testing::Pattern(width, height).save(&buffer, "BMP");
+  return bytes;
+}
+
+// The canvas a whole decode of `picture` gives: the source box's surface
+// holding all of it, converted by the same resampling.
+QImage IconOfWhole(const picture::Picture& picture, picture::Colour sourceBack, picture::Colour canvasBack) {
+  picture::Surface source(1, 1, sourceBack);
+  source.Draw(picture::Picture(picture.Image()), true);
+  picture::Surface canvas(29, 29, canvasBack);
+  state::ProgramState s;
+  convert::Resample(s, source, canvas);
+  return canvas.Pixels();
+}
+
+}  // namespace
+
+class TestRows : public QObject {
+  Q_OBJECT
+
+  QTemporaryDir dir;
+
+ private slots:
+  void initTestCase() {
+    forms::InitToolkit();
+    QVERIFY(dir.isValid());
+  }
+
+  void iconIsTheWholeDecodesIcon_data() {
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QSize>("size");  // the natural size
+    // Decoded whole when opened.
+    QTest::newRow("JPEG 1 × 1") << Jpeg(1, 1) << QSize(1, 1);
+    QTest::newRow("JPEG 3 × 4000") << Jpeg(3, 4000) << QSize(3, 4000);
+    QTest::newRow("JPEG 4000 × 3") << Jpeg(4000, 3) << QSize(4000, 3);
+    QTest::newRow("JPEG 640 × 480, turned a quarter")
+        << testing::WithExifOrientation(Jpeg(640, 480), 6) << QSize(480, 640);
+    QTest::newRow("bitmap 24-bit 640 × 480") << Bmp24(640, 480) << QSize(640, 480);
+    QTest::newRow("run-length bitmap 300 × 200") << Bitmap8(300, 200, true, false) << QSize(300, 200);
+    // Decoded row by row.
+    QTest::newRow("JPEG 4:2:0 2600 × 1900") << Jpeg(2600, 1900) << QSize(2600, 1900);
+    QTest::newRow("JPEG 4:2:2 2600 × 1900") << Jpeg(2600, 1900, false, false, 2, 1) << QSize(2600, 1900);
+    QTest::newRow("JPEG 4:4:0 2600 × 1900") << Jpeg(2600, 1900, false, false, 1, 2) << QSize(2600, 1900);
+    QTest::newRow("JPEG grey 2600 × 1900") << Jpeg(2600, 1900, false, true) << QSize(2600, 1900);
+    QTest::newRow("JPEG progressive 2600 × 1900") << Jpeg(2600, 1900, true) << QSize(2600, 1900);
+    QTest::newRow("JPEG 70 × 65000") << Jpeg(70, 65000) << QSize(70, 65000);
+    QTest::newRow("JPEG 65000 × 70") << Jpeg(65000, 70) << QSize(65000, 70);
+    for (int orientation = 2; orientation <= 8; ++orientation) {
+      const bool quarter = orientation >= 5;
+      QTest::addRow("JPEG 2600 × 1900, orientation %d", orientation)
+          << testing::WithExifOrientation(Jpeg(2600, 1900), orientation)
+          << (quarter ? QSize(1900, 2600) : QSize(2600, 1900));
+    }
+    QTest::newRow("bitmap 24-bit 2600 × 1900") << Bmp24(2600, 1900) << QSize(2600, 1900);
+    QTest::newRow("bitmap 8-bit top-down 2600 × 1900")
+        << Bitmap8(2600, 1900, false, true) << QSize(2600, 1900);
+    QTest::newRow("run-length bitmap 2600 × 1900") << Bitmap8(2600, 1900, true, false) << QSize(2600, 1900);
+  }
+  void iconIsTheWholeDecodesIcon() {
+    QFETCH(QByteArray, file);
+    QFETCH(QSize, size);
+    testing::WriteBytes(dir.filePath("picked.pic"), file);
+    mainwin::tarvel w;
+    w.File1.SetPattern("*.pic");
+    w.Show();
+    w.Dir1.SetPath(dir.path().toStdString());
+    QVERIFY(testing::PickPicture(w, "picked.pic"));
+    QCOMPARE(w.State().ImageName, std::string("picked.pic"));
+    QCOMPARE(QSize(int(w.Picture1.ScaleWidth()), int(w.Picture1.ScaleHeight())), size);
+    QVERIFY(!w.Image1.Shown().IsEmpty());
+    testing::Convert(w);
+    const QImage icon = w.Picture3.Image().Image();
+
+    const picture::Picture whole = picture::LoadPicture(dir.filePath("picked.pic").toStdString());
+    QCOMPARE(whole.Image().size(), size);
+    QVERIFY(testing::SamePixels(icon, IconOfWhole(whole, w.Picture1.BackColor(), w.Picture3.BackColor())));
+  }
+};
+
+QTEST_MAIN(TestRows)
+#include "test_rows.moc"
