@@ -1,12 +1,16 @@
 // Peak memory of rendering metafiles: the largest picture the renderer accepts
 // (16384 × 16384, 1 GiB of 32-bit pixels) drawn plainly, with the heaviest
-// records it allows, cut, and with records that ask for too much. Each case runs
-// in a child process; the figure is the rise of its peak resident memory over
-// its resident memory just before the render, against the decoded size.
+// records it allows, cut, and with records that ask for too much; and what a
+// pick draws (the 30 rows the icon reads and the preview box) of a small file
+// with a large window and of a file of many records. Each case runs in a child
+// process; the figure is the rise of its peak resident memory over its resident
+// memory just before the render, against the size of one whole picture, and the
+// time it took.
 //
 //   build/bench/metafile/bench_metafile_memory
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QProcess>
@@ -30,9 +34,46 @@ WmfWriter Largest() {
   return w.Rectangle(0, 0, kSide, kSide);
 }
 
+// A drawing of 200 × 100 units of `u`: shapes, a line, a bitmap and text.
+WmfWriter Drawing(WmfWriter w, int u) {
+  const QByteArray dib = WmfWriter::Dib({{0xFFFF0000, 0xFF00FF00}, {0xFF0000FF, 0xFFFFFFFF}});
+  return w.Pen(0, 0, 0xFF0000FF)
+      .Brush(0, 0xFFFF0000)
+      .Select(0)
+      .Select(1)
+      .Rectangle(10 * u, 10 * u, 60 * u, 40 * u)
+      .Ellipse(70 * u, 10 * u, 120 * u, 60 * u)
+      .MoveTo(5 * u, 90 * u)
+      .LineTo(190 * u, 70 * u)
+      .StretchDib(dib, 2, 2, 130 * u, 10 * u, 40 * u, 40 * u)
+      .Font(-15 * u, "Liberation Sans")
+      .Select(2)
+      .BkMode(1)
+      .TextOut(10 * u, 50 * u, "Hg");
+}
+
+// A file of about 2 KB whose window is 12,711 × 7,299 units, a pixel each.
+QByteArray LargeWindow() { return Drawing(WmfWriter().WindowExt(12711, 7299), 60).Bytes(); }
+
+// Many records over 4000 × 3000 pixels: shapes, lines and text in a grid.
+QByteArray ManyRecords() {
+  WmfWriter w;
+  w.WindowExt(4000, 3000).Pen(0, 0, 0xFF000000).Brush(0, 0xFF00FF00).Select(0).Select(1);
+  w.Font(-40, "Liberation Sans").Select(2).BkMode(1);
+  for (int y = 0; y < 3000; y += 50)
+    for (int x = 0; x < 4000; x += 100) {
+      w.Ellipse(x, y, x + 90, y + 45).MoveTo(x, y).LineTo(x + 100, y + 50);
+      if ((x / 100 + y / 50) % 4 == 0) w.TextOut(x, y, "Ab");
+    }
+  return w.Bytes();
+}
+
+enum class Draw { kWhole, kPick };
+
 struct Case {
   const char* name;
   std::function<QByteArray()> file;
+  Draw draw = Draw::kWhole;
 };
 
 // The largest picture with a run-length bitmap of side × side pixels stretched over
@@ -57,6 +98,11 @@ const std::vector<Case>& Cases() {
        }},
       {"+ text 16384 pixels high",
        [] { return Largest().Font(-kSide, "Liberation Sans").Select(2).TextOut(0, 0, "WW").Bytes(); }},
+      {"2 KB, window 12711 × 7299, whole", LargeWindow},
+      {"2 KB, window 12711 × 7299, pick: 30 rows and a 170 × 115 preview", LargeWindow, Draw::kPick},
+      {"10,000 records on 4000 × 3000, whole", ManyRecords},
+      {"10,000 records on 4000 × 3000, pick: 30 rows and a 170 × 115 preview", ManyRecords, Draw::kPick},
+      {"largest box, pick: 30 rows and a 170 × 115 preview", [] { return Largest().Bytes(); }, Draw::kPick},
       {"bomb: a bitmap claiming 64 megapixels", [] { return WithRunLengths(8192); }},
       {"bomb: clipping of a thousand slivers",
        [] {
@@ -77,21 +123,37 @@ long StatusKiB(const char* field) {
   return -1;
 }
 
-// In the child: renders one case and prints "decoded-bytes rise-KiB message".
+// What a pick draws: the rows the icon's 29 × 29 samples read (and one more),
+// and the preview. Gives the bytes of one whole picture.
+long long Pick(const QByteArray& file) {
+  const QSize size = picture::metafile::NaturalSize(file);
+  std::vector<int> rows;
+  rows.reserve(30);
+  for (int i = 0; i < 30; ++i) rows.push_back(int(std::int64_t(i) * (size.height() - 1) / 29));
+  picture::metafile::RenderRows(file, rows);
+  picture::metafile::RenderPreview(file, QSize(170, 115));
+  return std::int64_t(size.width()) * size.height() * 4;
+}
+
+// In the child: renders one case and prints "decoded-bytes rise-KiB milliseconds message".
 int RunOne(int index) {
-  const QByteArray file = Cases()[std::size_t(index)].file();
+  const Case& c = Cases()[std::size_t(index)];
+  const QByteArray file = c.file();
   const long before = StatusKiB("VmRSS:");
   QFile reset("/proc/self/clear_refs");
   if (reset.open(QIODevice::WriteOnly)) reset.write("5");
   reset.close();
   long long decoded = 0;
   std::string outcome = "drawn";
+  QElapsedTimer timer;
+  timer.start();
   try {
-    decoded = picture::metafile::Render(file).sizeInBytes();
+    decoded = c.draw == Draw::kPick ? Pick(file) : picture::metafile::Render(file).sizeInBytes();
   } catch (const picture::DecodeError& e) {
     outcome = std::string("refused: ") + e.what();
   }
-  std::printf("%lld %ld %s\n", decoded, StatusKiB("VmHWM:") - before, outcome.c_str());
+  const long long ms = timer.elapsed();
+  std::printf("%lld %ld %lld %s\n", decoded, StatusKiB("VmHWM:") - before, ms, outcome.c_str());
   return 0;
 }
 
@@ -101,18 +163,21 @@ int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QGuiApplication app(argc, argv);
   if (argc == 3 && std::string(argv[1]) == "--case") return RunOne(std::atoi(argv[2]));
-  std::printf("| case | decoded MiB | peak rise MiB | rise / decoded | outcome |\n|---|---|---|---|---|\n");
+  std::printf(
+      "| case | whole MiB | peak rise MiB | rise / whole | ms | outcome |\n|---|---|---|---|---|---|\n");
   for (std::size_t i = 0; i < Cases().size(); ++i) {
     QProcess child;
     child.start(QCoreApplication::applicationFilePath(), {"--case", QString::number(i)});
     child.waitForFinished(-1);
     long long decoded = 0;
     long rise = 0;
+    long long ms = 0;
     char outcome[512] = {};
-    std::sscanf(child.readAllStandardOutput().constData(), "%lld %ld %511[^\n]", &decoded, &rise, outcome);
-    const double mib = decoded / 1048576.0, riseMib = rise / 1024.0;
-    std::printf("| %s | %.0f | %.0f | %s | %s |\n", Cases()[i].name, mib, riseMib,
-                decoded ? QByteArray::number(riseMib / mib, 'f', 3).constData() : "-", outcome);
+    std::sscanf(child.readAllStandardOutput().constData(), "%lld %ld %lld %511[^\n]", &decoded, &rise, &ms,
+                outcome);
+    const double mib = double(decoded) / 1048576.0, riseMib = double(rise) / 1024.0;
+    std::printf("| %s | %.0f | %.1f | %s | %lld | %s |\n", Cases()[i].name, mib, riseMib,
+                decoded ? QByteArray::number(riseMib / mib, 'f', 3).constData() : "-", ms, outcome);
   }
   return 0;
 }

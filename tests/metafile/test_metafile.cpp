@@ -4,13 +4,18 @@
 #include <QPainter>
 #include <QTest>
 #include <cmath>
+#include <set>
+#include <vector>
 
 #include "picture/metafile/metafile.h"
 #include "wmf_writer.h"
 
 using picture::DecodeError;
+using picture::metafile::NaturalSize;
 using picture::metafile::Recognise;
 using picture::metafile::Render;
+using picture::metafile::RenderPreview;
+using picture::metafile::RenderRows;
 using test::WmfWriter;
 
 namespace {
@@ -103,6 +108,162 @@ QImage RenderOrFail(const QByteArray& data) {
     qWarning("unexpected DecodeError: %s", e.what());
     return {};
   }
+}
+
+// Files of every kind of record the renderer draws, each tall enough to be
+// cut into many bands, with drawings that cross the bands' edges.
+QList<std::pair<const char*, QByteArray>> Variety() {
+  const QByteArray dib =
+      WmfWriter::Dib({{kRed, kGreen, kBlue}, {kBlue, kWhite, kRed}, {kGreen, kRed, kWhite}});
+  const QByteArray runs = WmfWriter::RawDib(
+      4, 2, 8, 1, {}, {kBlack, kRed}, QByteArray("\x02\x01\x00\x00\x00\x02\x02\x00\x01\x01\x00\x01", 12));
+  QByteArray pattern;
+  WmfWriter::AppendU16(pattern, 5);
+  WmfWriter::AppendU16(pattern, 0);
+  pattern.append(WmfWriter::Dib({{kRed, kGreen, kGreen}, {kGreen, kRed, kBlue}}));
+  const std::vector<QPoint> star = {{50, 5}, {80, 95}, {5, 35}, {95, 35}, {20, 95}};
+  return {
+      {"shapes", WmfWriter()
+                     .WindowExt(100, 150)
+                     .Pen(kSolid, 3, kBlue)
+                     .Brush(kSolid, kRed)
+                     .Brush(kHatched, kGreen, 5)
+                     .Select(0)
+                     .Select(1)
+                     .Rectangle(3, 3, 40, 41)
+                     .Ellipse(30, 20, 97, 77)
+                     .Record(0x061C, {30, 30, 140, 90, 60, 10})
+                     .ArcLike(0x081A, 5, 60, 70, 130, {70, 95}, {40, 60})
+                     .ArcLike(0x0830, 40, 90, 99, 149, {99, 120}, {60, 90})
+                     .ArcLike(0x0817, 0, 0, 100, 150, {100, 0}, {0, 150})
+                     .Select(2)
+                     .BkMode(2)
+                     .BkColor(kYellow)
+                     .PolyFillMode(2)
+                     .Polygon(star)
+                     .Pen(1, 0, kBlack)
+                     .Select(3)
+                     .MoveTo(0, 149)
+                     .LineTo(99, 0)
+                     .Pen(kSolid, 0, kGreen)
+                     .Select(4)
+                     .Polyline({{0, 0}, {99, 149}, {0, 100}, {99, 7}})
+                     .Bytes()},
+      {"text", WmfWriter()
+                   .WindowExt(120, 140)
+                   .Font(-23, "Liberation Sans")
+                   .Font(-31, "Liberation Serif", 0, 700, 450)
+                   .Font(-20, QByteArray("\x82\x6C\x82\x72\x20\x96\xBE\x92\xA9"), 128)
+                   .Select(0)
+                   .TextColor(kBlue)
+                   .BkMode(1)
+                   .TextOut(2, 5, "Hg Wy")
+                   .BkMode(2)
+                   .BkColor(kYellow)
+                   .ExtTextOut(4, 30, 6, {0, 35, 60, 47}, "Clipped", {9, 9, 9, 9, 9, 9, 9})
+                   .Select(1)
+                   .TextAlign(24)
+                   .TextOut(20, 120, "Turned")
+                   .Select(2)
+                   .TextAlign(0)
+                   .ExtTextOut(60, 60, 0, {}, QByteArray("\x93\xFA\x96\x7B"), {25, 0, 25, 0})
+                   .Bytes()},
+      {"bitmaps", WmfWriter()
+                      .WindowExt(90, 130)
+                      .Pen(kNullPen, 0, 0)
+                      .Select(0)
+                      .Raw(0x0142, pattern)
+                      .Select(1)
+                      .Rectangle(0, 90, 90, 130)
+                      .StretchDib(dib, 3, 3, 5, 5, 50, 61)
+                      .StretchDib(runs, 4, 2, 40, 20, 45, 33)
+                      .DibStretchBlt(WmfWriter::Dib({{kRed, kBlue}, {kWhite, kGreen}}, true), 0, 0, 2, 2, 80,
+                                     60, -70, 47)
+                      .DibBitBlt(dib, 3, 3, 60, 100)
+                      .Bytes()},
+      {"clipping", WmfWriter()
+                       .WindowExt(100, 120)
+                       .Pen(kSolid, 0, kBlack)
+                       .Brush(kSolid, kRed)
+                       .Select(0)
+                       .Select(1)
+                       .SaveDc()
+                       .IntersectClip(10, 7, 90, 101)
+                       .Record(0x0415, {53, 61, 17, 29})
+                       .Ellipse(0, 0, 100, 120)
+                       .Record(0x0220, {9, 4})
+                       .Font(-27, "Liberation Sans")
+                       .Select(2)
+                       .TextOut(0, 40, "Clip")
+                       .RestoreDc(-1)
+                       .Rectangle(0, 110, 100, 120)
+                       .Bytes()},
+      {"raster operations",
+       WmfWriter()
+           .WindowExt(60, 75)
+           .Pen(kNullPen, 0, 0)
+           .Brush(kSolid, kYellow)
+           .Select(0)
+           .Select(1)
+           .Rectangle(0, 20, 60, 70)
+           .StretchDib(WmfWriter::Dib({{kWhite, kBlack}, {kBlack, kWhite}}), 2, 2, 3, 3, 50, 50, 0x008800C6)
+           .StretchDib(dib, 3, 3, 3, 3, 50, 50, 0x00EE0086)
+           .Record(0x061D, {0x0055, 0x0009, 40, 30, 15, 10})
+           .Raw(0x0142, pattern)
+           .Select(2)
+           .Record(0x061D, {0x005A, 0x0049, 21, 50, 60, 5})
+           .Bytes()},
+      {"mapping modes", WmfWriter()
+                            .Placeable(0, 0, 1440, 2160, 1440)
+                            .MapMode(2)
+                            .ViewportOrg(0, 2160)
+                            .Pen(kSolid, 0, kBlue)
+                            .Brush(kSolid, kGreen)
+                            .Select(0)
+                            .Select(1)
+                            .Ellipse(20, 20, 230, 360)
+                            .MapMode(7)
+                            .WindowExt(100, 300)
+                            .ViewportExt(1440, 2160)
+                            .ViewportOrg(0, 0)
+                            .Rectangle(10, 10, 60, 290)
+                            .Bytes()},
+      {"placeable header", WmfWriter().Placeable(0, 0, 3000, 1500, 1440).Junk(Drawing({0, 0}, 15)).Bytes()},
+      {"window extent",
+       WmfWriter().WindowOrg(-10, -5).WindowExt(210, 100).Junk(Drawing({-10, -5}, 1)).Bytes()},
+      {"drawn bounds", WmfWriter().Junk(Drawing({7, 9}, 1)).Bytes()},
+  };
+}
+
+// Rows of a picture `height` high: the first, the last, a scattering, all.
+QList<std::pair<const char*, std::vector<int>>> RowSets(int height) {
+  const std::set<int> scattered = {1,          6,         7, 13, height / 3, height / 2, height / 2 + 1,
+                                   height - 8, height - 2};
+  std::vector<int> all(std::size_t(height), 0);
+  for (int y = 0; y < height; ++y) all[std::size_t(y)] = y;
+  return {{"first", {0}},
+          {"last", {height - 1}},
+          {"scattered", std::vector<int>(scattered.begin(), scattered.end())},
+          {"all", all},
+          {"out of order, repeated and outside", {height - 1, 0, -1, height, 5, 5, 0}}};
+}
+
+// The mean and the largest difference of two images of one size, channel by
+// channel, in 1/255.
+std::pair<double, int> Difference(const QImage& a, const QImage& b) {
+  double sum = 0;
+  int most = 0;
+  for (int y = 0; y < a.height(); ++y) {
+    for (int x = 0; x < a.width(); ++x) {
+      const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+      for (const int d :
+           {qRed(p) - qRed(q), qGreen(p) - qGreen(q), qBlue(p) - qBlue(q), qAlpha(p) - qAlpha(q)}) {
+        sum += std::abs(d);
+        most = std::max(most, std::abs(d));
+      }
+    }
+  }
+  return {sum / (4.0 * a.width() * a.height()), most};
 }
 
 }  // namespace
@@ -943,6 +1104,69 @@ class TestMetafile : public QObject {
     const WmfWriter framed =
         WmfWriter().WindowOrg(origin.x(), origin.y()).WindowExt(size.width(), size.height());
     QCOMPARE(image, RenderOrFail(WmfWriter(framed).Junk(records).Bytes()));
+  }
+
+  void rendersRowsAsWhole_data() {
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<int>("bandRows");  // 0: the default band
+    for (const auto& [name, file] : Variety())
+      for (const int bandRows : {1, 7, 0})
+        QTest::addRow("%s, bands of %d", name, bandRows) << file << bandRows;
+  }
+  void rendersRowsAsWhole() {
+    QFETCH(QByteArray, file);
+    QFETCH(int, bandRows);
+    const QImage whole = RenderOrFail(file);
+    QCOMPARE(NaturalSize(file), whole.size());
+    QVERIFY(InkBox(whole).height() > whole.height() * 3 / 4);
+    const std::int64_t bandBytes =
+        bandRows ? std::int64_t{4} * whole.width() * bandRows : picture::metafile::kBandBytes;
+    for (const auto& [name, rows] : RowSets(whole.height())) {
+      const QImage picked = RenderRows(file, rows, bandBytes);
+      QCOMPARE(picked.format(), whole.format());
+      QCOMPARE(picked.size(), QSize(whole.width(), int(rows.size())));
+      for (std::size_t i = 0; i < rows.size(); ++i) {
+        const int row = rows[i];
+        const bool inside = row >= 0 && row < whole.height();
+        const QImage expected = inside ? whole.copy(0, row, whole.width(), 1) : QImage();
+        const QImage got = picked.copy(0, int(i), whole.width(), 1);
+        QVERIFY2(inside ? got == expected : InkBox(got).isNull(),
+                 qPrintable(QStringLiteral("%1: row %2 differs").arg(name).arg(row)));
+      }
+    }
+    QVERIFY(RenderRows(file, {}).isNull());
+  }
+
+  void previewShowsThePicture_data() {
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QSize>("box");
+    for (const auto& [name, file] : Variety()) {
+      // Drawn at four times the box, which is less than the picture.
+      QTest::addRow("%s, a fifth of the picture", name) << file << NaturalSize(file) / 5;
+      // The whole picture, smoothed up as the preview box would smooth it.
+      QTest::addRow("%s, a box larger than the picture", name) << file << QSize(400, 300);
+    }
+    QTest::newRow("a large window in the preview box")
+        << WmfWriter().WindowExt(2600, 1500).Junk(Drawing({0, 0}, 13)).Bytes() << QSize(170, 115);
+  }
+  void previewShowsThePicture() {
+    QFETCH(QByteArray, file);
+    QFETCH(QSize, box);
+    const QImage whole = RenderOrFail(file);
+    const QImage preview = RenderPreview(file, box);
+    QCOMPARE(preview.size(), box);
+    QCOMPARE(preview.format(), whole.format());
+    const QImage smoothed = whole.scaled(box, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                                .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    if (box.width() >= whole.width() && box.height() >= whole.height()) {
+      QCOMPARE(preview, smoothed);
+    } else {
+      // The same picture: close to the whole one smoothed down, on average.
+      const auto [mean, most] = Difference(preview, smoothed);
+      qInfo("difference from the whole picture smoothed: mean %.2f, most %d (of 255)", mean, most);
+      QVERIFY2(mean < 10, qPrintable(QString::number(mean)));
+    }
+    QVERIFY(RenderPreview(file, QSize(0, 10)).isNull());
   }
 
   void definesEveryBitmapPixel_data() {

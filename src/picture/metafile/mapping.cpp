@@ -84,6 +84,16 @@ Frame BoundsFrame(const QRect& bounds) {
   return frame;
 }
 
+Frame StretchedFrame(const Frame& frame, QSize size) {
+  Frame stretched = frame;
+  stretched.size = size;
+  const double kx = double(size.width()) / frame.size.width(),
+               ky = double(size.height()) / frame.size.height();
+  stretched.placement = {frame.placement.sx * kx, frame.placement.sy * ky, frame.placement.ox * kx,
+                         frame.placement.oy * ky};
+  return stretched;
+}
+
 QPointF Transform::Map(double x, double y) const {
   const auto [sx, sy] = m_.Scales();
   const double dx = ((x - m_.windowOrg.x()) * sx + m_.viewportOrg.x()) * p_.sx + p_.ox;

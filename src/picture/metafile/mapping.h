@@ -70,6 +70,8 @@ Frame BoxFrame(QPoint origin, QPoint extent, int inch, QSize size);
 Frame WindowFrame(QPoint windowExt);
 // A file sized by what it draws: `bounds` (device units) is the picture.
 Frame BoundsFrame(const QRect& bounds);
+// `frame` drawn on a picture of `size` instead, stretched on each axis to fill it.
+Frame StretchedFrame(const Frame& frame, QSize size);
 
 // The whole transform from logical units to picture pixels.
 class Transform {

@@ -92,11 +92,12 @@ const Player::Entry* Player::Find(quint16 function) {
   return entry && entry->function == function ? entry : nullptr;
 }
 
-Player::Player(QImage& image, const Frame& frame, int objectCapacity)
-    : image_(image), measuring_(image.isNull()), placement_(frame.placement), objects_(objectCapacity) {
+Player::Player(Canvas& canvas, const Frame& frame, int objectCapacity)
+    : image_(canvas), measuring_(canvas.isNull()), placement_(frame.placement), objects_(objectCapacity) {
   state_.mapping = frame.mapping;
   if (measuring_) return;
-  painter_.begin(&image_);
+  painter_.begin(&image_.Image());
+  if (!image_.Whole()) painter_.setClipRect(image_.Held());
   painter_.setRenderHint(QPainter::Antialiasing, false);
   painter_.setRenderHint(QPainter::TextAntialiasing, false);
   painter_.setRenderHint(QPainter::SmoothPixmapTransform, false);
@@ -157,9 +158,11 @@ QPainter& Player::Painter() {
   if (clipDirty_) {
     if (state_.clip) {
       Charge(std::int64_t(state_.clip->rectCount()) * state_.clip->boundingRect().height());
-      painter_.setClipRegion(*state_.clip);
-    } else {
+      painter_.setClipRegion(image_.Whole() ? *state_.clip : state_.clip->intersected(image_.Held()));
+    } else if (image_.Whole()) {
       painter_.setClipping(false);
+    } else {
+      painter_.setClipRect(image_.Held());
     }
     clipDirty_ = false;
   }

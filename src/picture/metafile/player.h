@@ -12,6 +12,7 @@
 #include <optional>
 #include <vector>
 
+#include "picture/metafile/canvas.h"
 #include "picture/metafile/mapping.h"
 #include "picture/metafile/objects.h"
 #include "picture/metafile/records.h"
@@ -24,9 +25,10 @@ struct Dib;
 
 class Player {
  public:
-  // Plays onto `image`, which outlives the player. A null image measures instead:
-  // nothing is painted and Bounds() gathers what the records would draw.
-  Player(QImage& image, const Frame& frame, int objectCapacity);
+  // Plays onto the rows `canvas` holds; the canvas outlives the player. A null
+  // canvas measures instead: nothing is painted and Bounds() gathers what the
+  // records would draw.
+  Player(Canvas& canvas, const Frame& frame, int objectCapacity);
   ~Player();
   Player(const Player&) = delete;
   Player& operator=(const Player&) = delete;
@@ -142,7 +144,7 @@ class Player {
   void Blit(const Dib* source, const QRect& src, QPointF a, QPointF b, quint32 rop);
   void FillUniform(const QRegion& area, const QRect& dest, quint32 rop);
 
-  QImage& image_;
+  Canvas& image_;
   const bool measuring_;
   const Placement placement_;
   QPainter painter_;

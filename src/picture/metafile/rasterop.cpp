@@ -39,8 +39,6 @@ std::vector<int> SourceIndex(int from, int count, double d0, double d1, int s0, 
 
 namespace {
 
-quint32* Line(QImage& image, int y) { return reinterpret_cast<quint32*>(image.scanLine(y)); }
-
 // The brush's colour at a device pixel: its tile repeats from the picture's corner.
 quint32 PatternAt(const Brush& brush, int x, int y) {
   const QImage& tile = brush.pattern;
@@ -49,16 +47,16 @@ quint32 PatternAt(const Brush& brush, int x, int y) {
 
 }  // namespace
 
-void ApplyEffect(QImage& target, const QRegion& area, RasterOp::Effect effect) {
+void ApplyEffect(Canvas& target, const QRegion& area, RasterOp::Effect effect) {
   for (const QRect& r : area) {
     for (int y = r.top(); y <= r.bottom(); ++y) {
-      quint32* line = Line(target, y);
+      quint32* line = target.Line(y);
       for (int x = r.left(); x <= r.right(); ++x) line[x] = RasterOp::Apply(effect, line[x]);
     }
   }
 }
 
-void ApplyRasterOp(QImage& target, const QRegion& area, const RasterOp& op, const Brush& brush,
+void ApplyRasterOp(Canvas& target, const QRegion& area, const RasterOp& op, const Brush& brush,
                    const BlitSource* source) {
   const bool tiled = op.UsesPattern() && brush.style == kBsPattern && !brush.pattern.isNull();
   // Neighbouring pixels mostly share their colours, so the last effect is kept.
@@ -72,7 +70,7 @@ void ApplyRasterOp(QImage& target, const QRegion& area, const RasterOp& op, cons
         if (row < 0) continue;
         srcLine = reinterpret_cast<const quint32*>(source->image->constScanLine(row));
       }
-      quint32* line = Line(target, y);
+      quint32* line = target.Line(y);
       for (int x = r.left(); x <= r.right(); ++x) {
         quint32 s = 0;
         if (srcLine) {

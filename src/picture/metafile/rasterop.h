@@ -8,6 +8,7 @@
 #include <QtGlobal>
 #include <vector>
 
+#include "picture/metafile/canvas.h"
 #include "picture/metafile/objects.h"
 
 namespace picture::metafile::detail {
@@ -59,13 +60,13 @@ struct BlitSource {
 // d0..d1 shows source s0..s0+sLength; -1 outside 0..limit.
 std::vector<int> SourceIndex(int from, int count, double d0, double d1, int s0, int sLength, int limit);
 
-// Changes every pixel of `area` by one effect.
-void ApplyEffect(QImage& target, const QRegion& area, RasterOp::Effect effect);
+// Changes every pixel of `area` (picture pixels the target holds) by one effect.
+void ApplyEffect(Canvas& target, const QRegion& area, RasterOp::Effect effect);
 
-// Applies `op` to every pixel of `area` with the brush as pattern (when the
+// Applies `op` to every pixel of `area` (picture pixels the target holds) with the brush as pattern (when the
 // operation uses it) and `source` (when given; its transparent pixels and those it
 // does not cover are left alone).
-void ApplyRasterOp(QImage& target, const QRegion& area, const RasterOp& op, const Brush& brush,
+void ApplyRasterOp(Canvas& target, const QRegion& area, const RasterOp& op, const Brush& brush,
                    const BlitSource* source);
 
 }  // namespace picture::metafile::detail

@@ -148,8 +148,8 @@ void Player::SetPixel(const Params& p) {
   const QPointF d = T().Map(p.I16(3), p.I16(2));
   const QPoint at(int(d.x()), int(d.y()));
   if (!Reach(QRectF(at, QSizeF(1, 1)))) return;
-  if (!image_.rect().contains(at) || (state_.clip && !state_.clip->contains(at))) return;
-  reinterpret_cast<quint32*>(image_.scanLine(at.y()))[at.x()] = 0xFF000000u | p.Color(0);
+  if (!image_.Held().contains(at) || (state_.clip && !state_.clip->contains(at))) return;
+  image_.Line(at.y())[at.x()] = 0xFF000000u | p.Color(0);
 }
 
 }  // namespace picture::metafile::detail
