@@ -4,6 +4,7 @@
 // that permissions mean what they mean for a user.
 
 #include <QByteArray>
+#include <QDir>
 #include <QImage>
 #include <QString>
 #include <QTemporaryDir>
@@ -108,6 +109,18 @@ std::vector<std::int32_t> ExpectedCanvas(const QImage& source, int size = 29);
 }  // namespace testing
 
 namespace testing {
+
+// The working folder while it lives; the previous one comes back afterwards.
+class InFolder {
+ public:
+  explicit InFolder(const QString& folder) : previous_(QDir::currentPath()) { QDir::setCurrent(folder); }
+  ~InFolder() { QDir::setCurrent(previous_); }
+  InFolder(const InFolder&) = delete;
+  InFolder& operator=(const InFolder&) = delete;
+
+ private:
+  QString previous_;
+};
 
 // A temporary folder that is the process's working folder while it lives:
 // its path is canonical and an ordinary user may enter it (for tests that

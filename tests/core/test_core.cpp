@@ -21,23 +21,13 @@
 
 namespace {
 
+using testing::InFolder;
+
 std::string Std(const QByteArray& bytes) { return bytes.toStdString(); }
 
 std::string Path(const QTemporaryDir& dir, const char* name) {
   return Std(QFile::encodeName(dir.filePath(name)));
 }
-
-// The working folder while it lives; the previous one comes back afterwards.
-class InFolder {
- public:
-  explicit InFolder(const QString& folder) : previous_(QDir::currentPath()) { QDir::setCurrent(folder); }
-  ~InFolder() { QDir::setCurrent(previous_); }
-  InFolder(const InFolder&) = delete;
-  InFolder& operator=(const InFolder&) = delete;
-
- private:
-  QString previous_;
-};
 
 }  // namespace
 

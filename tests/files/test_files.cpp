@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "common/testing.h"
 #include "files/folder.h"
 #include "files/order.h"
 #include "files/pattern.h"
@@ -13,18 +14,7 @@
 namespace {
 
 using Names = std::vector<std::string>;
-
-// The working folder while it lives; the previous one comes back afterwards.
-class InFolder {
- public:
-  explicit InFolder(const QString& folder) : previous_(QDir::currentPath()) { QDir::setCurrent(folder); }
-  ~InFolder() { QDir::setCurrent(previous_); }
-  InFolder(const InFolder&) = delete;
-  InFolder& operator=(const InFolder&) = delete;
-
- private:
-  QString previous_;
-};
+using testing::InFolder;
 
 }  // namespace
 
