@@ -92,6 +92,17 @@ class Player {
   void SelectObject(const Params& p);
   void DeleteObject(const Params& p);
 
+  // Palettes.
+  void CreatePalette(const Params& p);
+  void SelectPalette(const Params& p);
+  void SetPalEntries(const Params& p);
+  void AnimatePalette(const Params& p);
+  void ResizePalette(const Params& p);
+  void ChangeEntries(const Params& p, bool reservedOnly);
+  void StorePaletteEntries(std::int64_t count);
+  const Palette& SelectedPalette() const;
+  void Recolour();
+
   // Lines and shapes.
   void MoveTo(const Params& p);
   void LineTo(const Params& p);
@@ -153,6 +164,7 @@ class Player {
   std::int64_t records_ = 0;
   std::int64_t work_ = 0;
   std::int64_t storedPatternPixels_ = 0;
+  std::int64_t storedPaletteEntries_ = 0;
   QRectF bounds_;
   bool clipDirty_ = false;
   TextDecoder text_;
