@@ -17,8 +17,9 @@ bool Recognise(const QByteArray& head);
 // else the first window extent the file sets at one pixel a unit, else the bounds
 // of what its records draw. Every pixel the records leave alone stays transparent.
 // Throws DecodeError for a file that is not a metafile, is malformed, asks
-// for more than the decoding limit, or meets memory that is short; the
-// picture is the only large allocation.
+// for more than the decoding limit or for more drawing than the work budget
+// (core::kMaxMetafileWork), or meets memory that is short; the picture is the
+// only large allocation.
 // Text is drawn in the fonts of the QGuiApplication, which must exist.
 QImage Render(const QByteArray& data);
 

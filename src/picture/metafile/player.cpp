@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 
+#include "core/limits.h"
 #include "picture/metafile/dib.h"
 
 namespace picture::metafile::detail {
@@ -11,10 +12,10 @@ namespace picture::metafile::detail {
 namespace {
 
 constexpr std::size_t kMaxSavedStates = 1024;
-// Playing stops (keeping what is drawn) after this many records or this much work,
-// counted roughly in pixels touched, so no file can keep the loader busy for long.
+// A file of more records than this, or that asks for more work than the budget,
+// is refused, so that no file keeps the loader busy for long.
 constexpr std::int64_t kMaxRecords = 4'000'000;
-constexpr std::int64_t kWorkBudget = std::int64_t{1} << 31;
+constexpr std::int64_t kWorkBudget = core::kMaxMetafileWork;
 constexpr std::int64_t kRecordCost = 16;
 // A clipping region of more rectangles than this is refused, and so is one whose
 // rectangles times its height pass kMaxClipSpans: the raster engine keeps room
@@ -119,10 +120,11 @@ Player::~Player() {
   if (painter_.isActive()) painter_.end();
 }
 
-bool Player::Play(quint16 function, const Params& p) {
-  if (++records_ > kMaxRecords || !Charge(kRecordCost)) return false;
+void Player::Play(quint16 function, const Params& p) {
+  if (++records_ > kMaxRecords || !Charge(kRecordCost)) Fail(kTooLarge);
   if (const Entry* entry = Find(function)) (this->*entry->play)(p);
-  return work_ <= kWorkBudget;
+  // A handler whose work would pass the budget has not done it.
+  if (work_ > kWorkBudget) Fail(kTooLarge);
 }
 
 QRect Player::Bounds() const {

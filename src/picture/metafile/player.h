@@ -31,9 +31,9 @@ class Player {
   Player(const Player&) = delete;
   Player& operator=(const Player&) = delete;
 
-  // Plays one record. False when the work budget is spent and playing should stop.
-  // Throws DecodeError for a damaged record or one that asks for too much.
-  bool Play(quint16 function, const Params& p);
+  // Plays one record. Throws DecodeError for a damaged record, and (kTooLarge)
+  // for one that asks for too much or brings the file's work past its budget.
+  void Play(quint16 function, const Params& p);
 
   // The pixels the records played so far draw on (when measuring), rounded outwards.
   QRect Bounds() const;
@@ -131,6 +131,8 @@ class Player {
     QFont font;
     std::vector<TextPiece> pieces;
     double width, ascent, descent;
+    std::int64_t glyphs;  // characters
+    double glyphWidth;    // the font's widest
   };
   void TextOut(const Params& p);
   void ExtTextOut(const Params& p);
@@ -138,6 +140,7 @@ class Player {
                 const std::optional<QRect>& box);
   TextRun LayOut(const QByteArray& bytes, const std::vector<int>& dx);
   QRectF Cell(const TextRun& run) const;
+  std::int64_t TextCost(const TextRun& run, const QRectF& cell) const;
   void PaintText(const TextRun& run, const QRectF& cell, const QTransform& place,
                  const std::optional<QRect>& clip);
 

@@ -59,8 +59,10 @@ std::optional<QPoint> FirstWindowExt(const QByteArray& data, const Header& heade
 Frame MeasuredFrame(const QByteArray& data, const Header& header) {
   QImage none;
   Player measure(none, Frame{}, header.objectCount);
-  WalkRecords(data, header.firstRecord,
-              [&](quint16 function, const Params& p) { return measure.Play(function, p); });
+  WalkRecords(data, header.firstRecord, [&](quint16 function, const Params& p) {
+    measure.Play(function, p);
+    return true;
+  });
   const QRect bounds = measure.Bounds();
   if (bounds.isEmpty()) Fail(kNoSize);
   CheckedSize(bounds.width(), bounds.height());
@@ -89,8 +91,10 @@ QImage Render(const QByteArray& data) {
   image.fill(0);
   {
     Player player(image, frame, header.objectCount);
-    WalkRecords(data, header.firstRecord,
-                [&](quint16 function, const Params& p) { return player.Play(function, p); });
+    WalkRecords(data, header.firstRecord, [&](quint16 function, const Params& p) {
+      player.Play(function, p);
+      return true;
+    });
   }
   return image;
 }
