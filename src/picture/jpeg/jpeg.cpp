@@ -321,8 +321,9 @@ constexpr int kBackward[4] = {3, 2, 1, 0};
 
 // Puts `rows` stored rows from `y0` on (`band`, 32-bit pixels, `stride`
 // bytes apart) of a stored picture of `width` × `height` into `upright`.
-TARVEL_NOT_TRACED void PlaceBand(QImage& upright, const std::uint8_t* band, qsizetype stride, int rows,
-                                 int y0, int width, int height, int orientation) {
+template <int orientation>
+TARVEL_NOT_TRACED void PlaceBandAs(QImage& upright, const std::uint8_t* band, qsizetype stride, int rows,
+                                   int y0, int width, int height) {
   std::uint8_t* const bits = upright.bits();
   const qsizetype line = upright.bytesPerLine();
   auto storedRow = [&](int r) { return reinterpret_cast<const std::uint32_t*>(band + r * stride); };
@@ -384,6 +385,28 @@ TARVEL_NOT_TRACED void PlaceBand(QImage& upright, const std::uint8_t* band, qsiz
   for (; x < width; ++x) {
     std::uint32_t* const to = firstRow + x * rowStep;
     for (int r = 0; r < rows; ++r) to[firstColumn + r * columnStep] = storedRow(r)[x];
+  }
+}
+
+// The same, for orientation 2 to 8. Traced, unlike the placing: each
+// orientation takes a path of its own, so that a fuzzer keeps an input of each.
+void PlaceBand(QImage& upright, const std::uint8_t* band, qsizetype stride, int rows, int y0, int width,
+               int height, int orientation) {
+  switch (orientation) {
+    case 2:
+      return PlaceBandAs<2>(upright, band, stride, rows, y0, width, height);
+    case 3:
+      return PlaceBandAs<3>(upright, band, stride, rows, y0, width, height);
+    case 4:
+      return PlaceBandAs<4>(upright, band, stride, rows, y0, width, height);
+    case 5:
+      return PlaceBandAs<5>(upright, band, stride, rows, y0, width, height);
+    case 6:
+      return PlaceBandAs<6>(upright, band, stride, rows, y0, width, height);
+    case 7:
+      return PlaceBandAs<7>(upright, band, stride, rows, y0, width, height);
+    default:
+      return PlaceBandAs<8>(upright, band, stride, rows, y0, width, height);
   }
 }
 
