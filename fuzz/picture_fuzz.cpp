@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "core/error.h"
@@ -28,6 +29,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   forms::InitToolkit();
   const char* folder = ::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
   path = std::string(folder) + "/tarvel-picture-fuzz-" + std::to_string(::getpid());
+  // A run of the fuzzer starts a process for each input it replays and for
+  // each job: none may leave its file behind.
+  std::atexit([] { std::remove(path.c_str()); });
   return 0;
 }
 

@@ -13,6 +13,26 @@ inline constexpr std::int64_t kMaxDecodedBytes = std::int64_t{1} << 30;
 // pixel is about 300 MB.
 inline constexpr std::int64_t kMaxFileBytes = std::int64_t{1} << 30;
 
+// The most work a metafile may ask of its player, counted roughly in pixels
+// touched (a string, a record and each thing drawn are charged as the pixels
+// their cost is worth): about a second or two of drawing, over ten times
+// what a real file asks for on the largest picture. A file past it is
+// refused rather than keep the window busy.
+inline constexpr std::int64_t kMaxMetafileWork = std::int64_t{1} << 31;
+
+// Encoders write a progressive JPEG in about ten scans and libjpeg-turbo's
+// own tools refuse more than a few hundred; a file of more scans than this is
+// refused.
+inline constexpr int kMaxJpegScans = 1000;
+
+// A JPEG of several scans is decoded scan by scan over the whole picture, so
+// each scan costs the blocks of 8 × 8 samples of the components it codes,
+// whatever data it holds, a few nanoseconds each. A 100-megapixel
+// progressive photo costs about 15 million, and the largest the memory limit
+// lets through about 25 million; a file whose scans cost more than this
+// (about a second of decoding) is refused.
+inline constexpr std::int64_t kMaxJpegScanBlocks = std::int64_t{1} << 27;
+
 // True when a picture of width × height 32-bit pixels is within the limit.
 constexpr bool FitsDecodeLimit(std::int64_t width, std::int64_t height) {
   return width > 0 && height > 0 && width <= (std::int64_t{1} << 20) && height <= (std::int64_t{1} << 20) &&

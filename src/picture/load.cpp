@@ -31,7 +31,9 @@ enum class Format { Bitmap, Gif, Jpeg, Metafile, Unknown };
 Format Recognise(const QByteArray& head) {
   if (head.startsWith("BM")) return Format::Bitmap;
   if (head.startsWith("GIF87a") || head.startsWith("GIF89a")) return Format::Gif;
-  if (head.startsWith("\xFF\xD8\xFF")) return Format::Jpeg;
+  // A JPEG's start marker is its mark: whatever follows it, stray bytes before
+  // the next marker among them, is the JPEG reader's to read or refuse.
+  if (head.startsWith("\xFF\xD8")) return Format::Jpeg;
   if (metafile::Recognise(head)) return Format::Metafile;
   return Format::Unknown;
 }

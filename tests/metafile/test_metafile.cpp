@@ -630,6 +630,109 @@ class TestMetafile : public QObject {
     QCOMPARE(RenderOrFail(file).pixel(20, 20), kRed);
   }
 
+  void drawsPaletteColours_data() {
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<Probes>("probes");
+    using W = WmfWriter;
+    const auto index = &WmfWriter::PaletteIndex;
+    // Slot 0 is the canvas's pen; the palette goes to slot 1, a brush to 2.
+    const auto withPalette = [](const std::vector<QRgb>& colours, int flags = 0) {
+      return Canvas().Palette(colours, flags).SelectPalette(1).RealizePalette();
+    };
+    const std::vector<QRgb> rgb{kRed, kGreen, kBlue};
+    QTest::newRow("brush")
+        << withPalette(rgb).BrushRef(kSolid, index(1)).Select(2).Rectangle(0, 0, 50, 50).Bytes()
+        << Probes{{{20, 20}, kGreen}};
+    QTest::newRow("pen")
+        << withPalette(rgb).PenRef(kSolid, 10, index(2)).Select(2).MoveTo(0, 80).LineTo(100, 80).Bytes()
+        << Probes{{{50, 80}, kBlue}};
+    QTest::newRow("background colour")
+        << withPalette(rgb).BkColorRef(index(2)).ExtTextOut(0, 0, 2, {10, 10, 40, 40}, "").Bytes()
+        << Probes{{{20, 20}, kBlue}};
+    QTest::newRow("pixel") << withPalette(rgb).SetPixelRef(5, 5, index(0)).Bytes() << Probes{{{5, 5}, kRed}};
+    QTest::newRow("index past the palette")
+        << withPalette(rgb).BrushRef(kSolid, index(3)).Select(2).Rectangle(0, 0, 50, 50).Bytes()
+        << Probes{{{20, 20}, kBlack}};
+    QTest::newRow("default palette") << Canvas()
+                                            .BrushRef(kSolid, index(13))
+                                            .BrushRef(kSolid, index(20))
+                                            .Select(1)
+                                            .Rectangle(0, 0, 50, 50)
+                                            .Select(2)
+                                            .Rectangle(50, 0, 100, 50)
+                                            .Bytes()
+                                     << Probes{{{20, 20}, kRed}, {{70, 20}, kBlack}};
+    QTest::newRow("PALETTERGB")
+        << withPalette(rgb).BrushRef(kSolid, 0x02FF0000).Select(2).Rectangle(0, 0, 50, 50).Bytes()
+        << Probes{{{20, 20}, kBlue}};
+    QTest::newRow("palette selected after the brush") << Canvas()
+                                                             .BrushRef(kSolid, index(1))
+                                                             .Select(1)
+                                                             .Palette(rgb)
+                                                             .SelectPalette(2)
+                                                             .Rectangle(0, 0, 50, 50)
+                                                             .Bytes()
+                                                      << Probes{{{20, 20}, kGreen}};
+    QTest::newRow("entries set after the brush") << withPalette(rgb)
+                                                        .BrushRef(kSolid, index(1))
+                                                        .Select(2)
+                                                        .PaletteEntries(0x0037, 1, {kYellow, kWhite})
+                                                        .Rectangle(0, 0, 50, 50)
+                                                        .BrushRef(kSolid, index(2))
+                                                        .Select(3)
+                                                        .Rectangle(50, 0, 100, 50)
+                                                        .Bytes()
+                                                 << Probes{{{20, 20}, kYellow}, {{70, 20}, kWhite}};
+    // Animation changes only the entries kept for it (PC_RESERVED, flag 1).
+    QTest::newRow("animated entries") << Canvas()
+                                             .Palette({kRed, kGreen}, 1)
+                                             .Palette({kRed, kGreen})
+                                             .BrushRef(kSolid, index(1))
+                                             .Select(3)
+                                             .SelectPalette(1)
+                                             .PaletteEntries(0x0436, 0, {kBlue, kYellow})
+                                             .Rectangle(0, 0, 50, 50)
+                                             .SelectPalette(2)
+                                             .PaletteEntries(0x0436, 0, {kBlue, kYellow})
+                                             .Rectangle(50, 0, 100, 50)
+                                             .Bytes()
+                                      << Probes{{{20, 20}, kYellow}, {{70, 20}, kGreen}};
+    QTest::newRow("resized palette") << withPalette(rgb)
+                                            .BrushRef(kSolid, index(2))
+                                            .Select(2)
+                                            .ResizePalette(2)
+                                            .Rectangle(0, 0, 50, 50)
+                                            .ResizePalette(3)
+                                            .Rectangle(50, 0, 100, 50)
+                                            .Bytes()
+                                     << Probes{{{20, 20}, kBlack}, {{70, 20}, kBlack}};
+    QTest::newRow("restored palette") << withPalette(rgb)
+                                             .Palette({kYellow, kWhite})
+                                             .BrushRef(kSolid, index(1))
+                                             .Select(3)
+                                             .SaveDc()
+                                             .SelectPalette(2)
+                                             .Rectangle(0, 0, 50, 50)
+                                             .RestoreDc(-1)
+                                             .Rectangle(50, 0, 100, 50)
+                                             .Bytes()
+                                      << Probes{{{20, 20}, kWhite}, {{70, 20}, kGreen}};
+    // A bitmap whose colour table holds palette indices (usage 1).
+    QByteArray params;
+    W::AppendU32(params, 0x00CC0020);
+    for (int v : {1, 1, 2, 0, 0, 50, 100, 0, 0}) W::AppendU16(params, quint16(v));
+    QByteArray dib = W::RawDib(2, 1, 8, 0, {}, {}, QByteArray("\x00\x01\x00\x00", 4));
+    dib.insert(40, QByteArray("\x02\x00\x07\x00", 4));  // entries 2 and 7
+    dib[32] = 2;                                        // colours used
+    QTest::newRow("bitmap of palette indices") << withPalette(rgb).Raw(0x0F43, params + dib).Bytes()
+                                               << Probes{{{20, 20}, kBlue}, {{70, 20}, kBlack}};
+  }
+  void drawsPaletteColours() {
+    QFETCH(QByteArray, file);
+    QFETCH(Probes, probes);
+    CheckProbes(RenderOrFail(file), probes);
+  }
+
   void fullTableDropsObjects() {
     const QImage image = RenderOrFail(Canvas()
                                           .DeclaredObjects(2)

@@ -30,6 +30,9 @@ class WmfWriter {
 
   // A record of 16-bit parameter words.
   WmfWriter& Record(quint16 function, std::initializer_list<int> words) {
+    return Record(function, std::vector<int>(words));
+  }
+  WmfWriter& Record(quint16 function, const std::vector<int>& words) {
     QByteArray params;
     for (int w : words) AppendU16(params, quint16(w));
     return Raw(function, params);
@@ -61,6 +64,31 @@ class WmfWriter {
   WmfWriter& Pen(int style, int width, QRgb c) { return Record(0x02FA, {style, width, 0, Lo(c), Hi(c)}); }
   WmfWriter& Brush(int style, QRgb c, int hatch = 0) { return Record(0x02FC, {style, Lo(c), Hi(c), hatch}); }
   WmfWriter& Palette() { return Record(0x00F7, {0x0300, 1, 0, 0}); }
+
+  // Colours given as COLORREFs as they are: a palette index (PaletteIndex) or
+  // PALETTERGB (0x02 in the high byte) as well as plain RGB.
+  static quint32 PaletteIndex(int index) { return 0x01000000u | quint32(index); }
+  WmfWriter& PenRef(int style, int width, quint32 ref) {
+    return Record(0x02FA, {style, width, 0, int(ref & 0xFFFF), int(ref >> 16)});
+  }
+  WmfWriter& BrushRef(int style, quint32 ref) {
+    return Record(0x02FC, {style, int(ref & 0xFFFF), int(ref >> 16), 0});
+  }
+  WmfWriter& BkColorRef(quint32 ref) { return Record(0x0201, {int(ref & 0xFFFF), int(ref >> 16)}); }
+  WmfWriter& SetPixelRef(int x, int y, quint32 ref) {
+    return Record(0x041F, {int(ref & 0xFFFF), int(ref >> 16), y, x});
+  }
+  // CreatePalette (0x00F7) of the colours, each with `flags`.
+  WmfWriter& Palette(const std::vector<QRgb>& colours, int flags = 0) {
+    return Record(0x00F7, PaletteWords(0x0300, colours, flags));
+  }
+  WmfWriter& SelectPalette(int index) { return Record(0x0234, {index}); }
+  WmfWriter& RealizePalette() { return Record(0x0035, {}); }
+  // SetPaletteEntries (0x0037) or AnimatePalette (0x0436) of the selected palette from `start` on.
+  WmfWriter& PaletteEntries(quint16 function, int start, const std::vector<QRgb>& colours) {
+    return Record(function, PaletteWords(start, colours, 0));
+  }
+  WmfWriter& ResizePalette(int count) { return Record(0x0139, {count}); }
   WmfWriter& Select(int index) { return Record(0x012D, {index}); }
   WmfWriter& Delete(int index) { return Record(0x01F0, {index}); }
   WmfWriter& SaveDc() { return Record(0x001E, {}); }
@@ -215,6 +243,15 @@ class WmfWriter {
     return out + body;
   }
 
+  // A palette's words: the first word, the count, then red, green, blue and flags of each.
+  static std::vector<int> PaletteWords(int first, const std::vector<QRgb>& colours, int flags) {
+    std::vector<int> words{first, int(colours.size())};
+    for (QRgb c : colours) {
+      words.push_back(Lo(c));
+      words.push_back(Hi(c) | flags << 8);
+    }
+    return words;
+  }
   static int Lo(QRgb c) { return qRed(c) | qGreen(c) << 8; }
   static int Hi(QRgb c) { return qBlue(c); }
   static void AppendU16(QByteArray& out, quint16 v) { out.append(char(v & 0xFF)).append(char(v >> 8)); }

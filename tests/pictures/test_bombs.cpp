@@ -1,9 +1,13 @@
 // Decompression bombs: small files that claim huge pictures, in every
 // format. Each is refused before its picture is allocated, or costs memory
 // for what it holds rather than for what it claims. Memory is read as the
-// process's peak resident size, reset before each load.
+// process's peak resident size, reset before each load. Small files that ask
+// for far more work than their pictures need are refused by the readers'
+// budgets, and files of a normal picture's work load.
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <algorithm>
 #include <cstddef>
 #include <fstream>
 #include <vector>
@@ -12,6 +16,7 @@
 #include "common/testing.h"
 #include "core/error.h"
 #include "forms/app.h"
+#include "metafile/wmf_writer.h"
 #include "picture/load.h"
 #include "picture/picture.h"
 
@@ -106,6 +111,31 @@ QByteArray TinyPictureOnScreen(int width, int height) {
   PutLittleEndian(g, 1, 2);
   g.append("\x00\x02\x02\x4C\x01\x00\x3B", 7);  // code size 2: clear, 1, end
   return g;
+}
+
+// A progressive grey JPEG of size² whose second scan (one band of AC
+// coefficients, all zero) comes again `repeats` times after the last, each a
+// few bytes that the decoder decodes over the whole picture.
+QByteArray RepeatedScan(int size, int repeats) {
+  const QByteArray jpeg = testing::EncodeJpeg(
+      size, size, 1, JCS_GRAYSCALE,
+      [](int, std::vector<unsigned char>& row) { std::fill(row.begin(), row.end(), 128); },
+      [](jpeg_compress_struct& info) { jpeg_simple_progression(&info); });
+  // Where each scan starts: its SOS marker, past the headers' segments.
+  std::vector<qsizetype> starts;
+  for (qsizetype at = 2; at + 1 < jpeg.size(); ++at)
+    if (quint8(jpeg[at]) == 0xFF && quint8(jpeg[at + 1]) == 0xDA) starts.push_back(at);
+  if (starts.size() < 3) qFatal("fewer than three scans");
+  const QByteArray scan = jpeg.mid(starts[1], starts[2] - starts[1]);
+  const qsizetype end = jpeg.size() - 2;  // the EOI marker
+  return jpeg.left(end) + scan.repeated(repeats) + jpeg.mid(end);
+}
+
+// A metafile of size² pixels in `font`-pixel Liberation Sans and then `records`.
+test::WmfWriter TextCanvas(int size, int font) {
+  test::WmfWriter w;
+  w.WindowExt(size, size).Font(-font, "Liberation Sans").Select(0).BkMode(1);
+  return w;
 }
 
 // The process's peak resident size in KiB since the last reset, or -1.
@@ -205,6 +235,53 @@ class TestBombs : public QObject {
     const qint64 added = (PeakKiB() - before) / 1024;
     qInfo("peak +%lld MiB", added);
     QVERIFY2(added <= mostMiB, qPrintable(QString("%1 MiB").arg(added)));
+  }
+
+  void refusedForTheirWork_data() {
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("cause");  // empty: the file loads
+    // Every glyph of a string whose spacing is all zeros is drawn at the same
+    // place, 4096 pixels high: 2000 of them would take seconds.
+    const QByteArray ws(2000, 'W');
+    QTest::newRow("metafile glyphs over each other")
+        << TextCanvas(4096, 4096).ExtTextOut(0, 0, 0, {}, ws, std::vector<int>(ws.size(), 0)).Bytes()
+        << "大きすぎ";
+    // 768 strings of 1024 characters, each placed by the spacing array and
+    // drawn on its own.
+    const QByteArray as(1024, 'A');
+    test::WmfWriter pieces = TextCanvas(1000, 12);
+    for (int i = 0; i < 768; ++i) pieces.ExtTextOut(0, i % 1000, 0, {}, as, std::vector<int>(as.size(), 1));
+    QTest::newRow("metafile characters one by one") << pieces.Bytes() << "大きすぎ";
+    // A dense page: 2000 lines, and 100,000 characters placed one by one.
+    test::WmfWriter page = TextCanvas(1000, 12);
+    for (int i = 0; i < 2000; ++i) page.TextOut(0, i % 1000, "The quick brown fox jumps over the lazy dog");
+    for (int i = 0; i < 100; ++i) page.ExtTextOut(0, i * 10, 0, {}, as.left(1000), std::vector<int>(1000, 1));
+    QTest::newRow("metafile page of text") << page.Bytes() << "";
+    QTest::newRow("metafile large title")
+        << TextCanvas(4096, 1024).TextOut(0, 0, "Title in big type").Bytes() << "";
+    // 3000 repeats of a 20-byte scan over 8192² pixels would take over ten seconds.
+    QTest::newRow("JPEG scan repeated over a large picture") << RepeatedScan(8192, 3000) << "大きすぎ";
+    // Simple progression codes a grey picture in 6 scans.
+    QTest::newRow("JPEG of more scans than any encoder writes") << RepeatedScan(64, 995) << "壊れて";
+    QTest::newRow("JPEG of 1000 scans") << RepeatedScan(64, 994) << "";
+  }
+  void refusedForTheirWork() {
+    QFETCH(QByteArray, file);
+    QFETCH(QString, cause);
+    testing::WriteBytes(dir.filePath("busy"), file);
+    QElapsedTimer timer;
+    timer.start();
+    try {
+      // What a pick asks of the picture, as above.
+      const picture::Picture p = picture::LoadPicture(dir.filePath("busy").toStdString());
+      p.Preview(QSize(170, 115));
+      p.Rows({0, p.Height() / 2});
+      QVERIFY2(cause.isEmpty(), "no error");
+    } catch (const core::Error& e) {
+      QVERIFY2(!cause.isEmpty() && QString::fromStdString(e.Cause()).contains(cause), e.Cause().c_str());
+    }
+    // Shown, not checked: the budgets are what bound the time.
+    qInfo("%lld ms", timer.elapsed());
   }
 };
 

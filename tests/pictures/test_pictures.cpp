@@ -372,6 +372,35 @@ class TestPictures : public QObject {
     }
   }
 
+  void readsJpegWithStrayBytesAfterItsStart_data() {
+    QTest::addColumn<QByteArray>("stray");
+    QTest::newRow("two zero bytes") << QByteArray(2, '\0');
+    QTest::newRow("text") << QByteArray("stray bytes");
+    QTest::newRow("fill bytes") << QByteArray(3, char(0xFF));
+  }
+  void readsJpegWithStrayBytesAfterItsStart() {
+    QFETCH(QByteArray, stray);
+    QByteArray jpg;
+    QBuffer b(&jpg);
+    b.open(QIODevice::WriteOnly);
+    testing::Pattern(64, 48).save(&b, "jpg");
+    testing::WriteBytes(dir.filePath("plain.jpg"), jpg);
+    testing::WriteBytes(dir.filePath("stray.jpg"), jpg.left(2) + stray + jpg.mid(2));
+    const Picture plain = LoadPicture(dir.filePath("plain.jpg").toStdString());
+    const Picture read = LoadPicture(dir.filePath("stray.jpg").toStdString());
+    QCOMPARE(read.Image(), plain.Image());
+  }
+
+  void startMarkerAloneIsABrokenJpeg() {
+    testing::WriteBytes(dir.filePath("start.jpg"), QByteArray("\xFF\xD8 and nothing else", 19));
+    try {
+      LoadPicture(dir.filePath("start.jpg").toStdString());
+      QFAIL("no error");
+    } catch (const core::Error& e) {
+      QVERIFY2(QString::fromStdString(e.Cause()).contains("JPEG"), e.Cause().c_str());
+    }
+  }
+
   void fileTooLargeIsRefusedUnread() {
     // A sparse file a byte over the bound: refused by its size alone.
     const QString path = dir.filePath("vast.bmp");

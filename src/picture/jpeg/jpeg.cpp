@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -81,6 +82,8 @@ struct ErrorManager {
   std::jmp_buf jump;
   char message[JMSG_LENGTH_MAX];
   bool truncated = false;
+  // Why the progress monitor stopped the decoder, when it did.
+  enum class Refusal { None, Cut, TooManyScans, CostlyScans } refusal = Refusal::None;
 };
 
 [[noreturn]] void OnError(j_common_ptr info) {
@@ -91,7 +94,14 @@ struct ErrorManager {
 
 // What the decoder stopped on, for the error window. The kinds of JPEG that
 // libjpeg does not read are named as such: the file is not broken.
-std::string CauseOf(const ErrorManager& errors) {
+std::string CauseOf(const ErrorManager& errors, const jpeg_decompress_struct& info) {
+  using Refusal = ErrorManager::Refusal;
+  if (errors.refusal == Refusal::Cut) return kCut;
+  if (errors.refusal == Refusal::TooManyScans)
+    return "JPEG のデータが壊れています（走査が " + std::to_string(core::kMaxJpegScans) +
+           " を超えています）。";
+  if (errors.refusal == Refusal::CostlyScans)
+    return TooLarge(info.image_width, info.image_height, "走査が多く、展開に時間がかかりすぎます");
   const int code = errors.base.msg_code;
   const int parameter = errors.base.msg_parm.i[0];
   if (code == JERR_BAD_PRECISION)
@@ -124,6 +134,44 @@ void OnMessage(j_common_ptr info, int level) {
   // the scan: the picture would be made up from there on.
   if (code == JWRN_JPEG_EOF || (code == JWRN_HIT_MARKER && !arithmetic) || code == JWRN_ARITH_BAD_CODE)
     reinterpret_cast<ErrorManager*>(info->err)->truncated = true;
+}
+
+// ---- the cost of the scans ------------------------------------------------------
+//
+// A file of several scans is decoded scan by scan over the whole picture, and
+// a scan costs the blocks of its components whatever data it holds: a few
+// bytes of end-of-band runs repeated thousands of times would keep the
+// decoder busy for seconds. The progress monitor, called as each row of
+// blocks is read, counts the scans and their blocks, and stops the decoder
+// (by the error's long jump) once they pass their bounds, or as soon as a
+// scan is found cut, before the scans after it are decoded.
+
+struct ScanCounter {
+  jpeg_progress_mgr base;
+  int scan = 0;
+  std::int64_t blocks = 0;
+};
+
+[[noreturn]] void Refuse(j_decompress_ptr info, ErrorManager::Refusal why) {
+  auto* errors = reinterpret_cast<ErrorManager*>(info->err);
+  errors->refusal = why;
+  std::longjmp(errors->jump, 1);
+}
+
+void OnProgress(j_common_ptr common) {
+  if (!common->is_decompressor) return;
+  auto* info = reinterpret_cast<j_decompress_ptr>(common);
+  using Refusal = ErrorManager::Refusal;
+  if (reinterpret_cast<ErrorManager*>(info->err)->truncated) Refuse(info, Refusal::Cut);
+  auto* counter = reinterpret_cast<ScanCounter*>(info->progress);
+  if (info->input_scan_number == counter->scan) return;
+  counter->scan = info->input_scan_number;
+  if (counter->scan > core::kMaxJpegScans) Refuse(info, Refusal::TooManyScans);
+  for (int c = 0; c < info->comps_in_scan; ++c) {
+    const jpeg_component_info& component = *info->cur_comp_info[c];
+    counter->blocks += std::int64_t(component.width_in_blocks) * component.height_in_blocks;
+  }
+  if (counter->blocks > core::kMaxJpegScanBlocks) Refuse(info, Refusal::CostlyScans);
 }
 
 // ---- reading the file -------------------------------------------------------
@@ -293,8 +341,9 @@ constexpr int kBackward[4] = {3, 2, 1, 0};
 
 // Puts `rows` stored rows from `y0` on (`band`, 32-bit pixels, `stride`
 // bytes apart) of a stored picture of `width` × `height` into `upright`.
-TARVEL_NOT_TRACED void PlaceBand(QImage& upright, const std::uint8_t* band, qsizetype stride, int rows,
-                                 int y0, int width, int height, int orientation) {
+template <int orientation>
+TARVEL_NOT_TRACED void PlaceBandAs(QImage& upright, const std::uint8_t* band, qsizetype stride, int rows,
+                                   int y0, int width, int height) {
   std::uint8_t* const bits = upright.bits();
   const qsizetype line = upright.bytesPerLine();
   auto storedRow = [&](int r) { return reinterpret_cast<const std::uint32_t*>(band + r * stride); };
@@ -359,6 +408,28 @@ TARVEL_NOT_TRACED void PlaceBand(QImage& upright, const std::uint8_t* band, qsiz
   }
 }
 
+// The same, for orientation 2 to 8. Traced, unlike the placing: each
+// orientation takes a path of its own, so that a fuzzer keeps an input of each.
+void PlaceBand(QImage& upright, const std::uint8_t* band, qsizetype stride, int rows, int y0, int width,
+               int height, int orientation) {
+  switch (orientation) {
+    case 2:
+      return PlaceBandAs<2>(upright, band, stride, rows, y0, width, height);
+    case 3:
+      return PlaceBandAs<3>(upright, band, stride, rows, y0, width, height);
+    case 4:
+      return PlaceBandAs<4>(upright, band, stride, rows, y0, width, height);
+    case 5:
+      return PlaceBandAs<5>(upright, band, stride, rows, y0, width, height);
+    case 6:
+      return PlaceBandAs<6>(upright, band, stride, rows, y0, width, height);
+    case 7:
+      return PlaceBandAs<7>(upright, band, stride, rows, y0, width, height);
+    default:
+      return PlaceBandAs<8>(upright, band, stride, rows, y0, width, height);
+  }
+}
+
 // The decompressor and what its callbacks report, destroyed whichever way
 // decoding ends: by returning, by a DecodeError, or by the library's long
 // jump back into Decode, which is then turned into a DecodeError. Nothing
@@ -368,6 +439,7 @@ TARVEL_NOT_TRACED void PlaceBand(QImage& upright, const std::uint8_t* band, qsiz
 struct Decompressor {
   jpeg_decompress_struct info{};  // zeroed, so that destroying it before it is created does nothing
   ErrorManager errors;
+  ScanCounter scans{};
   // The picture, kept here rather than in a local of Decode: a long jump may
   // leave the locals changed since setjmp indeterminate, while this struct
   // lives where the library's pointers to it reach.
@@ -381,6 +453,7 @@ struct Decompressor {
     info.err = jpeg_std_error(&errors.base);
     errors.base.error_exit = OnError;
     errors.base.emit_message = OnMessage;
+    scans.base.progress_monitor = OnProgress;
   }
   ~Decompressor() { jpeg_destroy_decompress(&info); }
   Decompressor(const Decompressor&) = delete;
@@ -567,8 +640,9 @@ void ReadSomeColumns(Decompressor& d, const std::vector<int>& rows, int orientat
 QSize UprightSize(int fd) {
   Decompressor d;
   jpeg_decompress_struct& info = d.info;
-  if (setjmp(d.errors.jump)) throw DecodeError(CauseOf(d.errors));
+  if (setjmp(d.errors.jump)) throw DecodeError(CauseOf(d.errors, info));
   jpeg_create_decompress(&info);
+  info.progress = &d.scans.base;
   ReadFrom(&info, nullptr, fd);
   const int orientation = ReadHeader(d);
   CheckCoefficients(info);
@@ -580,8 +654,9 @@ QSize UprightSize(int fd) {
 QImage DecodeRows(int fd, const std::vector<int>& rows) {
   Decompressor d;
   jpeg_decompress_struct& info = d.info;
-  if (setjmp(d.errors.jump)) throw DecodeError(CauseOf(d.errors));
+  if (setjmp(d.errors.jump)) throw DecodeError(CauseOf(d.errors, info));
   jpeg_create_decompress(&info);
+  info.progress = &d.scans.base;
   ReadFrom(&info, nullptr, fd);
   const int orientation = ReadHeader(d);
   CheckCoefficients(info);
@@ -606,8 +681,9 @@ QImage DecodeRows(int fd, const std::vector<int>& rows) {
 QImage DecodePreview(int fd, QSize box) {
   Decompressor d;
   jpeg_decompress_struct& info = d.info;
-  if (setjmp(d.errors.jump)) throw DecodeError(CauseOf(d.errors));
+  if (setjmp(d.errors.jump)) throw DecodeError(CauseOf(d.errors, info));
   jpeg_create_decompress(&info);
+  info.progress = &d.scans.base;
   ReadFrom(&info, nullptr, fd);
   const int orientation = ReadHeader(d);
   CheckCoefficients(info);
@@ -629,8 +705,9 @@ QImage DecodePreview(int fd, QSize box) {
 QImage Decode(std::FILE* file) {
   Decompressor d;
   jpeg_decompress_struct& info = d.info;
-  if (setjmp(d.errors.jump)) throw DecodeError(CauseOf(d.errors));
+  if (setjmp(d.errors.jump)) throw DecodeError(CauseOf(d.errors, info));
   jpeg_create_decompress(&info);
+  info.progress = &d.scans.base;
   ReadFrom(&info, file);
   const int orientation = ReadHeader(d);
   CheckSize(info);

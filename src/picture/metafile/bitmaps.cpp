@@ -22,7 +22,7 @@ std::optional<Dib> Player::ReadBitmap(quint16 function, const Params& p) {
   if (!bitmap) return std::nullopt;
   if (measuring_) return Dib{};
   if (!Charge(bitmap->layout.Pixels())) return std::nullopt;
-  return DecodeDib(bitmap->layout, bitmap->data, bitmap->size);
+  return DecodeDib(bitmap->layout, bitmap->data, bitmap->size, SelectedPalette());
 }
 
 // A raster operation without a bitmap: the destination's x, y, width and height

@@ -10,25 +10,15 @@ namespace {
 
 constexpr QRgb kOpaque = 0xFF000000u;
 
-QRgb StandardColor(quint16 index) {
-  static constexpr QRgb kVga[16] = {
-      0x000000, 0x800000, 0x008000, 0x808000, 0x000080, 0x800080, 0x008080, 0xC0C0C0,
-      0x808080, 0xFF0000, 0x00FF00, 0xFFFF00, 0x0000FF, 0xFF00FF, 0x00FFFF, 0xFFFFFF,
-  };
-  if (index < 16) return kVga[index];
-  const int grey = index & 0xFF;
-  return qRgb(grey, grey, grey) & 0xFFFFFF;
-}
-
 // The colour table as opaque pixels: 256 entries, black past the bitmap's own.
-std::array<QRgb, 256> Palette(const DibLayout& l, const uchar* data) {
+std::array<QRgb, 256> ColourTable(const DibLayout& l, const uchar* data, const Palette& selected) {
   const uchar* table = data + l.info.headerBytes;
   if (!l.paletteIndices) return dib::Palette(table, l.info.UsableEntries(), l.info.entrySize);
-  std::array<QRgb, 256> palette;
-  palette.fill(kOpaque);
+  std::array<QRgb, 256> colours;
+  colours.fill(kOpaque);
   for (std::int64_t i = 0; i < l.info.UsableEntries(); ++i)
-    palette[std::size_t(i)] = kOpaque | StandardColor(ReadU16(table + 2 * i));
-  return palette;
+    colours[std::size_t(i)] = PaletteColour(selected, ReadU16(table + 2 * i));
+  return colours;
 }
 
 }  // namespace
@@ -72,14 +62,14 @@ std::optional<RecordDib> BitmapOf(quint16 function, const Params& p) {
   return RecordDib{*layout, data, size};
 }
 
-Dib DecodeDib(const DibLayout& l, const uchar* data, qsizetype size) {
+Dib DecodeDib(const DibLayout& l, const uchar* data, qsizetype size, const Palette& palette) {
   dib::Info info = l.info;
   info.alphaDeclared = false;
   dib::Input in(data, size);
   in.Seek(l.bitsAt);
   Dib result;
   result.bottomUp = !info.topDown;
-  result.image = dib::DecodeBits(in, info, Palette(l, data), dib::CutRows::Keep);
+  result.image = dib::DecodeBits(in, info, ColourTable(l, data, palette), dib::CutRows::Keep);
   // Every decoded pixel is opaque, so the bits read the same in either format.
   result.image.reinterpretAsFormat(QImage::Format_ARGB32);
   return result;

@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "picture/bmp/dib.h"
+#include "picture/metafile/objects.h"
 #include "picture/metafile/records.h"
 
 namespace picture::metafile::detail {
@@ -38,8 +39,7 @@ struct Dib {
 // Reads the layout of the `size` bytes at `data`, or gives nothing for a header
 // that is damaged, a colour table that does not fit, or a compression we do not
 // read (JPEG or PNG inside a bitmap is for printers). With `paletteIndices` the
-// colour table holds 16-bit palette indices, which are shown as the standard 16
-// colours (then greys), since palettes are not kept.
+// colour table holds 16-bit palette indices.
 std::optional<DibLayout> ReadDibLayout(const uchar* data, qsizetype size, bool paletteIndices);
 
 // The bitmap a record carries, where it is and how it is laid out.
@@ -60,8 +60,9 @@ std::optional<RecordDib> BitmapOf(quint16 function, const Params& p);
 // Decodes the bits as a bitmap file's are, but opaque: raster operations know
 // no alpha. Rows past the end of the data, pixels a run-length bitmap skips and
 // pixels of a run-length bitmap that ends early stay transparent; a colour index
-// past the table is black. The caller has checked Pixels(). Throws DecodeError
-// when memory is short.
-Dib DecodeDib(const DibLayout& layout, const uchar* data, qsizetype size);
+// past the table is black. A colour table of palette indices takes its colours
+// from `palette`, black past its end. The caller has checked Pixels(). Throws
+// DecodeError when memory is short.
+Dib DecodeDib(const DibLayout& layout, const uchar* data, qsizetype size, const Palette& palette);
 
 }  // namespace picture::metafile::detail

@@ -26,10 +26,9 @@ QSize NaturalSize(const QByteArray& data);
 // Plays the metafile onto a transparent image (QImage::Format_ARGB32_Premultiplied,
 // filled with 0) of its natural size. Every pixel the records leave alone stays
 // transparent. Throws DecodeError for a file that is not a metafile, is
-// malformed, asks for more than the decoding limit, or meets memory that is
-// short; the picture is the only large allocation.
-// Text is drawn in the fonts of the QGuiApplication, which must exist; so for
-// the calls below.
+// malformed, asks for more than the decoding limit or for more drawing than
+// the work budget (core::kMaxMetafileWork), or meets memory that is short; the picture is the only large
+// allocation. Text is drawn in the fonts of the QGuiApplication, which must exist; so for the calls below.
 QImage Render(const QByteArray& data);
 
 // The most a band of RenderRows holds unless told otherwise: a picture of a

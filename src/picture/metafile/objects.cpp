@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "picture/colour.h"
+
 namespace picture::metafile::detail {
 
 namespace {
@@ -54,6 +56,29 @@ Qt::PenJoinStyle JoinStyle(quint16 style) {
 }
 
 }  // namespace
+
+const Palette& DefaultPalette() {
+  static const Palette kDefault = [] {
+    static constexpr QRgb kColours[20] = {
+        0x000000, 0x800000, 0x008000, 0x808000, 0x000080, 0x800080, 0x008080, 0xC0C0C0, 0xC0DCC0, 0xA6CAF0,
+        0xFFFBF0, 0xA0A0A4, 0x808080, 0xFF0000, 0x00FF00, 0xFFFF00, 0x0000FF, 0xFF00FF, 0x00FFFF, 0xFFFFFF,
+    };
+    Palette palette;
+    for (QRgb c : kColours) palette.entries.push_back({0xFF000000u | c, 0});
+    return palette;
+  }();
+  return kDefault;
+}
+
+QRgb PaletteColour(const Palette& palette, int index) {
+  if (index < 0 || index >= int(palette.entries.size())) return qRgb(0, 0, 0);
+  return palette.entries[std::size_t(index)].color;
+}
+
+QRgb Resolve(quint32 ref, const Palette& palette) {
+  if (ref >> 24 == 0x01) return PaletteColour(palette, int(ref & 0xFFFF));
+  return ToRgb(ref);
+}
 
 void ObjectTable::Add(Object object) {
   if (!free_.empty()) {

@@ -1,6 +1,6 @@
 #pragma once
 
-// The drawing objects a metafile creates (pens, brushes, fonts; palettes and
+// The drawing objects a metafile creates (pens, brushes, fonts, palettes;
 // regions take a slot but are not drawn with) and the table that holds them.
 
 #include <QBrush>
@@ -9,6 +9,7 @@
 #include <QRgb>
 #include <QString>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <queue>
 #include <variant>
@@ -20,14 +21,19 @@ inline constexpr quint16 kPsNull = 5;
 inline constexpr quint16 kBsSolid = 0, kBsNull = 1, kBsHatched = 2, kBsPattern = 3;
 inline constexpr double kMaxPenWidth = 1 << 16;
 
+// A pen's or brush's `ref` is its colour as the record gives it (a COLORREF,
+// which may name a palette entry); `color` is what that stands for under the
+// palette selected, resolved again whenever the selected palette changes.
 struct Pen {
   quint16 style = 0;
   int width = 0;
+  quint32 ref = 0x000000;
   QRgb color = qRgb(0, 0, 0);
 };
 
 struct Brush {
   quint16 style = kBsSolid;
+  quint32 ref = 0xFFFFFF;
   QRgb color = qRgb(255, 255, 255);
   quint16 hatch = 0;
   QImage pattern;  // Format_ARGB32 (alpha 255 where defined), for kBsPattern
@@ -40,9 +46,35 @@ struct Font {
   QString face;
 };
 
+inline constexpr quint8 kPcReserved = 0x01;
+
+struct PaletteEntry {
+  QRgb color;  // opaque
+  quint8 flags;
+};
+
+// A logical palette. The records that change a palette change the one selected,
+// so the table and the drawing state share it.
+struct Palette {
+  std::vector<PaletteEntry> entries;
+};
+using SharedPalette = std::shared_ptr<Palette>;
+
+// The palette a device context has before a file selects one: the twenty
+// colours Windows keeps in every palette.
+const Palette& DefaultPalette();
+
+// Entry `index` of `palette`, black past its end.
+QRgb PaletteColour(const Palette& palette, int index);
+
+// The colour a COLORREF stands for: one with 0x01 in its high byte
+// (PALETTEINDEX) takes the entry of its low 16 bits from `palette`; any other
+// (PALETTERGB's 0x02 among them) is the RGB of its low three bytes.
+QRgb Resolve(quint32 ref, const Palette& palette);
+
 // std::monostate stands for the objects that take a slot but are not drawn with:
-// palettes, regions, bitmap pattern brushes we cannot read.
-using Object = std::variant<std::monostate, Pen, Brush, Font>;
+// regions, bitmap pattern brushes we cannot read.
+using Object = std::variant<std::monostate, Pen, Brush, Font, SharedPalette>;
 
 // The metafile's object table: a created object takes the lowest free slot. It
 // never holds more than the header's count (at most 65535) of slots.

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 
+#include "core/limits.h"
 #include "picture/metafile/dib.h"
 
 namespace picture::metafile::detail {
@@ -11,10 +12,10 @@ namespace picture::metafile::detail {
 namespace {
 
 constexpr std::size_t kMaxSavedStates = 1024;
-// Playing stops (keeping what is drawn) after this many records or this much work,
-// counted roughly in pixels touched, so no file can keep the loader busy for long.
+// A file of more records than this, or that asks for more work than the budget,
+// is refused, so that no file keeps the loader busy for long.
 constexpr std::int64_t kMaxRecords = 4'000'000;
-constexpr std::int64_t kWorkBudget = std::int64_t{1} << 31;
+constexpr std::int64_t kWorkBudget = core::kMaxMetafileWork;
 constexpr std::int64_t kRecordCost = 16;
 // A clipping region of more rectangles than this is refused, and so is one whose
 // rectangles times its height pass kMaxClipSpans: the raster engine keeps room
@@ -25,6 +26,15 @@ constexpr std::int64_t kMaxClipSpans = std::int64_t{1} << 20;
 // Pattern brushes are small tiles; a file may create thousands of them.
 constexpr std::int64_t kMaxPatternPixels = std::int64_t{256} * 256;
 constexpr std::int64_t kMaxStoredPatternPixels = std::int64_t{1} << 22;
+// A palette has at most 65535 entries, and a real file one or two palettes of
+// 256; entries past this many in all, made or grown, refuse the file.
+constexpr std::int64_t kMaxStoredPaletteEntries = std::int64_t{1} << 20;
+
+// A palette entry as a record holds it: red, green, blue, then its flags.
+PaletteEntry EntryAt(const Params& p, qsizetype word) {
+  const quint16 redGreen = p.U16(word), blueFlags = p.U16(word + 1);
+  return {qRgb(redGreen & 0xFF, redGreen >> 8, blueFlags & 0xFF), quint8(blueFlags >> 8)};
+}
 
 }  // namespace
 
@@ -49,7 +59,11 @@ const Player::Entry Player::kEntries[] = {
     {kCreateBrushIndirect, &Player::CreateBrush},
     {kCreateFontIndirect, &Player::CreateFont},
     {kDibCreatePatternBrush, &Player::CreatePatternBrush},
-    {kCreatePalette, &Player::CreateUndrawn},
+    {kCreatePalette, &Player::CreatePalette},
+    {kSelectPalette, &Player::SelectPalette},
+    {kSetPalEntries, &Player::SetPalEntries},
+    {kAnimatePalette, &Player::AnimatePalette},
+    {kResizePalette, &Player::ResizePalette},
     {kCreatePatternBrush, &Player::CreateUndrawn},
     {kCreateRegion, &Player::CreateUndrawn},
     {kSelectObject, &Player::SelectObject},
@@ -107,10 +121,11 @@ Player::~Player() {
   if (painter_.isActive()) painter_.end();
 }
 
-bool Player::Play(quint16 function, const Params& p) {
-  if (++records_ > kMaxRecords || !Charge(kRecordCost)) return false;
+void Player::Play(quint16 function, const Params& p) {
+  if (++records_ > kMaxRecords || !Charge(kRecordCost)) Fail(kTooLarge);
   if (const Entry* entry = Find(function)) (this->*entry->play)(p);
-  return work_ <= kWorkBudget;
+  // A handler whose work would pass the budget has not done it.
+  if (work_ > kWorkBudget) Fail(kTooLarge);
 }
 
 QRect Player::Bounds() const {
@@ -202,8 +217,14 @@ void Player::OffsetClipRgn(const Params& p) {
 // --- State ------------------------------------------------------------------------
 
 void Player::SetBkMode(const Params& p) { state_.opaqueBk = p.U16(0) == 2; }
-void Player::SetBkColor(const Params& p) { state_.bkColor = p.Color(0); }
-void Player::SetTextColor(const Params& p) { state_.textColor = p.Color(0); }
+void Player::SetBkColor(const Params& p) {
+  state_.bkRef = p.U32(0);
+  Recolour();
+}
+void Player::SetTextColor(const Params& p) {
+  state_.textRef = p.U32(0);
+  Recolour();
+}
 void Player::SetTextAlign(const Params& p) { state_.textAlign = p.U16(0); }
 void Player::SetPolyFillMode(const Params& p) { state_.winding = p.U16(0) == 2; }
 void Player::SetTextCharExtra(const Params& p) { state_.charExtra = p.I16(0); }
@@ -230,6 +251,8 @@ void Player::RestoreDc(const Params& p) {
   unsavedDepth_ = 0;
   state_ = std::move(saved_[std::size_t(target)]);
   saved_.resize(std::size_t(target));
+  // The palette may have changed since the save.
+  Recolour();
   SyncClip();
 }
 
@@ -251,12 +274,20 @@ void Player::SetMapMode(const Params& p) { state_.mapping.SetMode(p.U16(0)); }
 
 // --- Objects ----------------------------------------------------------------------
 
-void Player::CreatePen(const Params& p) { objects_.Add(Pen{p.U16(0), p.I16(1), p.Color(3)}); }
+// Pens and brushes keep their colour as the record gives it: it is resolved
+// when they are selected, against the palette selected then.
+void Player::CreatePen(const Params& p) {
+  Pen pen;
+  pen.style = p.U16(0);
+  pen.width = p.I16(1);
+  pen.ref = p.U32(3);
+  objects_.Add(pen);
+}
 
 void Player::CreateBrush(const Params& p) {
   Brush brush;
   brush.style = p.U16(0);
-  brush.color = p.Color(1);
+  brush.ref = p.U32(1);
   brush.hatch = p.U16(3);
   objects_.Add(brush);
 }
@@ -272,7 +303,7 @@ void Player::CreatePatternBrush(const Params& p) {
   storedPatternPixels_ += pixels;
   Brush brush;
   brush.style = kBsPattern;
-  brush.pattern = DecodeDib(bitmap->layout, bitmap->data, bitmap->size).image;
+  brush.pattern = DecodeDib(bitmap->layout, bitmap->data, bitmap->size, SelectedPalette()).image;
   objects_.Add(brush);
 }
 
@@ -284,8 +315,80 @@ void Player::SelectObject(const Params& p) {
   if (const auto* pen = std::get_if<Pen>(object)) state_.pen = *pen;
   if (const auto* brush = std::get_if<Brush>(object)) state_.brush = *brush;
   if (const auto* font = std::get_if<Font>(object)) state_.font = *font;
+  Recolour();
 }
 
 void Player::DeleteObject(const Params& p) { objects_.Remove(p.U16(0)); }
+
+// --- Palettes -------------------------------------------------------------------
+//
+// A colour that names a palette entry takes it from the palette selected when
+// it is drawn with. Changing a palette changes the one selected, so every
+// colour of the drawing state is resolved again after each change.
+
+void Player::CreatePalette(const Params& p) {
+  // The first word is the palette's version (0x0300).
+  const int count = p.U16(1);
+  p.Need(2 + 2 * qsizetype(count));
+  StorePaletteEntries(count);
+  auto palette = std::make_shared<Palette>();
+  palette->entries.reserve(std::size_t(count));
+  for (int i = 0; i < count; ++i) palette->entries.push_back(EntryAt(p, 2 + 2 * qsizetype(i)));
+  objects_.Add(std::move(palette));
+}
+
+void Player::SelectPalette(const Params& p) {
+  const Object* object = objects_.Get(p.U16(0));
+  const auto* palette = object ? std::get_if<SharedPalette>(object) : nullptr;
+  if (!palette) return;
+  state_.palette = *palette;
+  Recolour();
+}
+
+void Player::SetPalEntries(const Params& p) { ChangeEntries(p, false); }
+
+// Only the entries kept for animation (PC_RESERVED) change.
+void Player::AnimatePalette(const Params& p) { ChangeEntries(p, true); }
+
+// Entries from the first word's index on, as many as the second word says.
+void Player::ChangeEntries(const Params& p, bool reservedOnly) {
+  if (!state_.palette) return;  // the default palette is not the file's to change
+  std::vector<PaletteEntry>& entries = state_.palette->entries;
+  const int start = p.U16(0), count = p.U16(1);
+  Charge(count);
+  for (int i = 0; i < count && start + i < int(entries.size()); ++i) {
+    PaletteEntry& entry = entries[std::size_t(start) + std::size_t(i)];
+    if (reservedOnly && !(entry.flags & kPcReserved)) continue;
+    const PaletteEntry given = EntryAt(p, 2 + 2 * qsizetype(i));
+    entry = reservedOnly ? PaletteEntry{given.color, entry.flags} : given;
+  }
+  Recolour();
+}
+
+// Entries a palette gains are black.
+void Player::ResizePalette(const Params& p) {
+  if (!state_.palette) return;
+  std::vector<PaletteEntry>& entries = state_.palette->entries;
+  const int count = p.U16(0);
+  StorePaletteEntries(std::max(0, count - int(entries.size())));
+  entries.resize(std::size_t(count), PaletteEntry{qRgb(0, 0, 0), 0});
+  Recolour();
+}
+
+void Player::StorePaletteEntries(std::int64_t count) {
+  storedPaletteEntries_ += count;
+  if (storedPaletteEntries_ > kMaxStoredPaletteEntries) Fail(kTooLarge);
+  Charge(count);
+}
+
+const Palette& Player::SelectedPalette() const { return state_.palette ? *state_.palette : DefaultPalette(); }
+
+void Player::Recolour() {
+  const Palette& palette = SelectedPalette();
+  state_.pen.color = Resolve(state_.pen.ref, palette);
+  state_.brush.color = Resolve(state_.brush.ref, palette);
+  state_.textColor = Resolve(state_.textRef, palette);
+  state_.bkColor = Resolve(state_.bkRef, palette);
+}
 
 }  // namespace picture::metafile::detail

@@ -33,9 +33,9 @@ class Player {
   Player(const Player&) = delete;
   Player& operator=(const Player&) = delete;
 
-  // Plays one record. False when the work budget is spent and playing should stop.
-  // Throws DecodeError for a damaged record or one that asks for too much.
-  bool Play(quint16 function, const Params& p);
+  // Plays one record. Throws DecodeError for a damaged record, and (kTooLarge)
+  // for one that asks for too much or brings the file's work past its budget.
+  void Play(quint16 function, const Params& p);
 
   // The pixels the records played so far draw on (when measuring), rounded outwards.
   QRect Bounds() const;
@@ -94,6 +94,17 @@ class Player {
   void SelectObject(const Params& p);
   void DeleteObject(const Params& p);
 
+  // Palettes.
+  void CreatePalette(const Params& p);
+  void SelectPalette(const Params& p);
+  void SetPalEntries(const Params& p);
+  void AnimatePalette(const Params& p);
+  void ResizePalette(const Params& p);
+  void ChangeEntries(const Params& p, bool reservedOnly);
+  void StorePaletteEntries(std::int64_t count);
+  const Palette& SelectedPalette() const;
+  void Recolour();
+
   // Lines and shapes.
   void MoveTo(const Params& p);
   void LineTo(const Params& p);
@@ -122,6 +133,8 @@ class Player {
     QFont font;
     std::vector<TextPiece> pieces;
     double width, ascent, descent;
+    std::int64_t glyphs;  // characters
+    double glyphWidth;    // the font's widest
   };
   void TextOut(const Params& p);
   void ExtTextOut(const Params& p);
@@ -129,6 +142,7 @@ class Player {
                 const std::optional<QRect>& box);
   TextRun LayOut(const QByteArray& bytes, const std::vector<int>& dx);
   QRectF Cell(const TextRun& run) const;
+  std::int64_t TextCost(const TextRun& run, const QRectF& cell) const;
   void PaintText(const TextRun& run, const QRectF& cell, const QTransform& place,
                  const std::optional<QRect>& clip);
 
@@ -155,6 +169,7 @@ class Player {
   std::int64_t records_ = 0;
   std::int64_t work_ = 0;
   std::int64_t storedPatternPixels_ = 0;
+  std::int64_t storedPaletteEntries_ = 0;
   QRectF bounds_;
   bool clipDirty_ = false;
   TextDecoder text_;

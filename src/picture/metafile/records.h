@@ -4,12 +4,10 @@
 // parameters of one record.
 
 #include <QByteArray>
-#include <QRgb>
 #include <QtGlobal>
 #include <cstdint>
 
 #include "core/le.h"
-#include "picture/colour.h"
 #include "picture/metafile/metafile.h"
 
 namespace picture::metafile::detail {
@@ -32,6 +30,7 @@ inline quint32 ReadU32(const uchar* p) { return core::Le32(p); }
 enum Function : quint16 {
   kEof = 0x0000,
   kSaveDc = 0x001E,
+  kSetPalEntries = 0x0037,
   kCreatePalette = 0x00F7,
   kSetBkMode = 0x0102,
   kSetMapMode = 0x0103,
@@ -41,6 +40,7 @@ enum Function : quint16 {
   kSelectClipRegion = 0x012C,
   kSelectObject = 0x012D,
   kSetTextAlign = 0x012E,
+  kResizePalette = 0x0139,
   kDibCreatePatternBrush = 0x0142,
   kDeleteObject = 0x01F0,
   kCreatePatternBrush = 0x01F9,
@@ -55,6 +55,7 @@ enum Function : quint16 {
   kLineTo = 0x0213,
   kMoveTo = 0x0214,
   kOffsetClipRgn = 0x0220,
+  kSelectPalette = 0x0234,
   kCreatePenIndirect = 0x02FA,
   kCreateFontIndirect = 0x02FB,
   kCreateBrushIndirect = 0x02FC,
@@ -67,6 +68,7 @@ enum Function : quint16 {
   kEllipse = 0x0418,
   kRectangle = 0x041B,
   kSetPixel = 0x041F,
+  kAnimatePalette = 0x0436,
   kTextOut = 0x0521,
   kPolyPolygon = 0x0538,
   kRoundRect = 0x061C,
@@ -94,8 +96,6 @@ class Params {
   }
   qint16 I16(qsizetype i) const { return qint16(U16(i)); }
   quint32 U32(qsizetype i) const { return U16(i) | quint32(U16(i + 1)) << 16; }
-  // A COLORREF: red in the low byte.
-  QRgb Color(qsizetype i) const { return ToRgb(U32(i)); }
   const uchar* Bytes(qsizetype word, qsizetype count) const {
     Need(word + (count + 1) / 2);
     return p_ + 2 * word;

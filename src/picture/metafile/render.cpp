@@ -67,8 +67,10 @@ std::optional<QPoint> FirstWindowExt(const QByteArray& data, const Header& heade
 Frame MeasuredFrame(const QByteArray& data, const Header& header) {
   Canvas none;
   Player measure(none, Frame{}, header.objectCount);
-  WalkRecords(data, header.firstRecord,
-              [&](quint16 function, const Params& p) { return measure.Play(function, p); });
+  WalkRecords(data, header.firstRecord, [&](quint16 function, const Params& p) {
+    measure.Play(function, p);
+    return true;
+  });
   const QRect bounds = measure.Bounds();
   if (bounds.isEmpty()) Fail(kNoSize);
   CheckedSize(bounds.width(), bounds.height());
@@ -124,8 +126,10 @@ class SparsePicture {
 
 void Play(const QByteArray& data, const Header& header, const Frame& frame, Canvas& canvas) {
   Player player(canvas, frame, header.objectCount);
-  WalkRecords(data, header.firstRecord,
-              [&](quint16 function, const Params& p) { return player.Play(function, p); });
+  WalkRecords(data, header.firstRecord, [&](quint16 function, const Params& p) {
+    player.Play(function, p);
+    return true;
+  });
 }
 
 }  // namespace

@@ -149,7 +149,7 @@ void Player::SetPixel(const Params& p) {
   const QPoint at(int(d.x()), int(d.y()));
   if (!Reach(QRectF(at, QSizeF(1, 1)))) return;
   if (!image_.Held().contains(at) || (state_.clip && !state_.clip->contains(at))) return;
-  image_.Line(at.y())[at.x()] = 0xFF000000u | p.Color(0);
+  image_.Line(at.y())[at.x()] = Resolve(p.U32(0), SelectedPalette());
 }
 
 }  // namespace picture::metafile::detail

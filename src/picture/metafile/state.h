@@ -17,8 +17,12 @@ struct DcState {
   Pen pen;
   Brush brush;
   Font font;
+  // The text and background colours as the records give them, and as the
+  // selected palette resolves them.
+  quint32 textRef = 0x000000, bkRef = 0xFFFFFF;
   QRgb textColor = qRgb(0, 0, 0);
   QRgb bkColor = qRgb(255, 255, 255);
+  SharedPalette palette;  // none: the default palette
   bool opaqueBk = true;
   quint16 textAlign = 0;
   bool winding = false;

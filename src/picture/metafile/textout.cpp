@@ -17,8 +17,10 @@ constexpr quint16 kTaUpdateCp = 0x0001, kTaRight = 0x0002, kTaCenter = 0x0006, k
                   kTaBaseline = 0x0018;
 constexpr quint16 kEtoOpaque = 0x0002, kEtoClipped = 0x0004, kEtoPdy = 0x2000;
 // Laying out and drawing a string costs tens of microseconds whatever its length,
-// so each string is charged as much as drawing thousands of pixels.
-constexpr std::int64_t kStringCost = std::int64_t{1} << 14;
+// and each piece drawn on its own (a character placed by the spacing array) a few,
+// so each is charged as much as drawing thousands of pixels.
+constexpr std::int64_t kStringCost = std::int64_t{1} << 15;
+constexpr std::int64_t kPieceCost = std::int64_t{1} << 12;
 constexpr std::int64_t kByteCost = 64;
 constexpr int kMaxCachedGlyphPixels = 64;
 
@@ -75,11 +77,14 @@ void Player::ExtTextOut(const Params& p) {
 
 Player::TextRun Player::LayOut(const QByteArray& bytes, const std::vector<int>& dx) {
   const double scaleX = T().ScaleX();
-  TextRun run{MakeFont(state_.font, scaleX, T().ScaleY(), state_.charExtra), {}, 0, 0, 0};
+  TextRun run{MakeFont(state_.font, scaleX, T().ScaleY(), state_.charExtra), {}, 0, 0, 0, 0, 0};
   const QFontMetricsF metrics(run.font);
   const quint8 charset = state_.font.charset;
+  const auto characters = Characters(bytes, charset == kShiftJisCharset);
+  run.glyphs = std::int64_t(characters.size());
+  run.glyphWidth = metrics.maxWidth();
   if (!dx.empty()) {
-    for (const auto& [start, n] : Characters(bytes, charset == kShiftJisCharset)) {
+    for (const auto& [start, n] : characters) {
       run.pieces.push_back({text_.Decode(bytes.mid(start, n), charset), run.width});
       for (qsizetype i = start; i < start + n; ++i) run.width += dx[std::size_t(i)] * scaleX;
       run.width = std::clamp(run.width, -kCoordLimit, kCoordLimit);
@@ -115,10 +120,9 @@ void Player::DrawText(int x, int y, const QByteArray& bytes, const std::vector<i
   QTransform place;
   place.translate(origin.x(), origin.y());
   place.rotate(-state_.font.escapement / 10.0);
-  const double area = std::min(std::abs(run.width) * cell.height(), double(image_.width()) * image_.height());
   if (measuring_) {
     Reach(place.mapRect(cell.normalized()));
-  } else if (Charge(std::int64_t(area))) {
+  } else if (Charge(TextCost(run, cell))) {
     PaintText(run, cell, place, box && (options & kEtoClipped) ? box : std::nullopt);
   }
   if (updateCp && (state_.textAlign & kTaCenter) != kTaCenter) {
@@ -128,6 +132,18 @@ void Player::DrawText(int x, int y, const QByteArray& bytes, const std::vector<i
     const auto [sx, sy] = T().Scales();
     state_.position += QPointF(advance * std::cos(turn) / sx, -advance * std::sin(turn) / sy);
   }
+}
+
+// What drawing a laid-out string costs: its cell (the background), each glyph's
+// box whatever the spacing puts it (glyphs drawn over each other cost each),
+// and each piece drawn on its own; none more than the whole picture.
+std::int64_t Player::TextCost(const TextRun& run, const QRectF& cell) const {
+  const double picture = double(image_.width()) * image_.height();
+  const double height = std::abs(cell.height());
+  const double background = std::min(std::abs(run.width) * height, picture);
+  const double glyph = std::min(std::max(run.glyphWidth, height) * height, picture);
+  return std::int64_t(background) + std::int64_t(glyph) * run.glyphs +
+         std::int64_t(run.pieces.size()) * kPieceCost;
 }
 
 void Player::PaintText(const TextRun& run, const QRectF& cell, const QTransform& place,
