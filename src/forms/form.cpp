@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -36,6 +37,7 @@ class Form::Window_ : public QWidget {
  public:
   explicit Window_(Form* form) : form_(form) {}
   Form* form_;
+  bool escapeCloses = false;
 
  protected:
   void closeEvent(QCloseEvent* event) override {
@@ -47,6 +49,14 @@ class Form::Window_ : public QWidget {
       return;
     }
     if (!form_->closing_) form_->Closed();
+  }
+  // Reaches the window when the focused control has no use for the key.
+  void keyPressEvent(QKeyEvent* event) override {
+    if (escapeCloses && event->key() == Qt::Key_Escape && !event->modifiers()) {
+      close();
+      return;
+    }
+    QWidget::keyPressEvent(event);
   }
 };
 
@@ -133,6 +143,7 @@ void Form::Build(const FormDesc& desc) {
 // form's colour; the menu bar, if any, goes above the client area.
 void Form::BuildWindow(const FormDesc& desc) {
   window_ = new Window_(this);
+  window_->escapeCloses = desc.escapeCloses;
   window_->setObjectName(QString::fromUtf8(desc.name));
   // The window keeps its size, so it offers no maximize button.
   Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -218,7 +229,11 @@ void Form::BuildMenu(const FormDesc& desc) {
     }
     QAction* action = caption == "-" ? current->addSeparator() : current->addAction(caption);
     action->setObjectName(QString::fromUtf8(m.name));
-    if (*m.shortcut) action->setShortcut(QKeySequence(QString::fromUtf8(m.shortcut)));
+    // The menu shows the first key only.
+    QList<QKeySequence> keys;
+    if (*m.shortcut) keys.append(QKeySequence(QString::fromUtf8(m.shortcut)));
+    if (*m.alsoKey) keys.append(QKeySequence(QString::fromUtf8(m.alsoKey)));
+    action->setShortcuts(keys);
     menu_[m.name] = std::make_unique<MenuItem>(m.name, action);
   }
 }
