@@ -69,8 +69,10 @@ struct FormDesc {
   Colour backColor = kButtonFaceColour;
   const char* icon = "";  // file name beside the program, or a resource path ":/…"
   bool minimizeButton = true;
-  // Esc closes the window as the window system's close does (a box).
-  bool escapeCloses = false;
+  // A box over the main window rather than a window of its own: Esc closes
+  // it as the window system's close does, and a screen reader calls it a
+  // dialog (else a frame).
+  bool box = false;
   std::vector<ControlDesc> controls = {};
   std::vector<MenuDesc> menu = {};
 };

@@ -2,6 +2,7 @@
 
 #include "forms/access.h"
 
+#include "forms/accessible.h"
 #include "forms/drivelist.h"
 #include "forms/filelist.h"
 #include "forms/folderlist.h"
@@ -143,7 +144,8 @@ void Form::Build(const FormDesc& desc) {
 // form's colour; the menu bar, if any, goes above the client area.
 void Form::BuildWindow(const FormDesc& desc) {
   window_ = new Window_(this);
-  window_->escapeCloses = desc.escapeCloses;
+  window_->escapeCloses = desc.box;
+  detail::SetAccessibleRole(window_, desc.box ? QAccessible::Dialog : QAccessible::Window);
   window_->setObjectName(QString::fromUtf8(desc.name));
   // The window keeps its size, so it offers no maximize button.
   Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
