@@ -22,6 +22,7 @@
 #include <QScreen>
 #include <QVBoxLayout>
 #include <QWidget>
+#include <QWindow>
 #include <algorithm>
 #include <stdexcept>
 
@@ -39,6 +40,9 @@ class Form::Window_ : public QWidget {
   explicit Window_(Form* form) : form_(form) {}
   Form* form_;
   bool escapeCloses = false;
+  // Shown but not yet placed by its frame, which the window system tells
+  // only some time after the window is shown.
+  bool placingByFrame = false;
 
  protected:
   void closeEvent(QCloseEvent* event) override {
@@ -50,6 +54,17 @@ class Form::Window_ : public QWidget {
       return;
     }
     if (!form_->closing_) form_->Closed();
+  }
+  // Sees its window handle's events: the frame is known once the window
+  // system has put it around the window and shown the window in it.
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    const bool shown = event->type() == QEvent::Expose || event->type() == QEvent::Move;
+    if (placingByFrame && shown && watched == windowHandle() &&
+        windowHandle()->frameMargins() != QMargins()) {
+      placingByFrame = false;
+      form_->PlaceInsideScreen();
+    }
+    return false;
   }
   // Reaches the window when the focused control has no use for the key.
   void keyPressEvent(QKeyEvent* event) override {
@@ -262,27 +277,36 @@ void Form::Show() {
     PlaceInsideScreen();
   }
   window_->show();
-  // Once shown, the window system's frame is known and is kept inside too.
-  if (first) PlaceInsideScreen();
+  // Once shown, the window system's frame may be known already (or it comes
+  // later), and is kept inside too.
+  if (first) {
+    window_->placingByFrame = true;
+    window_->windowHandle()->installEventFilter(window_);
+    PlaceInsideScreen();
+  }
   window_->raise();
   window_->activateWindow();
 }
 
-// The stored position where the window fits inside the screen's available
-// area there; else the nearest position inside it (the top left when the
-// window is larger than the area).
+// The stored position where the window with its frame fits inside the
+// screen's available area there; else the nearest position inside it, each
+// way: the frame's top or left edge at the area's when the frame is larger
+// than the area, so that the title bar and the menu can be reached.
 void Form::PlaceInsideScreen() {
   QScreen* screen = QGuiApplication::screenAt(window_->geometry().center());
   if (!screen) screen = QGuiApplication::primaryScreen();
   if (!screen) return;
   const QRect area = screen->availableGeometry();
-  // Before the first showing the frame is not known; the window's own
-  // rectangle stands for it.
-  const QRect frame = window_->frameGeometry();
+  // Before the window system has framed the window, the window's own
+  // rectangle stands for its frame. (The window handle knows the frame
+  // first: the widget learns it only when the window next moves.)
+  const QWindow* handle = window_->windowHandle();
+  const QRect frame = handle ? handle->frameGeometry() : window_->geometry();
   const int x = std::max(area.left(), std::min(frame.left(), area.right() + 1 - frame.width()));
   const int y = std::max(area.top(), std::min(frame.top(), area.bottom() + 1 - frame.height()));
   if (x != frame.left() || y != frame.top())
     window_->setGeometry(window_->geometry().translated(x - frame.left(), y - frame.top()));
+  if (frame != window_->geometry()) window_->placingByFrame = false;
 }
 
 void Form::Unload() {
