@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -265,6 +266,10 @@ class TestHelp : public QObject {
     QCOMPARE(browser->documentTitle(), QStringLiteral("ヘルプの使い方"));
     const QPointer<QWidget> window = forms::detail::HelpWindow();  // goes when it closes
     QCOMPARE(window->windowTitle(), QStringLiteral("Tarvel ヘルプ"));
+    // A screen reader hears a window of its own (a frame), by its title.
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(window.data());
+    QCOMPARE(accessible->role(), QAccessible::Window);
+    QCOMPARE(accessible->text(QAccessible::Name), window->windowTitle());
 
     p.Menu("mokuji")->trigger();
     QCOMPARE(forms::detail::HelpWindow(), window.data());  // one viewer for the program
