@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include "core/error.h"
+#include "forms/accessible.h"
 #include "forms/description.h"
 #include "forms/dispatch.h"
 #include "forms/widgets.h"
@@ -19,6 +20,9 @@ namespace forms {
 
 Control::Control(QWidget* widget, const ControlDesc& desc)
     : widget_(widget), name_(desc.name), index_(desc.index), tabIndex_(desc.tabIndex) {
+  // Before the name is set, which a screen reader already hears of.
+  if (desc.kind == Kind::PictureBox || desc.kind == Kind::ImageBox)
+    detail::SetAccessibleRole(widget, QAccessible::Graphic);
   detail::ApplyDesc(widget, desc);
   if (desc.accessibleName)
     widget->setAccessibleName(QString::fromUtf8(desc.accessibleName));

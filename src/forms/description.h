@@ -57,6 +57,8 @@ struct MenuDesc {
   const char* caption;
   int level = 1;
   const char* shortcut = "";  // "Ctrl+C"
+  // A further key that chooses the item, not shown beside it: "F1".
+  const char* alsoKey = "";
 };
 
 struct FormDesc {
@@ -67,6 +69,10 @@ struct FormDesc {
   Colour backColor = kButtonFaceColour;
   const char* icon = "";  // file name beside the program, or a resource path ":/…"
   bool minimizeButton = true;
+  // A box over the main window rather than a window of its own: Esc closes
+  // it as the window system's close does, and a screen reader calls it a
+  // dialog (else a frame).
+  bool box = false;
   std::vector<ControlDesc> controls = {};
   std::vector<MenuDesc> menu = {};
 };

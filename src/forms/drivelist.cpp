@@ -17,6 +17,7 @@
 #include "core/error.h"
 #include "files/folder.h"
 #include "files/volumes.h"
+#include "forms/accessible.h"
 #include "forms/description.h"
 #include "forms/dispatch.h"
 #include "forms/folderlist.h"
@@ -41,6 +42,7 @@ class DriveBox final : public QComboBox {
  public:
   explicit DriveBox(QWidget* parent) : QComboBox(parent) {
     setFocusPolicy(Qt::StrongFocus);  // not the wheel's: it must not take the focus either
+    detail::NameDropDown(this);
     view()->viewport()->installEventFilter(this);
   }
   std::function<void()> beforePopup;

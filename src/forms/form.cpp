@@ -2,6 +2,7 @@
 
 #include "forms/access.h"
 
+#include "forms/accessible.h"
 #include "forms/drivelist.h"
 #include "forms/filelist.h"
 #include "forms/folderlist.h"
@@ -12,6 +13,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -20,6 +22,7 @@
 #include <QScreen>
 #include <QVBoxLayout>
 #include <QWidget>
+#include <QWindow>
 #include <algorithm>
 #include <stdexcept>
 
@@ -36,6 +39,10 @@ class Form::Window_ : public QWidget {
  public:
   explicit Window_(Form* form) : form_(form) {}
   Form* form_;
+  bool escapeCloses = false;
+  // Shown but not yet placed by its frame, which the window system tells
+  // only some time after the window is shown.
+  bool placingByFrame = false;
 
  protected:
   void closeEvent(QCloseEvent* event) override {
@@ -47,6 +54,25 @@ class Form::Window_ : public QWidget {
       return;
     }
     if (!form_->closing_) form_->Closed();
+  }
+  // Sees its window handle's events: the frame is known once the window
+  // system has put it around the window and shown the window in it.
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    const bool shown = event->type() == QEvent::Expose || event->type() == QEvent::Move;
+    if (placingByFrame && shown && watched == windowHandle() &&
+        windowHandle()->frameMargins() != QMargins()) {
+      placingByFrame = false;
+      form_->PlaceInsideScreen();
+    }
+    return false;
+  }
+  // Reaches the window when the focused control has no use for the key.
+  void keyPressEvent(QKeyEvent* event) override {
+    if (escapeCloses && event->key() == Qt::Key_Escape && !event->modifiers()) {
+      close();
+      return;
+    }
+    QWidget::keyPressEvent(event);
   }
 };
 
@@ -133,6 +159,8 @@ void Form::Build(const FormDesc& desc) {
 // form's colour; the menu bar, if any, goes above the client area.
 void Form::BuildWindow(const FormDesc& desc) {
   window_ = new Window_(this);
+  window_->escapeCloses = desc.box;
+  detail::SetAccessibleRole(window_, desc.box ? QAccessible::Dialog : QAccessible::Window);
   window_->setObjectName(QString::fromUtf8(desc.name));
   // The window keeps its size, so it offers no maximize button.
   Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -218,7 +246,11 @@ void Form::BuildMenu(const FormDesc& desc) {
     }
     QAction* action = caption == "-" ? current->addSeparator() : current->addAction(caption);
     action->setObjectName(QString::fromUtf8(m.name));
-    if (*m.shortcut) action->setShortcut(QKeySequence(QString::fromUtf8(m.shortcut)));
+    // The menu shows the first key only.
+    QList<QKeySequence> keys;
+    if (*m.shortcut) keys.append(QKeySequence(QString::fromUtf8(m.shortcut)));
+    if (*m.alsoKey) keys.append(QKeySequence(QString::fromUtf8(m.alsoKey)));
+    action->setShortcuts(keys);
     menu_[m.name] = std::make_unique<MenuItem>(m.name, action);
   }
 }
@@ -245,27 +277,36 @@ void Form::Show() {
     PlaceInsideScreen();
   }
   window_->show();
-  // Once shown, the window system's frame is known and is kept inside too.
-  if (first) PlaceInsideScreen();
+  // Once shown, the window system's frame may be known already (or it comes
+  // later), and is kept inside too.
+  if (first) {
+    window_->placingByFrame = true;
+    window_->windowHandle()->installEventFilter(window_);
+    PlaceInsideScreen();
+  }
   window_->raise();
   window_->activateWindow();
 }
 
-// The stored position where the window fits inside the screen's available
-// area there; else the nearest position inside it (the top left when the
-// window is larger than the area).
+// The stored position where the window with its frame fits inside the
+// screen's available area there; else the nearest position inside it, each
+// way: the frame's top or left edge at the area's when the frame is larger
+// than the area, so that the title bar and the menu can be reached.
 void Form::PlaceInsideScreen() {
   QScreen* screen = QGuiApplication::screenAt(window_->geometry().center());
   if (!screen) screen = QGuiApplication::primaryScreen();
   if (!screen) return;
   const QRect area = screen->availableGeometry();
-  // Before the first showing the frame is not known; the window's own
-  // rectangle stands for it.
-  const QRect frame = window_->frameGeometry();
+  // Before the window system has framed the window, the window's own
+  // rectangle stands for its frame. (The window handle knows the frame
+  // first: the widget learns it only when the window next moves.)
+  const QWindow* handle = window_->windowHandle();
+  const QRect frame = handle ? handle->frameGeometry() : window_->geometry();
   const int x = std::max(area.left(), std::min(frame.left(), area.right() + 1 - frame.width()));
   const int y = std::max(area.top(), std::min(frame.top(), area.bottom() + 1 - frame.height()));
   if (x != frame.left() || y != frame.top())
     window_->setGeometry(window_->geometry().translated(x - frame.left(), y - frame.top()));
+  if (frame != window_->geometry()) window_->placingByFrame = false;
 }
 
 void Form::Unload() {

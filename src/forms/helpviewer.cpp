@@ -1,6 +1,7 @@
 #include "forms/helpviewer.h"
 
 #include "forms/access.h"
+#include "forms/accessible.h"
 
 #include <unistd.h>
 
@@ -152,6 +153,7 @@ class Viewer : public QWidget {
  public:
   Viewer() {
     setObjectName(QStringLiteral("helpViewer"));
+    detail::SetAccessibleRole(this, QAccessible::Window);
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QString::fromStdString(App::Title()) + QStringLiteral(" ヘルプ"));
     layout_ = new QVBoxLayout(this);

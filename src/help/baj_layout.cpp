@@ -32,6 +32,7 @@ const forms::FormDesc& BajForm() {
       .backColor = 0xC0C0C0,
       .icon = ":/tarvel.xpm",
       .minimizeButton = false,
+      .box = true,
       .controls =
           {
               {.kind = Kind::Button, .name = "Command1", .text = "OK",

@@ -80,7 +80,7 @@ const forms::FormDesc& TarvelForm() {
       .menu =
           {
               {.name = "hlp", .caption = "Help(&H)", .level = 0},
-              {.name = "mokuji", .caption = "目次(&C)", .shortcut = "Ctrl+C"},
+              {.name = "mokuji", .caption = "目次(&C)", .shortcut = "Ctrl+C", .alsoKey = "F1"},
               {.name = "kiwado", .caption = "ｷｰﾜｰﾄﾞ検索(&S)", .shortcut = "Ctrl+S"},
               {.name = "nashi1", .caption = "-"},
               {.name = "bajon", .caption = "ﾊﾞｰｼﾞｮﾝ情報(&A)", .shortcut = "Ctrl+A"},

@@ -56,11 +56,11 @@ void TypeText(forms::TextBox& box, const QString& text) {
     edit->insert(text);
 }
 
-void PressShortcut(forms::Form& form, Qt::Key key) {
+void PressShortcut(forms::Form& form, Qt::Key key, Qt::KeyboardModifiers modifiers) {
   QWidget* window = forms::detail::WindowOf(form);
   window->activateWindow();
   (void)QTest::qWaitForWindowActive(window, 200);
-  QTest::keyClick(window->windowHandle(), key, Qt::ControlModifier);
+  QTest::keyClick(window->windowHandle(), key, modifiers);
 }
 
 }  // namespace testing

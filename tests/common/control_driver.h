@@ -40,10 +40,10 @@ void PressKey(forms::Control& control, Qt::Key key, Qt::KeyboardModifiers modifi
 // ASCII is typed key by key (so the box's length limit and key events apply);
 // other text is committed at once, as an input method does.
 void TypeText(forms::TextBox& box, const QString& text);
-// Ctrl+`key` pressed on a window, after bringing it to the front as a click
+// `key` (with Ctrl unless told) pressed on a window, after bringing it to the front as a click
 // on it would (a help viewer may be in front of it). The key goes to the
 // window as the window system sends it: to the focused control, through the
 // menu's shortcuts.
-void PressShortcut(forms::Form& form, Qt::Key key);
+void PressShortcut(forms::Form& form, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::ControlModifier);
 
 }  // namespace testing

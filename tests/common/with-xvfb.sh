@@ -1,7 +1,8 @@
 #!/bin/sh
 # with-xvfb.sh COMMAND [ARG...]: runs COMMAND with DISPLAY (and XAUTHORITY)
-# set to an X server of its own, a 1024 x 768 Xvfb, and stops the server
-# afterwards; exits with the command's status.
+# set to an X server of its own, a 1024 x 768 Xvfb (or the size
+# WITH_XVFB_SCREEN gives, as 800x600x24), and stops the server afterwards;
+# exits with the command's status.
 #
 # The server chooses its display number itself (-displayfd): it takes the
 # first free one by binding its socket, which cannot race with another
@@ -45,7 +46,7 @@ mkfifo "$work/display"
 # -noreset: by default the server starts afresh whenever its last client
 # leaves, and a client that connects meanwhile is turned away; a test that
 # polls with short-lived clients while its program starts would race that.
-Xvfb -displayfd 3 -auth "$work/server-auth" -screen 0 1024x768x24 -nolisten tcp -noreset \
+Xvfb -displayfd 3 -auth "$work/server-auth" -screen 0 "${WITH_XVFB_SCREEN:-1024x768x24}" -nolisten tcp -noreset \
   3>"$work/display" </dev/null >"$work/server.log" 2>&1 &
 server=$!
 # The server writes its number once it accepts clients, or closes the pipe

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -265,6 +266,10 @@ class TestHelp : public QObject {
     QCOMPARE(browser->documentTitle(), QStringLiteral("ヘルプの使い方"));
     const QPointer<QWidget> window = forms::detail::HelpWindow();  // goes when it closes
     QCOMPARE(window->windowTitle(), QStringLiteral("Tarvel ヘルプ"));
+    // A screen reader hears a window of its own (a frame), by its title.
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(window.data());
+    QCOMPARE(accessible->role(), QAccessible::Window);
+    QCOMPARE(accessible->text(QAccessible::Name), window->windowTitle());
 
     p.Menu("mokuji")->trigger();
     QCOMPARE(forms::detail::HelpWindow(), window.data());  // one viewer for the program
@@ -535,12 +540,28 @@ class TestHelp : public QObject {
     }
   }
 
+  // The window system's close and Esc close the box without its OK.
+  void closingVersionBoxEnablesMainWindow_data() {
+    QTest::addColumn<bool>("escape");
+    QTest::newRow("the window system's close") << false;
+    QTest::newRow("Esc") << true;
+  }
   void closingVersionBoxEnablesMainWindow() {
+    QFETCH(bool, escape);
     Program p;
     p.Menu("bajon")->trigger();
     help::baj* box = p.main.VersionBox();
     QVERIFY(!p.main.Form().Enabled());
-    CloseByWindowSystem(forms::detail::WindowOf(box->Form()));
+    int okRuns = 0;
+    box->Command1.Click = [&] { ++okRuns; };
+    QWidget* shown = forms::detail::WindowOf(box->Form());
+    if (escape) {
+      QVERIFY(QTest::qWaitForWindowActive(shown));
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    } else {
+      CloseByWindowSystem(shown);
+    }
+    QCOMPARE(okRuns, 0);
     QVERIFY(!box->Form().Loaded());
     QVERIFY(p.main.Form().Enabled());
     QVERIFY(p.main.Form().Menu("bajon").Enabled());
@@ -550,16 +571,20 @@ class TestHelp : public QObject {
 
   void shortcuts_data() {
     QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
     QTest::addColumn<QString>("item");
-    QTest::newRow("Ctrl+C") << int(Qt::Key_C) << "mokuji";
-    QTest::newRow("Ctrl+S") << int(Qt::Key_S) << "kiwado";
-    QTest::newRow("Ctrl+A") << int(Qt::Key_A) << "bajon";
+    const int ctrl = Qt::ControlModifier;
+    QTest::newRow("Ctrl+C") << int(Qt::Key_C) << ctrl << "mokuji";
+    QTest::newRow("F1, the desktop's key for help") << int(Qt::Key_F1) << int(Qt::NoModifier) << "mokuji";
+    QTest::newRow("Ctrl+S") << int(Qt::Key_S) << ctrl << "kiwado";
+    QTest::newRow("Ctrl+A") << int(Qt::Key_A) << ctrl << "bajon";
   }
 
   // The menu's shortcut wins over the name box's own use of the keys.
   void menuShortcutsWinOverNameBox_data() { shortcuts_data(); }
   void menuShortcutsWinOverNameBox() {
     QFETCH(int, key);
+    QFETCH(int, modifiers);
     QFETCH(QString, item);
     Program p;
     HelpRecorder viewer;
@@ -569,7 +594,7 @@ class TestHelp : public QObject {
     p.main.Text1.SetFocus();
     QVERIFY(p.main.Text1.HasFocus());
     QSignalSpy triggered(p.Menu(qPrintable(item)), &QAction::triggered);
-    testing::PressShortcut(p.main.Form(), Qt::Key(key));
+    testing::PressShortcut(p.main.Form(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
     QCOMPARE(triggered.size(), 1);
     auto* edit = static_cast<QLineEdit*>(forms::detail::WidgetOf(p.main.Text1));
     QVERIFY(!edit->hasSelectedText());
@@ -581,6 +606,7 @@ class TestHelp : public QObject {
   void shortcutsIgnoredWhileVersionBoxShown_data() { shortcuts_data(); }
   void shortcutsIgnoredWhileVersionBoxShown() {
     QFETCH(int, key);
+    QFETCH(int, modifiers);
     QFETCH(QString, item);
     Program p;
     HelpRecorder viewer;
@@ -589,7 +615,7 @@ class TestHelp : public QObject {
     forms::detail::WindowOf(p.main.Form())->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(forms::detail::WindowOf(p.main.Form())));
     QSignalSpy triggered(p.Menu(qPrintable(item)), &QAction::triggered);
-    testing::PressShortcut(p.main.Form(), Qt::Key(key));
+    testing::PressShortcut(p.main.Form(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
     QCOMPARE(triggered.size(), 0);
     QVERIFY(viewer.calls.isEmpty());
     QCOMPARE(p.main.VersionBox(), box);

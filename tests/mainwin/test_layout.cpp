@@ -3,6 +3,7 @@
 // the window's description, not read from the program's own.
 #include <QAccessible>
 #include <QAction>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -178,39 +179,91 @@ class TestLayout : public QObject {
     w->Command3.SetEnabled(false);
   }
 
-  // What a screen reader announces: the caption, the label above, or a name.
+  // What a screen reader announces: the control's kind, its name (the
+  // caption, the label above, or a name of its own) and the label that
+  // stands right above it, which says whom it labels. (The toolkit's lists
+  // tell no relations of their own; the picture box does.)
   void accessibleNames_data() {
     QTest::addColumn<QString>("control");
     QTest::addColumn<QString>("name");
-    const char* const rows[][2] = {
-        {"Command4", "Image Clear"},
-        {"Command2", "End"},
-        {"Command3", "Icon File Save"},
-        {"Text1", "Icon File Name"},
-        {"File2", "Icon File List Box"},
-        {"File1", "Image Select List Box"},
-        {"Dir1", "Folder"},
-        {"Drive1", "Drive"},
-        {"Picture1", "Source Image"},
-        {"Command1", "Icon Conv =>"},
-        {"Picture3", "Icon"},
-        {"Label1(2)", "Select Image View"},
-        {"Label1(1)", "Icon File List Box"},
-        {"Label1(0)", "Image Select List Box"},
-        {"Image1", "Select Image View"},
+    QTest::addColumn<int>("role");
+    QTest::addColumn<QString>("label");
+    struct Row {
+      const char* control;
+      const char* name;
+      QAccessible::Role role;
+      const char* label;
     };
-    for (const auto& row : rows) QTest::newRow(row[0]) << row[0] << QString::fromUtf8(row[1]);
+    const Row rows[] = {
+        {"Command4", "Image Clear", QAccessible::Button, ""},
+        {"Command2", "End", QAccessible::Button, ""},
+        {"Command3", "Icon File Save", QAccessible::Button, ""},
+        {"Text1", "Icon File Name", QAccessible::EditableText, ""},
+        {"File2", "Icon File List Box", QAccessible::List, "Label1(1)"},
+        {"File1", "Image Select List Box", QAccessible::List, "Label1(0)"},
+        {"Dir1", "Folder", QAccessible::List, ""},
+        {"Drive1", "Drive", QAccessible::ComboBox, ""},
+        {"Picture1", "Source Image", QAccessible::Graphic, ""},
+        {"Command1", "Icon Conv =>", QAccessible::Button, ""},
+        {"Picture3", "Icon", QAccessible::Graphic, ""},
+        {"Label1(2)", "Select Image View", QAccessible::StaticText, ""},
+        {"Label1(1)", "Icon File List Box", QAccessible::StaticText, ""},
+        {"Label1(0)", "Image Select List Box", QAccessible::StaticText, ""},
+        {"Image1", "Select Image View", QAccessible::Graphic, "Label1(2)"},
+    };
+    for (const Row& row : rows)
+      QTest::newRow(row.control) << row.control << QString::fromUtf8(row.name) << int(row.role) << row.label;
   }
   void accessibleNames() {
     QFETCH(QString, control);
     QFETCH(QString, name);
+    QFETCH(int, role);
+    QFETCH(QString, label);
     QWidget* widget = forms::detail::ClientOf(w->Form())->findChild<QWidget*>(control);
     QVERIFY(widget);
     QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
     QVERIFY(accessible);
-    QCOMPARE(widget->accessibleName(), name);
-    // A drop-down list is announced by its value and its name as set.
-    if (accessible->role() != QAccessible::ComboBox) QCOMPARE(accessible->text(QAccessible::Name), name);
+    QCOMPARE(int(accessible->role()), role);
+    QCOMPARE(accessible->text(QAccessible::Name), name);
+    if (label.isEmpty()) return;
+    QWidget* labelWidget = forms::detail::ClientOf(w->Form())->findChild<QWidget*>(label);
+    const auto labelled =
+        QAccessible::queryAccessibleInterface(labelWidget)->relations(QAccessible::Labelled);
+    QCOMPARE(labelled.size(), 1);
+    QCOMPARE(labelled.front().first->object(), widget);
+    if (accessible->role() == QAccessible::Graphic) {
+      const auto labels = accessible->relations(QAccessible::Label);
+      QCOMPARE(labels.size(), 1);
+      QCOMPARE(labels.front().first->object(), labelWidget);
+    }
+  }
+
+  // The drive list is named as a list, and tells the drive it shows as its
+  // value; a screen reader's press opens it.
+  void driveListTellsItsChoice() {
+    QWidget* widget = forms::detail::WidgetOf(w->Drive1);
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
+    QCOMPARE(accessible->text(QAccessible::Value), QString::fromStdString(w->Drive1.Drive()));
+    QCOMPARE(accessible->childCount(), 1);
+    QVERIFY(accessible->actionInterface());
+    QVERIFY(!accessible->state().expanded);
+    accessible->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QVERIFY(accessible->state().expanded);
+    static_cast<QComboBox*>(widget)->hidePopup();
+  }
+
+  // The main window is a frame and the version box a dialog, each named by
+  // its title.
+  void windowsAreFrameAndDialog() {
+    help::baj box(w->Form());
+    const std::pair<forms::Form*, QAccessible::Role> windows[] = {{&w->Form(), QAccessible::Window},
+                                                                  {&box.Form(), QAccessible::Dialog}};
+    for (const auto& [form, role] : windows) {
+      QAccessibleInterface* accessible =
+          QAccessible::queryAccessibleInterface(forms::detail::WindowOf(*form));
+      QCOMPARE(accessible->role(), role);
+      QCOMPARE(accessible->text(QAccessible::Name), QString::fromStdString(form->Caption()));
+    }
   }
 
   void versionBoxControlsAreNamed() {

@@ -448,6 +448,7 @@ class TestMainWindow : public QObject {
     QTest::newRow("version box, OK by Enter") << "version Enter";
     QTest::newRow("version box, OK clicked") << "version click";
     QTest::newRow("version box, the window system's close") << "version close";
+    QTest::newRow("version box, closed by Esc") << "version Esc";
     QTest::newRow("help viewer, closed by Esc") << "help";
     QTest::newRow("error box, OK by Enter") << "error";
   }
@@ -470,6 +471,7 @@ class TestMainWindow : public QObject {
       if (box.endsWith("Enter")) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
       if (box.endsWith("click")) testing::Click(w.VersionBox()->Command1);
       if (box.endsWith("close")) QVERIFY(shown->windowHandle()->close());
+      if (box.endsWith("Esc")) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
       QVERIFY(!w.VersionBox()->Form().Loaded());
     } else if (box == "help") {
       testing::PressShortcut(w.Form(), Qt::Key_C);
