@@ -48,7 +48,10 @@ Picture Picture::Rows(const std::vector<int>& rows) const {
   if (IsEmpty()) return *this;
   if (source_) return Picture(size_, rows, source_->Rows(rows));
   const QImage& image = Image();
-  const bool plain = image.format() == QImage::Format_RGB32 || image.format() == QImage::Format_ARGB32;
+  // The rows keep the picture's own 32-bit form (a metafile's is
+  // premultiplied), so that they are drawn exactly as the whole would be.
+  const bool plain = image.format() == QImage::Format_RGB32 || image.format() == QImage::Format_ARGB32 ||
+                     image.format() == QImage::Format_ARGB32_Premultiplied;
   const QImage whole = plain ? image : image.convertToFormat(QImage::Format_ARGB32);
   QImage held(size_.width(), int(rows.size()), whole.format());
   for (std::size_t i = 0; i < rows.size(); ++i)

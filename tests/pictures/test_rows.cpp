@@ -14,6 +14,7 @@
 #include "mainwin/tarvel.h"
 #include "picture/load.h"
 #include "picture/surface.h"
+#include "wmf_writer.h"
 
 namespace {
 
@@ -90,6 +91,33 @@ QByteArray Bmp24(int width, int height) {
   return bytes;
 }
 
+// A metafile drawing (pen, brush, shapes, a line across, a stretched bitmap
+// and text) that fills a window of `window` units, a pixel each, or a
+// placeable box of that many units at `inch` an inch.
+QByteArray Metafile(QSize window, int inch = 0) {
+  test::WmfWriter w;
+  if (inch) w.Placeable(0, 0, window.width(), window.height(), inch);
+  // Positions on a grid of 200 × 100.
+  const auto x = [&](int v) { return v * window.width() / 200; };
+  const auto y = [&](int v) { return v * window.height() / 100; };
+  const QByteArray dib = test::WmfWriter::Dib({{0xFFFF0000, 0xFF00FF00}, {0xFF0000FF, 0xFFFFFFFF}});
+  return w.WindowExt(window.width(), window.height())
+      .Pen(0, std::max(1, y(2)), 0xFF0000FF)
+      .Brush(0, 0xFFFF0000)
+      .Select(0)
+      .Select(1)
+      .Rectangle(x(10), y(10), x(60), y(40))
+      .Ellipse(x(70), y(10), x(120), y(60))
+      .MoveTo(x(5), y(90))
+      .LineTo(x(190), y(70))
+      .StretchDib(dib, 2, 2, x(130), y(10), x(40), y(40))
+      .Font(-y(15), "Liberation Sans")
+      .Select(2)
+      .BkMode(1)
+      .TextOut(x(10), y(50), "Hg")
+      .Bytes();
+}
+
 // The canvas a whole decode of `picture` gives: the source box's surface
 // holding all of it, converted by the same resampling.
 QImage IconOfWhole(const picture::Picture& picture, picture::Colour sourceBack, picture::Colour canvasBack) {
@@ -125,6 +153,7 @@ class TestRows : public QObject {
         << testing::WithExifOrientation(Jpeg(640, 480), 6) << QSize(480, 640);
     QTest::newRow("bitmap 24-bit 640 × 480") << Bmp24(640, 480) << QSize(640, 480);
     QTest::newRow("run-length bitmap 300 × 200") << Bitmap8(300, 200, true, false) << QSize(300, 200);
+    QTest::newRow("metafile 300 × 200") << Metafile(QSize(300, 200)) << QSize(300, 200);
     // Decoded row by row.
     QTest::newRow("JPEG 4:2:0 2600 × 1900") << Jpeg(2600, 1900) << QSize(2600, 1900);
     QTest::newRow("JPEG 4:2:2 2600 × 1900") << Jpeg(2600, 1900, false, false, 2, 1) << QSize(2600, 1900);
@@ -143,6 +172,12 @@ class TestRows : public QObject {
     QTest::newRow("bitmap 8-bit top-down 2600 × 1900")
         << Bitmap8(2600, 1900, false, true) << QSize(2600, 1900);
     QTest::newRow("run-length bitmap 2600 × 1900") << Bitmap8(2600, 1900, true, false) << QSize(2600, 1900);
+    // Drawn band by band.
+    QTest::newRow("metafile window 5000 × 3000") << Metafile(QSize(5000, 3000)) << QSize(5000, 3000);
+    QTest::newRow("metafile window 16384 × 300") << Metafile(QSize(16384, 300)) << QSize(16384, 300);
+    QTest::newRow("metafile window 300 × 16384") << Metafile(QSize(300, 16384)) << QSize(300, 16384);
+    // 12,000 × 9,000 units at 360 an inch: 3200 × 2400 pixels at 96.
+    QTest::newRow("placeable metafile 3200 × 2400") << Metafile(QSize(12000, 9000), 360) << QSize(3200, 2400);
   }
   void iconIsTheWholeDecodesIcon() {
     QFETCH(QByteArray, file);
