@@ -122,7 +122,7 @@ constexpr std::int64_t kMetafileBandBytes = std::int64_t{2} << 20;
 // later decode reads (by position, so that two may read it at once), or for
 // a metafile the bytes it held then, its format and its natural size. A
 // picture larger than kWholeUpTo is decoded as it is asked for; a smaller
-// one, or one of a format that is only read whole, is decoded whole at once.
+// one is decoded whole at once.
 class FileSource : public Source {
  public:
   FileSource(core::OpenFile file, std::string path)
@@ -136,6 +136,7 @@ class FileSource : public Source {
       if (format_ == Format::Jpeg) size_ = jpeg::UprightSize(fd_);
       if (format_ == Format::Bitmap)
         size_ = WithStream([&](std::FILE* f) { return bmp::Size(f, st_.st_size); });
+      if (format_ == Format::Gif) size_ = WithStream([&](std::FILE* f) { return gif::Size(f); });
       if (format_ == Format::Metafile) size_ = metafile::NaturalSize(data_);
     });
     if (size_.isEmpty() || std::int64_t(size_.width()) * size_.height() <= kWholeUpTo) {
@@ -157,6 +158,7 @@ class FileSource : public Source {
     return Guard([&] {
       if (format_ == Format::Jpeg) return jpeg::DecodeRows(fd_, rows);
       if (format_ == Format::Metafile) return metafile::RenderRows(data_, rows, kMetafileBandBytes);
+      if (format_ == Format::Gif) return WithStream([&](std::FILE* f) { return gif::DecodeRows(f, rows); });
       return WithStream([&](std::FILE* f) { return bmp::DecodeRows(f, st_.st_size, rows); });
     });
   }

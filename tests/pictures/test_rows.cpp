@@ -83,6 +83,36 @@ QByteArray Jpeg(int width, int height, bool progressive = false, bool grey = fal
       });
 }
 
+// A GIF of `width` × `height` over 256 colours, index as in Bitmap8;
+// `interlaced` marks its rows as stored in four passes, `screen` sets a
+// logical screen of its own (the picture at `at` on it), `transparent` an
+// index that is transparent, and `keep` cuts the file to that fraction.
+QByteArray Gif(int width, int height, bool interlaced = false, QSize screen = {}, QPoint at = {},
+               int transparent = -1, double keep = 1.0) {
+  std::vector<std::uint32_t> palette;
+  for (std::uint32_t i = 0; i < 256; ++i) palette.push_back(i * 0x030701 & 0xFFFFFF);
+  testing::GifFrame frame;
+  frame.indexes.reserve(std::size_t(width) * std::size_t(height));
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) frame.indexes.push_back(std::uint8_t((x / 5 * 7 + y / 3 * 3) % 256));
+  QByteArray file = testing::EncodeGif(width, height, palette, {frame}, transparent);
+  // The header, the 256 colours and the graphic control block come first.
+  const int descriptor = 13 + 768 + 8;
+  Q_ASSERT(file[descriptor] == '\x2C');
+  auto put16 = [&](int offset, int value) {
+    file[offset] = char(value & 0xFF);
+    file[offset + 1] = char(value >> 8);
+  };
+  if (!screen.isEmpty()) {
+    put16(6, screen.width());
+    put16(8, screen.height());
+  }
+  put16(descriptor + 1, at.x());
+  put16(descriptor + 3, at.y());
+  if (interlaced) file[descriptor + 9] = char(file[descriptor + 9] | 0x40);
+  return file.left(qsizetype(double(file.size()) * keep));
+}
+
 QByteArray Bmp24(int width, int height) {
   QByteArray bytes;
   QBuffer buffer(&bytes);
@@ -154,6 +184,7 @@ class TestRows : public QObject {
     QTest::newRow("bitmap 24-bit 640 × 480") << Bmp24(640, 480) << QSize(640, 480);
     QTest::newRow("run-length bitmap 300 × 200") << Bitmap8(300, 200, true, false) << QSize(300, 200);
     QTest::newRow("metafile 300 × 200") << Metafile(QSize(300, 200)) << QSize(300, 200);
+    QTest::newRow("GIF 300 × 200") << Gif(300, 200) << QSize(300, 200);
     // Decoded row by row.
     QTest::newRow("JPEG 4:2:0 2600 × 1900") << Jpeg(2600, 1900) << QSize(2600, 1900);
     QTest::newRow("JPEG 4:2:2 2600 × 1900") << Jpeg(2600, 1900, false, false, 2, 1) << QSize(2600, 1900);
@@ -172,6 +203,15 @@ class TestRows : public QObject {
     QTest::newRow("bitmap 8-bit top-down 2600 × 1900")
         << Bitmap8(2600, 1900, false, true) << QSize(2600, 1900);
     QTest::newRow("run-length bitmap 2600 × 1900") << Bitmap8(2600, 1900, true, false) << QSize(2600, 1900);
+    QTest::newRow("GIF 2600 × 1900") << Gif(2600, 1900) << QSize(2600, 1900);
+    QTest::newRow("GIF interlaced 2600 × 1900") << Gif(2600, 1900, true) << QSize(2600, 1900);
+    QTest::newRow("GIF 2600 × 1900 at 200, 150 on 3000 × 2200, transparent")
+        << Gif(2600, 1900, false, QSize(3000, 2200), QPoint(200, 150), 7) << QSize(3000, 2200);
+    QTest::newRow("GIF 2600 × 1900 past the right of a 2500 × 1900 screen")
+        << Gif(2600, 1900, false, QSize(2500, 1900)) << QSize(2500, 1900);
+    QTest::newRow("GIF interlaced 2600 × 1900, cut")
+        << Gif(2600, 1900, true, {}, {}, -1, 0.6) << QSize(2600, 1900);
+    QTest::newRow("GIF 2600 × 1900, cut") << Gif(2600, 1900, false, {}, {}, -1, 0.6) << QSize(2600, 1900);
     // Drawn band by band.
     QTest::newRow("metafile window 5000 × 3000") << Metafile(QSize(5000, 3000)) << QSize(5000, 3000);
     QTest::newRow("metafile window 16384 × 300") << Metafile(QSize(16384, 300)) << QSize(16384, 300);

@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <cstdio>
+#include <vector>
 
 #include "picture/decode.h"
 
@@ -21,5 +22,16 @@ namespace picture::gif {
 // DecodeError for a file with no picture, a code size past 12, or headers
 // that are broken or cut.
 QImage Decode(std::FILE* file);
+
+// The logical screen's size, from the headers up to the first picture;
+// throws DecodeError for headers that Decode refuses.
+QSize Size(std::FILE* file);
+
+// Only the rows `rows` (sorted, unique, each below the screen's height) of
+// what Decode gives, pixel for pixel, in Format_ARGB32: an image of
+// rows.size() rows of the screen's width (the null image for no rows). The
+// whole picture is decoded through, interlaced or not, and only those rows
+// are kept. Throws DecodeError as Decode does.
+QImage DecodeRows(std::FILE* file, const std::vector<int>& rows);
 
 }  // namespace picture::gif
