@@ -148,6 +148,9 @@ class FileSource : public Source {
 
   QSize Size() const override { return size_; }
 
+  // A JPEG's decodes read it by position, and each reads the whole file.
+  bool DecodesSideBySide() const override { return format_ == Format::Jpeg && whole_.isNull(); }
+
   QImage Whole() const override {
     if (!whole_.isNull()) return whole_;
     return WithStream([&](std::FILE* f) { return DecodeAs(format_, f, data_, st_, path_); });

@@ -238,6 +238,39 @@ class TestRows : public QObject {
     QCOMPARE(whole.Image().size(), size);
     QVERIFY(testing::SamePixels(icon, IconOfWhole(whole, w.Picture1.BackColor(), w.Picture3.BackColor())));
   }
+
+  // A large picture that cannot be decoded is refused at the pick, while
+  // its rows are decoded beside its preview: one message naming the file,
+  // nothing picked, the preview empty, and a convert does nothing.
+  void brokenLargePictureLeavesNothingPicked_data() {
+    QTest::addColumn<QByteArray>("file");
+    const QByteArray jpeg = Jpeg(2600, 1900), progressive = Jpeg(2600, 1900, true);
+    QTest::newRow("JPEG cut") << jpeg.left(jpeg.size() * 3 / 5);
+    QTest::newRow("progressive JPEG cut") << progressive.left(progressive.size() * 3 / 5);
+    QTest::newRow("JPEG cut, turned a quarter")
+        << testing::WithExifOrientation(jpeg, 6).left(jpeg.size() * 3 / 5);
+  }
+  void brokenLargePictureLeavesNothingPicked() {
+    QFETCH(QByteArray, file);
+    testing::WriteBytes(dir.filePath("good.pic"), Jpeg(64, 48));
+    testing::WriteBytes(dir.filePath("broken.pic"), file);
+    mainwin::tarvel w;
+    w.File1.SetPattern("*.pic");
+    w.Show();
+    w.Dir1.SetPath(dir.path().toStdString());
+    testing::ErrorRecorder errors;
+    QVERIFY(testing::PickPicture(w, "good.pic"));
+    QVERIFY(errors.Errors().empty());
+    QVERIFY(testing::PickPicture(w, "broken.pic"));
+    QCOMPARE(errors.Errors().size(), std::size_t(1));
+    QVERIFY(errors.Errors().front().Message().find("broken.pic") != std::string::npos);
+    QVERIFY(w.State().ImageName.empty());
+    QVERIFY(w.Image1.Shown().IsEmpty());
+    const QImage before = w.Picture3.Image().Image();
+    testing::Convert(w);
+    QVERIFY(testing::SamePixels(w.Picture3.Image().Image(), before));
+    QVERIFY(!w.Command3.Enabled());
+  }
 };
 
 QTEST_MAIN(TestRows)
