@@ -170,6 +170,11 @@ class FileSource : public Source {
     if (!whole_.isNull()) return whole_;
     if (format_ == Format::Jpeg) return Guard([&] { return jpeg::DecodePreview(fd_, box); });
     if (format_ == Format::Metafile) return Guard([&] { return metafile::RenderPreview(data_, box); });
+    if (format_ == Format::Gif) {
+      const std::vector<int> rows = PreviewLines(size_.height(), box.height());
+      const std::vector<int> columns = PreviewLines(size_.width(), box.width());
+      return WithStream([&](std::FILE* f) { return gif::DecodeSampled(f, rows, columns); });
+    }
     return Source::Preview(box);
   }
 

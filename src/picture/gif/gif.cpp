@@ -140,14 +140,18 @@ constexpr int kMaxCodes = 4096;
 // Where each row of the logical screen is kept: a pointer to its pixels, or
 // nullptr for a row that is not kept (or lies below the screen).
 using ScreenLines = std::function<QRgb*(std::int64_t row)>;
+// Told of each kept row once the picture has filled it.
+using RowDone = std::function<void(std::int64_t row)>;
 
 // The rows of the picture in the order they are stored, each written
 // straight onto the screen where it lies wholly on it and is kept, through a
 // spare row otherwise.
 class Rows {
  public:
-  Rows(ScreenLines lines, int screenWidth, int left, int top, int width, int height, bool interlaced)
+  Rows(ScreenLines lines, RowDone done, int screenWidth, int left, int top, int width, int height,
+       bool interlaced)
       : lines_(std::move(lines)),
+        done_(std::move(done)),
         screenWidth_(screenWidth),
         left_(left),
         top_(top),
@@ -170,6 +174,7 @@ class Rows {
       QRgb* line = lines_(ScreenRow());
       if (line && n > 0) std::memcpy(line + left_, row_, std::size_t(n) * sizeof(QRgb));
     }
+    if (done_ && lines_(ScreenRow())) done_(ScreenRow());
     if (!Advance()) {
       row_ = nullptr;
       return;
@@ -205,6 +210,7 @@ class Rows {
   }
 
   const ScreenLines lines_;
+  const RowDone done_;
   const int screenWidth_, left_, top_, width_, height_;
   const bool interlaced_;
   std::vector<QRgb> spare_;
@@ -361,10 +367,8 @@ Header ReadHeader(Reader& in) {
   const int screenWidth = core::Le16(head, 6), screenHeight = core::Le16(head, 8);
   const std::int64_t width = screenWidth > 0 ? screenWidth : std::int64_t(h.left) + h.frameWidth;
   const std::int64_t height = screenHeight > 0 ? screenHeight : std::int64_t(h.top) + h.frameHeight;
-  if (!core::FitsDecodeLimit(width, height)) throw DecodeError(TooLarge(width, height));
+  if (!core::FitsPickLimit(width, height)) throw DecodeError(TooLarge(width, height));
   if (h.frameWidth == 0 || h.frameHeight == 0) throw DecodeError("GIF の画像の大きさが 0 です。");
-  if (!core::FitsDecodeLimit(h.frameWidth, h.frameHeight))
-    throw DecodeError(TooLarge(h.frameWidth, h.frameHeight));
   h.screenWidth = int(width), h.screenHeight = int(height);
 
   // Every literal code has a colour: those past the table are black.
@@ -379,8 +383,9 @@ Header ReadHeader(Reader& in) {
 
 // Decodes the picture onto the screen rows `lines` keeps; true when every
 // row of the picture was filled.
-bool DecodeOnto(Reader& in, const Header& h, ScreenLines lines) {
-  Rows rows(std::move(lines), h.screenWidth, h.left, h.top, h.frameWidth, h.frameHeight, h.interlaced);
+bool DecodeOnto(Reader& in, const Header& h, ScreenLines lines, RowDone done = {}) {
+  Rows rows(std::move(lines), std::move(done), h.screenWidth, h.left, h.top, h.frameWidth, h.frameHeight,
+            h.interlaced);
   Codes codes(in);
   return DecodeLzw(codes, h.minimum, h.colours, rows);
 }
@@ -390,6 +395,8 @@ bool DecodeOnto(Reader& in, const Header& h, ScreenLines lines) {
 QImage Decode(std::FILE* file) {
   Reader in(file);
   const Header h = ReadHeader(in);
+  if (!core::FitsDecodeLimit(h.screenWidth, h.screenHeight))
+    throw DecodeError(TooLarge(h.screenWidth, h.screenHeight));
   QImage image = NewImage(h.screenWidth, h.screenHeight, QImage::Format_ARGB32);
   const bool whole = DecodeOnto(in, h, [&](std::int64_t row) {
     return row < image.height() ? reinterpret_cast<QRgb*>(image.scanLine(int(row))) : nullptr;
@@ -415,6 +422,27 @@ QImage DecodeRows(std::FILE* file, const std::vector<int>& rows) {
     return reinterpret_cast<QRgb*>(held.scanLine(int(at - rows.begin())));
   });
   return held;
+}
+
+QImage DecodeSampled(std::FILE* file, const std::vector<int>& rows, const std::vector<int>& columns) {
+  Reader in(file);
+  const Header h = ReadHeader(in);
+  if (rows.empty() || columns.empty()) return {};
+  QImage sampled = NewImage(int(columns.size()), int(rows.size()), QImage::Format_ARGB32);
+  // Each kept row is filled in one spare screen row, then sampled. Only the
+  // picture's columns are ever written, so the others stay transparent.
+  std::vector<QRgb> line(std::size_t(h.screenWidth), 0);
+  auto kept = [&](std::int64_t row) {
+    const auto at = std::lower_bound(rows.begin(), rows.end(), row);
+    return at != rows.end() && *at == row ? int(at - rows.begin()) : -1;
+  };
+  DecodeOnto(
+      in, h, [&](std::int64_t row) { return kept(row) >= 0 ? line.data() : nullptr; },
+      [&](std::int64_t row) {
+        auto* to = reinterpret_cast<QRgb*>(sampled.scanLine(kept(row)));
+        for (std::size_t x = 0; x < columns.size(); ++x) to[x] = line[std::size_t(columns[x])];
+      });
+  return sampled;
 }
 
 }  // namespace picture::gif
