@@ -39,4 +39,20 @@ constexpr bool FitsDecodeLimit(std::int64_t width, std::int64_t height) {
          width * height * 4 <= kMaxDecodedBytes;
 }
 
+// The largest side of a picture read as a pick reads it, a few rows and a
+// preview at a time: the most a JPEG or a GIF can hold, and bitmaps are
+// held to it too. What such a read holds follows the width, never the
+// height, and the time it takes follows the file's size (its data is read
+// once), so a picture past the decoding limit above is read when its sides
+// are within this one.
+inline constexpr std::int64_t kMaxPickedSide = 65535;
+
+// True when a picture of width × height can be read as a pick reads it:
+// within the decoding limit, or with both sides within kMaxPickedSide. A
+// whole decode of it still needs FitsDecodeLimit.
+constexpr bool FitsPickLimit(std::int64_t width, std::int64_t height) {
+  return FitsDecodeLimit(width, height) ||
+         (width > 0 && height > 0 && width <= kMaxPickedSide && height <= kMaxPickedSide);
+}
+
 }  // namespace core

@@ -208,6 +208,16 @@ class PictureBox::View : public QWidget {
   PictureBox* owner_;
 };
 
+namespace {
+
+// Every picture box that exists, for ExpectEverywhere.
+std::vector<const PictureBox*>& PictureBoxes() {
+  static std::vector<const PictureBox*> boxes;
+  return boxes;
+}
+
+}  // namespace
+
 PictureBox::PictureBox(QWidget* parent, const ControlDesc& desc)
     : Control(new View(this, parent), desc),
       view_(static_cast<View*>(Widget())),
@@ -218,16 +228,30 @@ PictureBox::PictureBox(QWidget* parent, const ControlDesc& desc)
   const Colour back = desc.backColor == kDefaultColour ? kButtonFaceColour : desc.backColor;
   surface_ = std::make_unique<Surface>(view_->width() - 2 * border_, view_->height() - 2 * border_, back);
   view_->setFocusPolicy(desc.visible ? Qt::StrongFocus : Qt::NoFocus);
+  PictureBoxes().push_back(this);
 }
 
-PictureBox::~PictureBox() = default;
+PictureBox::~PictureBox() { std::erase(PictureBoxes(), this); }
+
+std::vector<int> PictureBox::RowsKept(const Picture& picture) const {
+  const std::vector<float> positions = RowsRead(float(picture.Width()), float(picture.Height()));
+  return Surface::LinesAt(positions, picture.Height());
+}
+
+void PictureBox::Expect(const Picture& picture) const {
+  if (RowsRead && autoSize_ && !picture.IsEmpty()) picture.Prefetch(RowsKept(picture));
+}
+
+void PictureBox::ExpectEverywhere(const Picture& picture) {
+  for (const PictureBox* box : PictureBoxes()) box->Expect(picture);
+}
 
 void PictureBox::SetPicture(const Picture& picture) {
   if (RowsRead && autoSize_ && !picture.IsEmpty()) {
-    const std::vector<float> positions = RowsRead(float(picture.Width()), float(picture.Height()));
+    const std::vector<int> rows = RowsKept(picture);
     // Let go of the shown picture before the next is decoded.
     surface_->Draw(Picture(), false);
-    surface_->Draw(picture.Rows(Surface::LinesAt(positions, picture.Height())), true);
+    surface_->Draw(picture.Rows(rows), true);
   } else {
     surface_->Draw(picture, autoSize_);
   }

@@ -106,6 +106,13 @@ class PictureBox : public Control {
   // decoded when the picture is set; the rows it does not keep read as its
   // background colour.
   std::function<std::vector<float>(float width, float height)> RowsRead;
+
+  // For a picture just loaded that the program may give this box next:
+  // with RowsRead set, starts decoding the rows the box would keep of it
+  // while the program does something else (see Picture::Prefetch).
+  void Expect(const Picture& picture) const;
+  // Expect() on every picture box that exists.
+  static void ExpectEverywhere(const Picture& picture);
   // The persistent image: the picture plus everything drawn since.
   Picture Image() const;
 
@@ -121,6 +128,9 @@ class PictureBox : public Control {
 
  private:
   class View;
+  // The rows the box keeps of `picture`; RowsRead is set.
+  std::vector<int> RowsKept(const Picture& picture) const;
+
   std::unique_ptr<Surface> surface_;
   View* view_;
   bool autoSize_;

@@ -3,6 +3,7 @@
 #include <QCursor>
 #include <QGuiApplication>
 
+#include "forms/controls.h"
 #include "picture/load.h"
 
 namespace forms {
@@ -22,7 +23,9 @@ struct BusyCursor {
 
 picture::Picture LoadPicture(const std::string& path) {
   BusyCursor busy;
-  return picture::LoadPicture(path);
+  picture::Picture picture = picture::LoadPicture(path);
+  PictureBox::ExpectEverywhere(picture);
+  return picture;
 }
 
 }  // namespace forms

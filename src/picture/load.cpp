@@ -87,8 +87,10 @@ QByteArray ReadWhole(std::FILE* stream, const struct stat& st, const std::string
   return data;
 }
 
-// The picture in `stream`, decoded by the reader of its format alone.
-QImage DecodeAs(Format format, std::FILE* stream, const struct stat& st, const std::string& path) {
+// The picture in `stream` (for a metafile, in `metafile`, its bytes),
+// decoded by the reader of its format alone.
+QImage DecodeAs(Format format, std::FILE* stream, const QByteArray& metafile, const struct stat& st,
+                const std::string& path) {
   switch (format) {
     case Format::Bitmap:
       return bmp::Decode(stream, st.st_size);
@@ -97,7 +99,7 @@ QImage DecodeAs(Format format, std::FILE* stream, const struct stat& st, const s
     case Format::Jpeg:
       return jpeg::Decode(stream);
     case Format::Metafile:
-      return metafile::Render(ReadWhole(stream, st, path));
+      return metafile::Render(metafile);
     case Format::Unknown:
       break;
   }
@@ -106,13 +108,23 @@ QImage DecodeAs(Format format, std::FILE* stream, const struct stat& st, const s
 
 // Pictures up to this many pixels are decoded whole when they are opened,
 // and what is asked of them taken from that: a decode of some rows and a
-// reduced one cost more than one whole decode of a small picture.
+// reduced one cost more than one whole decode of a small picture (a
+// metafile's records are played again for each band of rows and for the
+// preview).
 constexpr std::int64_t kWholeUpTo = std::int64_t{4} << 20;
 
+// The most a band of a metafile's rows holds while it is drawn: its
+// records are played once for each band the rows the icon reads fall in,
+// so a band is kept small beside a picture of 12 megapixels (48 MiB), yet
+// tall enough that a picture of a few thousand rows needs no more bands
+// than the icon has rows.
+constexpr std::int64_t kMetafileBandBytes = std::int64_t{2} << 20;
+
 // A picture file as it was opened at the pick: the open file, which every
-// later decode reads (by position, so that two may read it at once), its
-// format and its natural size. A bitmap or JPEG larger than kWholeUpTo is
-// decoded as it is asked for; any other picture is decoded whole at once.
+// later decode reads (by position, so that two may read it at once), or for
+// a metafile the bytes it held then, its format and its natural size. A
+// picture larger than kWholeUpTo is decoded as it is asked for; a smaller
+// one is decoded whole at once.
 class FileSource : public Source {
  public:
   FileSource(core::OpenFile file, std::string path)
@@ -120,10 +132,14 @@ class FileSource : public Source {
     char head[64];
     const ssize_t got = ::pread(fd_, head, sizeof head, 0);
     format_ = Recognise(QByteArray(head, qsizetype(std::max<ssize_t>(got, 0))));
+    if (format_ == Format::Metafile)
+      data_ = WithStream([&](std::FILE* f) { return ReadWhole(f, st_, path_); });
     Guard([&] {
       if (format_ == Format::Jpeg) size_ = jpeg::UprightSize(fd_);
       if (format_ == Format::Bitmap)
         size_ = WithStream([&](std::FILE* f) { return bmp::Size(f, st_.st_size); });
+      if (format_ == Format::Gif) size_ = WithStream([&](std::FILE* f) { return gif::Size(f); });
+      if (format_ == Format::Metafile) size_ = metafile::NaturalSize(data_);
     });
     if (size_.isEmpty() || std::int64_t(size_.width()) * size_.height() <= kWholeUpTo) {
       whole_ = Whole();
@@ -134,15 +150,20 @@ class FileSource : public Source {
 
   QSize Size() const override { return size_; }
 
+  // A JPEG's decodes read it by position, and each reads the whole file.
+  bool DecodesSideBySide() const override { return format_ == Format::Jpeg && whole_.isNull(); }
+
   QImage Whole() const override {
     if (!whole_.isNull()) return whole_;
-    return WithStream([&](std::FILE* f) { return DecodeAs(format_, f, st_, path_); });
+    return WithStream([&](std::FILE* f) { return DecodeAs(format_, f, data_, st_, path_); });
   }
 
   QImage Rows(const std::vector<int>& rows) const override {
     if (!whole_.isNull()) return Picture(whole_).Rows(rows).Held();
     return Guard([&] {
       if (format_ == Format::Jpeg) return jpeg::DecodeRows(fd_, rows);
+      if (format_ == Format::Metafile) return metafile::RenderRows(data_, rows, kMetafileBandBytes);
+      if (format_ == Format::Gif) return WithStream([&](std::FILE* f) { return gif::DecodeRows(f, rows); });
       return WithStream([&](std::FILE* f) { return bmp::DecodeRows(f, st_.st_size, rows); });
     });
   }
@@ -150,6 +171,12 @@ class FileSource : public Source {
   QImage Preview(QSize box) const override {
     if (!whole_.isNull()) return whole_;
     if (format_ == Format::Jpeg) return Guard([&] { return jpeg::DecodePreview(fd_, box); });
+    if (format_ == Format::Metafile) return Guard([&] { return metafile::RenderPreview(data_, box); });
+    if (format_ == Format::Gif) {
+      const std::vector<int> rows = PreviewLines(size_.height(), box.height());
+      const std::vector<int> columns = PreviewLines(size_.width(), box.width());
+      return WithStream([&](std::FILE* f) { return gif::DecodeSampled(f, rows, columns); });
+    }
     return Source::Preview(box);
   }
 
@@ -184,6 +211,7 @@ class FileSource : public Source {
   std::string path_;
   int fd_;
   Format format_ = Format::Unknown;
+  QByteArray data_;  // a metafile's bytes
   QSize size_;
   QImage whole_;
 };

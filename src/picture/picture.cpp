@@ -2,6 +2,8 @@
 
 #include <QImage>
 #include <cstring>
+#include <future>
+#include <mutex>
 
 #include "picture/source.h"
 
@@ -18,7 +20,26 @@ Picture::Picture(const QImage& image) {
 Picture::Picture(QSize size, std::vector<int> rows, const QImage& held)
     : size_(size), image_(std::make_shared<const QImage>(held)), rows_(std::move(rows)), someRows_(true) {}
 
-Picture::Picture(std::shared_ptr<const Source> source) : size_(source->Size()), source_(std::move(source)) {}
+// The rows Prefetch started, until Rows takes them. The future's own end
+// waits for the thread, so the decode never outlives the picture's copies.
+struct Picture::Pending {
+  std::mutex mutex;
+  std::vector<int> rows;
+  std::future<QImage> held;
+};
+
+Picture::Picture(std::shared_ptr<const Source> source)
+    : size_(source->Size()), source_(std::move(source)), pending_(std::make_shared<Pending>()) {}
+
+void Picture::Prefetch(const std::vector<int>& rows) const {
+  if (!source_ || !source_->DecodesSideBySide()) return;
+  const std::lock_guard lock(pending_->mutex);
+  if (pending_->held.valid()) return;
+  pending_->rows = rows;
+  // The thread holds the source itself, never this picture: the decode has
+  // all it reads for as long as it runs.
+  pending_->held = std::async(std::launch::async, [source = source_, rows] { return source->Rows(rows); });
+}
 
 const QImage& Picture::Image() const {
   static const QImage null;
@@ -46,9 +67,19 @@ const QImage& Picture::Held() const {
 
 Picture Picture::Rows(const std::vector<int>& rows) const {
   if (IsEmpty()) return *this;
-  if (source_) return Picture(size_, rows, source_->Rows(rows));
+  if (source_) {
+    std::future<QImage> started;
+    {
+      const std::lock_guard lock(pending_->mutex);
+      if (pending_->held.valid() && pending_->rows == rows) started = std::move(pending_->held);
+    }
+    return Picture(size_, rows, started.valid() ? started.get() : source_->Rows(rows));
+  }
   const QImage& image = Image();
-  const bool plain = image.format() == QImage::Format_RGB32 || image.format() == QImage::Format_ARGB32;
+  // The rows keep the picture's own 32-bit form (a metafile's is
+  // premultiplied), so that they are drawn exactly as the whole would be.
+  const bool plain = image.format() == QImage::Format_RGB32 || image.format() == QImage::Format_ARGB32 ||
+                     image.format() == QImage::Format_ARGB32_Premultiplied;
   const QImage whole = plain ? image : image.convertToFormat(QImage::Format_ARGB32);
   QImage held(size_.width(), int(rows.size()), whole.format());
   for (std::size_t i = 0; i < rows.size(); ++i)

@@ -48,6 +48,15 @@ class Picture {
   // Throws core::Error, naming the file, as LoadPicture does.
   Picture Rows(const std::vector<int>& rows) const;
 
+  // Starts decoding the rows `rows` (as Rows takes them) on a thread of
+  // their own when the picture is still in its file and its reader gains by
+  // it (see Source::DecodesSideBySide), so that a later Rows(rows) on this
+  // picture or a copy of it takes them as they come, an error included,
+  // while something else (the preview) is decoded; otherwise, or when these
+  // rows are already started, does nothing. Letting go of the last copy of
+  // the picture waits for that decode to end. Never throws core::Error.
+  void Prefetch(const std::vector<int>& rows) const;
+
   // The rows a picture holding only some of them holds, and the image that
   // holds them; empty and null for any other picture.
   const std::vector<int>& HeldRows() const { return rows_; }
@@ -64,6 +73,8 @@ class Picture {
   std::vector<int> rows_;                // the rows held, when only some are
   bool someRows_ = false;
   std::shared_ptr<const Source> source_;
+  struct Pending;
+  std::shared_ptr<Pending> pending_;             // rows being decoded by Prefetch, shared by copies
   mutable std::shared_ptr<const QImage> whole_;  // Image() of a picture not whole
 };
 

@@ -1,8 +1,17 @@
 #include "picture/source.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace picture {
+
+namespace {
+
+// The most Preview asks of Rows at once, in bytes of 32-bit pixels.
+constexpr std::int64_t kPreviewRequestBytes = std::int64_t{4} << 20;
+constexpr std::size_t kPreviewRequests = 4;
+
+}  // namespace
 
 std::vector<int> Source::PreviewLines(int side, int boxSide) {
   // As a box thins a large picture before it smooths it: a few times the
@@ -22,12 +31,23 @@ QImage Source::Preview(QSize box) const {
   const std::vector<int> rows = PreviewLines(size.height(), box.height());
   const std::vector<int> columns = PreviewLines(size.width(), box.width());
   if (int(rows.size()) == size.height() && int(columns.size()) == size.width()) return Whole();
-  const QImage held = Rows(rows);
-  QImage preview(int(columns.size()), int(rows.size()), held.format());
-  for (int y = 0; y < preview.height(); ++y) {
-    const auto* from = reinterpret_cast<const QRgb*>(held.constScanLine(y));
-    auto* to = reinterpret_cast<QRgb*>(preview.scanLine(y));
-    for (std::size_t x = 0; x < columns.size(); ++x) to[x] = from[columns[x]];
+  // The rows are asked for a few at a time, so that what is held beside the
+  // preview stays small, in at most kPreviewRequests requests, since a
+  // reader may go through its whole file for each (a run-length bitmap).
+  const std::size_t perRequest = std::max(
+      (rows.size() + kPreviewRequests - 1) / kPreviewRequests,
+      std::size_t(std::max<std::int64_t>(1, kPreviewRequestBytes / (std::int64_t{4} * size.width()))));
+  QImage preview;
+  for (std::size_t first = 0; first < rows.size(); first += perRequest) {
+    const std::vector<int> some(rows.begin() + std::ptrdiff_t(first),
+                                rows.begin() + std::ptrdiff_t(std::min(rows.size(), first + perRequest)));
+    const QImage held = Rows(some);
+    if (preview.isNull()) preview = QImage(int(columns.size()), int(rows.size()), held.format());
+    for (int y = 0; y < held.height(); ++y) {
+      const auto* from = reinterpret_cast<const QRgb*>(held.constScanLine(y));
+      auto* to = reinterpret_cast<QRgb*>(preview.scanLine(int(first) + y));
+      for (std::size_t x = 0; x < columns.size(); ++x) to[x] = from[columns[x]];
+    }
   }
   return preview;
 }

@@ -8,10 +8,15 @@ namespace picture {
 
 // A picture still in its file: its natural size is known, and its pixels are
 // decoded as they are asked for, each request reading the file as it was
-// opened. Requests may come from two threads at once.
+// opened.
 class Source {
  public:
   virtual ~Source() = default;
+
+  // Whether Rows and Preview may be asked at once, each on a thread of its
+  // own, and each costs enough that running them side by side saves time
+  // (a large JPEG, whose every decode reads the whole file).
+  virtual bool DecodesSideBySide() const { return false; }
 
   // The natural size in pixels, both sides above 0.
   virtual QSize Size() const = 0;

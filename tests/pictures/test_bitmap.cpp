@@ -441,8 +441,10 @@ class TestBitmap : public QObject {
     const QByteArray whole = Bitmap{.width = 8, .height = 8, .bits = 24, .data = rows}.Build();
     QTest::newRow("uncompressed, cut short") << whole.left(whole.size() - 1) << "切れて";
     QTest::newRow("header cut short") << whole.left(30) << "切れて";
-    QTest::newRow("past the decoding limit") << Bitmap{.width = 32768,
-                                                       .height = -32768,
+    // Past what a pick reads: more than 65,535 pixels on a side, and more than
+    // a whole decode holds.
+    QTest::newRow("past the decoding limit") << Bitmap{.width = 65536,
+                                                       .height = -65536,
                                                        .bits = 8,
                                                        .compression = 1,
                                                        .palette = Palette(2),

@@ -199,10 +199,14 @@ class TestBombs : public QObject {
     // An uncompressed bitmap is read in blocks: its picture (64 MiB) is all it costs.
     QTest::newRow("24-bit bitmap, 4096²") << Bitmap24(4096, 4096) << "" << 70;
     QTest::newRow("run-length bitmap of nothing") << EmptyRunLengthBitmap(kClaimed, kClaimed) << "" << 64;
-    QTest::newRow("run-length bitmap past the limit")
-        << EmptyRunLengthBitmap(kClaimed, kClaimed + 1) << "大きすぎ" << 16;
+    // Past what a whole decode holds, and read as a pick reads it: a few
+    // rows and a preview, whatever the height.
+    QTest::newRow("run-length bitmap of nothing, 65535²") << EmptyRunLengthBitmap(65535, 65535) << "" << 64;
+    QTest::newRow("run-length bitmap past what is read")
+        << EmptyRunLengthBitmap(65536, 65536) << "大きすぎ" << 16;
     QTest::newRow("GIF screen of one pixel's picture") << TinyPictureOnScreen(kClaimed, kClaimed) << "" << 64;
-    QTest::newRow("GIF screen past the limit") << TinyPictureOnScreen(65535, 65535) << "大きすぎ" << 16;
+    QTest::newRow("GIF screen of 65535², one pixel's picture")
+        << TinyPictureOnScreen(65535, 65535) << "" << 64;
   }
   void boundedWhateverTheyClaim() {
     QFETCH(QByteArray, file);

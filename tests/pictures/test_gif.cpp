@@ -419,6 +419,33 @@ class TestGif : public QObject {
     CheckSameOnSecondPick(file, image.copy());
   }
 
+  // The largest screen and the largest picture a GIF can hold are read as a
+  // pick reads them (some rows, a preview), though neither could be decoded
+  // whole: what the file does not draw is transparent.
+  void largestSizesPick() {
+    const picture::Picture screen = Load(
+        "screen.gif",
+        Gif{.screenWidth = 65535, .screenHeight = 65535, .width = 1, .height = 1, .indexes = {1}}.Build());
+    QCOMPARE(QSize(screen.Width(), screen.Height()), QSize(65535, 65535));
+    const picture::Picture rows = screen.Rows({0, 40000, 65534});
+    QCOMPARE(rows.Held().pixel(0, 0), Colours(16)[1]);
+    QCOMPARE(rows.Held().pixel(1, 0), 0u);
+    QCOMPARE(rows.Held().pixel(65534, 2), 0u);
+    QVERIFY(!screen.Preview(QSize(170, 115)).isNull());
+
+    // A picture past its screen's edges keeps to the screen: two whole rows
+    // of it show, and the rest of the screen is transparent.
+    const std::vector<int> indexes = Indexes(2 * 65535, 16);
+    const picture::Picture wide =
+        Load("wide.gif",
+             Gif{.screenWidth = 16, .screenHeight = 16, .width = 65535, .height = 65535, .indexes = indexes}
+                 .Build());
+    QCOMPARE(QSize(wide.Width(), wide.Height()), QSize(16, 16));
+    QCOMPARE(wide.Image().pixel(3, 0), Colours(16)[std::size_t(indexes[3])]);
+    QCOMPARE(wide.Image().pixel(3, 1), Colours(16)[std::size_t(indexes[65535 + 3])]);
+    QCOMPARE(wide.Image().pixel(3, 2), 0u);
+  }
+
   void refused_data() {
     QTest::addColumn<QByteArray>("file");
     QTest::addColumn<QString>("cause");
@@ -428,12 +455,6 @@ class TestGif : public QObject {
     QTest::newRow("cut in the colour table") << small.left(30) << "切れて";
     QTest::newRow("no picture") << small.left(13 + 48) + "\x3B"
                                 << "画像がありません";
-    QTest::newRow("screen past the limit")
-        << Gif{.screenWidth = 65535, .screenHeight = 65535, .width = 1, .height = 1, .indexes = {1}}.Build()
-        << "大きすぎ";
-    QTest::newRow("picture past the limit")
-        << Gif{.screenWidth = 16, .screenHeight = 16, .width = 65535, .height = 65535, .indexes = {1}}.Build()
-        << "大きすぎ";
     QTest::newRow("a picture of no size")
         << Gif{.screenWidth = 16, .screenHeight = 16, .width = 0, .height = 4, .indexes = {}}.Build() << "0";
     QTest::newRow("code size past 12")

@@ -338,7 +338,8 @@ class TestPictures : public QObject {
     // A GIF cut inside its picture shows what it holds; one cut in its header has nothing to show.
     QTest::newRow("truncated gif header") << "cut.gif" << gif.left(11) << "切れて";
     QTest::newRow("truncated jpeg") << "cut.jpg" << jpg.left(jpg.size() / 2) << "";
-    QTest::newRow("huge bitmap header") << "huge.bmp" << huge << "大きすぎ";
+    // Within what a pick reads, so its missing data is what is refused.
+    QTest::newRow("huge bitmap header") << "huge.bmp" << huge << "切れて";
     QTest::newRow("metafile cut in its header")
         << "cut.wmf" << QByteArray("\xD7\xCD\xC6\x9A\x00\x00", 6) << "メタファイルのヘッダーが壊れています";
     // Kinds of JPEG that are not read are named, not called broken.

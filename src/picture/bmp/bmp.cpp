@@ -30,7 +30,7 @@ Layout ReadLayout(dib::Input& in, std::int64_t size) {
   if (head[0] != 'B' || head[1] != 'M') throw DecodeError("Windows ビットマップではありません。");
   const std::uint32_t dataOffset = core::Le32(head + 10);
   const dib::Info l = dib::ReadInfo(head + kFileHeader, got - kFileHeader);
-  if (!core::FitsDecodeLimit(l.width, l.height)) throw DecodeError(TooLarge(l.width, l.height));
+  if (!core::FitsPickLimit(l.width, l.height)) throw DecodeError(TooLarge(l.width, l.height));
 
   // The palette: as many entries as the header says, or the depth allows,
   // and no more than fit before the pixel data; the rest are black.
@@ -55,6 +55,8 @@ Layout ReadLayout(dib::Input& in, std::int64_t size) {
 QImage Decode(std::FILE* file, std::int64_t size) {
   dib::Input in(file, size);
   const Layout layout = ReadLayout(in, size);
+  if (!core::FitsDecodeLimit(layout.info.width, layout.info.height))
+    throw DecodeError(TooLarge(layout.info.width, layout.info.height));
   in.Seek(layout.dataStart);
   return dib::DecodeBits(in, layout.info, layout.palette, dib::CutRows::Refuse);
 }

@@ -24,7 +24,8 @@ namespace picture::bmp {
 // the header declares one (a 32-bit bitmap without bit fields is opaque).
 // An uncompressed bitmap whose rows do not all fit in the file is refused.
 // The claimed size is checked against the decoding limit before anything
-// is allocated; the file is read in blocks of bounded size, never whole.
+// is allocated (Size and DecodeRows, which hold some rows, take sides up to
+// core::kMaxPickedSide past it); the file is read in blocks of bounded size, never whole.
 // Throws DecodeError.
 QImage Decode(std::FILE* file, std::int64_t size);
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -136,14 +137,28 @@ class Codes {
 
 constexpr int kMaxCodes = 4096;
 
+// Where each row of the logical screen is kept: a pointer to its pixels, or
+// nullptr for a row that is not kept (or lies below the screen).
+using ScreenLines = std::function<QRgb*(std::int64_t row)>;
+// Told of each kept row once the picture has filled it.
+using RowDone = std::function<void(std::int64_t row)>;
+
 // The rows of the picture in the order they are stored, each written
-// straight onto the screen where it lies wholly on it, through a spare row
-// otherwise.
+// straight onto the screen where it lies wholly on it and is kept, through a
+// spare row otherwise.
 class Rows {
  public:
-  Rows(QImage& screen, int left, int top, int width, int height, bool interlaced)
-      : screen_(screen), left_(left), top_(top), width_(width), height_(height), interlaced_(interlaced) {
-    if (std::int64_t(left) + width > screen.width()) spare_.resize(std::size_t(width));
+  Rows(ScreenLines lines, RowDone done, int screenWidth, int left, int top, int width, int height,
+       bool interlaced)
+      : lines_(std::move(lines)),
+        done_(std::move(done)),
+        screenWidth_(screenWidth),
+        left_(left),
+        top_(top),
+        width_(width),
+        height_(height),
+        interlaced_(interlaced) {
+    if (std::int64_t(left) + width > screenWidth) spare_.resize(std::size_t(width));
     Start();
   }
 
@@ -154,10 +169,12 @@ class Rows {
 
   // The current row is full: shows it and moves to the next.
   void Finish() {
-    if (row_ == spare_.data() && ScreenRow() < screen_.height()) {
-      const int n = int(std::min<std::int64_t>(width_, screen_.width() - std::int64_t(left_)));
-      if (n > 0) std::memcpy(Line() + left_, row_, std::size_t(n) * sizeof(QRgb));
+    if (row_ == spare_.data()) {
+      const int n = int(std::min<std::int64_t>(width_, screenWidth_ - std::int64_t(left_)));
+      QRgb* line = lines_(ScreenRow());
+      if (line && n > 0) std::memcpy(line + left_, row_, std::size_t(n) * sizeof(QRgb));
     }
+    if (done_ && lines_(ScreenRow())) done_(ScreenRow());
     if (!Advance()) {
       row_ = nullptr;
       return;
@@ -172,8 +189,10 @@ class Rows {
 
  private:
   std::int64_t ScreenRow() const { return std::int64_t(top_) + y_; }
-  QRgb* Line() const { return reinterpret_cast<QRgb*>(screen_.scanLine(int(ScreenRow()))); }
-  void Start() { row_ = spare_.empty() && ScreenRow() < screen_.height() ? Line() + left_ : Spare(); }
+  void Start() {
+    QRgb* line = spare_.empty() ? lines_(ScreenRow()) : nullptr;
+    row_ = line ? line + left_ : Spare();
+  }
   QRgb* Spare() {
     if (spare_.empty()) spare_.resize(std::size_t(width_));
     return spare_.data();
@@ -190,8 +209,9 @@ class Rows {
     return true;
   }
 
-  QImage& screen_;
-  const int left_, top_, width_, height_;
+  const ScreenLines lines_;
+  const RowDone done_;
+  const int screenWidth_, left_, top_, width_, height_;
   const bool interlaced_;
   std::vector<QRgb> spare_;
   QRgb* row_ = nullptr;
@@ -291,10 +311,24 @@ bool Opaque(const QImage& image, int transparent) {
   return true;
 }
 
-}  // namespace
+// What the headers up to the picture's data say, checked.
+struct Header {
+  int screenWidth = 0, screenHeight = 0;
+  int left = 0, top = 0, frameWidth = 0, frameHeight = 0;
+  bool interlaced = false;
+  int transparent = -1;
+  int minimum = 0;
+  // Every literal code's colour.
+  std::array<QRgb, kMaxCodes> colours;
 
-QImage Decode(std::FILE* file) {
-  Reader in(file);
+  // Whether the picture covers the screen.
+  bool Covers() const {
+    return left == 0 && top == 0 && frameWidth >= screenWidth && frameHeight >= screenHeight;
+  }
+};
+
+// Reads the headers up to the picture's LZW data, leaving `in` there.
+Header ReadHeader(Reader& in) {
   unsigned char head[13];
   in.Need(head, sizeof head);
   if (std::memcmp(head, "GIF", 3) != 0) throw DecodeError(kBroken);
@@ -304,7 +338,7 @@ QImage Decode(std::FILE* file) {
 
   // Extensions up to the first picture: the last graphic control block
   // before it gives its transparent colour.
-  int transparent = -1;
+  Header h;
   for (;;) {
     const int record = in.Byte();
     if (record < 0) throw DecodeError(kCut);
@@ -315,44 +349,100 @@ QImage Decode(std::FILE* file) {
     in.Need(label, 2);
     unsigned char block[255];
     in.Need(block, label[1]);
-    if (label[0] == 0xF9 && label[1] >= 4) transparent = block[0] & 1 ? block[3] : -1;
+    if (label[0] == 0xF9 && label[1] >= 4) h.transparent = block[0] & 1 ? block[3] : -1;
     if (label[1] != 0) in.SkipBlocks();
   }
   unsigned char frame[9];
   in.Need(frame, sizeof frame);
-  const int left = core::Le16(frame, 0), top = core::Le16(frame, 2);
-  const int frameWidth = core::Le16(frame, 4), frameHeight = core::Le16(frame, 6);
+  h.left = core::Le16(frame, 0), h.top = core::Le16(frame, 2);
+  h.frameWidth = core::Le16(frame, 4), h.frameHeight = core::Le16(frame, 6);
+  h.interlaced = frame[8] & 0x40;
   const int localCount = frame[8] & 0x80 ? 2 << (frame[8] & 7) : 0;
   in.Need(local.data(), std::size_t(localCount) * 3);
-  const int minimum = in.Byte();
-  if (minimum < 0) throw DecodeError(kCut);
-  if (minimum > 12) throw DecodeError(kBroken);
+  h.minimum = in.Byte();
+  if (h.minimum < 0) throw DecodeError(kCut);
+  if (h.minimum > 12) throw DecodeError(kBroken);
 
   // A screen of no size is taken to be as large as the picture on it.
   const int screenWidth = core::Le16(head, 6), screenHeight = core::Le16(head, 8);
-  const std::int64_t width = screenWidth > 0 ? screenWidth : std::int64_t(left) + frameWidth;
-  const std::int64_t height = screenHeight > 0 ? screenHeight : std::int64_t(top) + frameHeight;
-  if (!core::FitsDecodeLimit(width, height)) throw DecodeError(TooLarge(width, height));
-  if (frameWidth == 0 || frameHeight == 0) throw DecodeError("GIF の画像の大きさが 0 です。");
-  if (!core::FitsDecodeLimit(frameWidth, frameHeight)) throw DecodeError(TooLarge(frameWidth, frameHeight));
+  const std::int64_t width = screenWidth > 0 ? screenWidth : std::int64_t(h.left) + h.frameWidth;
+  const std::int64_t height = screenHeight > 0 ? screenHeight : std::int64_t(h.top) + h.frameHeight;
+  if (!core::FitsPickLimit(width, height)) throw DecodeError(TooLarge(width, height));
+  if (h.frameWidth == 0 || h.frameHeight == 0) throw DecodeError("GIF の画像の大きさが 0 です。");
+  h.screenWidth = int(width), h.screenHeight = int(height);
 
   // Every literal code has a colour: those past the table are black.
-  std::array<QRgb, kMaxCodes> colours;
-  colours.fill(0xFF000000u);
+  h.colours.fill(0xFF000000u);
   const unsigned char* map = localCount ? local.data() : global.data();
   for (int i = 0; i < (localCount ? localCount : globalCount); ++i)
-    colours[std::size_t(i)] =
+    h.colours[std::size_t(i)] =
         qRgb(map[3 * std::size_t(i)], map[3 * std::size_t(i) + 1], map[3 * std::size_t(i) + 2]);
-  if (transparent >= 0) colours[std::size_t(transparent)] = 0;
+  if (h.transparent >= 0) h.colours[std::size_t(h.transparent)] = 0;
+  return h;
+}
 
-  QImage image = NewImage(int(width), int(height), QImage::Format_ARGB32);
-  Rows rows(image, left, top, frameWidth, frameHeight, frame[8] & 0x40);
+// Decodes the picture onto the screen rows `lines` keeps; true when every
+// row of the picture was filled.
+bool DecodeOnto(Reader& in, const Header& h, ScreenLines lines, RowDone done = {}) {
+  Rows rows(std::move(lines), std::move(done), h.screenWidth, h.left, h.top, h.frameWidth, h.frameHeight,
+            h.interlaced);
   Codes codes(in);
-  const bool whole = DecodeLzw(codes, minimum, colours, rows);
-  if (whole && left == 0 && top == 0 && frameWidth >= width && frameHeight >= height &&
-      Opaque(image, transparent))
-    image.reinterpretAsFormat(QImage::Format_RGB32);
+  return DecodeLzw(codes, h.minimum, h.colours, rows);
+}
+
+}  // namespace
+
+QImage Decode(std::FILE* file) {
+  Reader in(file);
+  const Header h = ReadHeader(in);
+  if (!core::FitsDecodeLimit(h.screenWidth, h.screenHeight))
+    throw DecodeError(TooLarge(h.screenWidth, h.screenHeight));
+  QImage image = NewImage(h.screenWidth, h.screenHeight, QImage::Format_ARGB32);
+  const bool whole = DecodeOnto(in, h, [&](std::int64_t row) {
+    return row < image.height() ? reinterpret_cast<QRgb*>(image.scanLine(int(row))) : nullptr;
+  });
+  if (whole && h.Covers() && Opaque(image, h.transparent)) image.reinterpretAsFormat(QImage::Format_RGB32);
   return image;
+}
+
+QSize Size(std::FILE* file) {
+  Reader in(file);
+  const Header h = ReadHeader(in);
+  return QSize(h.screenWidth, h.screenHeight);
+}
+
+QImage DecodeRows(std::FILE* file, const std::vector<int>& rows) {
+  Reader in(file);
+  const Header h = ReadHeader(in);
+  if (rows.empty()) return {};
+  QImage held = NewImage(h.screenWidth, int(rows.size()), QImage::Format_ARGB32);
+  DecodeOnto(in, h, [&](std::int64_t row) -> QRgb* {
+    const auto at = std::lower_bound(rows.begin(), rows.end(), row);
+    if (at == rows.end() || *at != row) return nullptr;
+    return reinterpret_cast<QRgb*>(held.scanLine(int(at - rows.begin())));
+  });
+  return held;
+}
+
+QImage DecodeSampled(std::FILE* file, const std::vector<int>& rows, const std::vector<int>& columns) {
+  Reader in(file);
+  const Header h = ReadHeader(in);
+  if (rows.empty() || columns.empty()) return {};
+  QImage sampled = NewImage(int(columns.size()), int(rows.size()), QImage::Format_ARGB32);
+  // Each kept row is filled in one spare screen row, then sampled. Only the
+  // picture's columns are ever written, so the others stay transparent.
+  std::vector<QRgb> line(std::size_t(h.screenWidth), 0);
+  auto kept = [&](std::int64_t row) {
+    const auto at = std::lower_bound(rows.begin(), rows.end(), row);
+    return at != rows.end() && *at == row ? int(at - rows.begin()) : -1;
+  };
+  DecodeOnto(
+      in, h, [&](std::int64_t row) { return kept(row) >= 0 ? line.data() : nullptr; },
+      [&](std::int64_t row) {
+        auto* to = reinterpret_cast<QRgb*>(sampled.scanLine(kept(row)));
+        for (std::size_t x = 0; x < columns.size(); ++x) to[x] = line[std::size_t(columns[x])];
+      });
+  return sampled;
 }
 
 }  // namespace picture::gif
