@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "core/error.h"
 #include "forms/app.h"
@@ -41,8 +42,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::fwrite(data, 1, size, f);
   std::fclose(f);
   try {
+    // What a pick asks of a picture: the preview at the preview box's size,
+    // then the rows the conversion reads (the first, a middle and the last
+    // among them), as a large picture is read only when asked.
     const picture::Picture picture = picture::LoadPicture(path);
-    (void)picture;
+    const int height = picture.Height();
+    const std::vector<int> rows = height <= 0  ? std::vector<int>{}
+                                  : height < 3 ? std::vector<int>{0}
+                                               : std::vector<int>{0, height / 2, height - 1};
+    picture.Prefetch(rows);
+    picture.Preview(QSize(170, 115));
+    picture.Rows(rows);
   } catch (const core::Error&) {
   }
   picture::detail::ForgetLoadedPicture();
