@@ -126,6 +126,19 @@ std::string PhotoFolder() {
   });
 }
 
+std::string Photo100Folder() {
+  return Fixture("photo-100mp", [](const std::string& folder) {
+    WritePhoto(folder + "/photo-a.jpg", kPhoto100Width, kPhoto100Height, 90);
+    Copy(folder + "/photo-a.jpg", folder + "/photo-b.jpg");
+  });
+}
+
+std::string Photo400Folder() {
+  return Fixture("photo-400mp", [](const std::string& folder) {
+    WritePhoto(folder + "/photo.jpg", kPhoto400Side, kPhoto400Side, 90);
+  });
+}
+
 std::string PortraitFolder() {
   return Fixture("portrait-24mp", [](const std::string& folder) {
     std::ifstream in(PhotoFolder() + "/photo-a.jpg", std::ios::binary);

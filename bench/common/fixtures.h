@@ -31,6 +31,14 @@ inline constexpr int kPhotoWidth = 6000, kPhotoHeight = 4000;
 // "portrait-a.jpg" and "portrait-b.jpg". Upright it is 4000 × 6000.
 std::string PortraitFolder();
 
+// A folder like PhotoFolder's of 12,000 × 8,400 (100 megapixels) photos,
+// "photo-a.jpg" and "photo-b.jpg", and one holding "photo.jpg" alone, of
+// 20,000 × 20,000 (400 megapixels).
+std::string Photo100Folder();
+std::string Photo400Folder();
+inline constexpr int kPhoto100Width = 12000, kPhoto100Height = 8400;
+inline constexpr int kPhoto400Side = 20000;
+
 // A folder of 20,000 pictures by their names, of all four kinds.
 std::string AllPicturesFolder();
 // A folder of 100,000 files, 10,000 of them pictures by their names.

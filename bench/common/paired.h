@@ -81,6 +81,7 @@ inline double RunProcess(const std::vector<std::string>& args) {
 // One benchmark's figures, in milliseconds.
 struct Figure {
   double ours = 0, reference = 0, ratio = 0;
+  double lowestRatio = 0, highestRatio = 0;  // the range of the per-round ratios
   std::string referenceName;
   int rounds = 0;
 };
@@ -120,7 +121,13 @@ inline void Paired(benchmark::State& state, const std::string& name, const std::
       b.push_back(y);
       ratios.push_back(x / y);
     }
-    Figure f{Median(a) * 1e3, Median(b) * 1e3, Median(ratios), referenceName, int(a.size())};
+    Figure f{Median(a) * 1e3,
+             Median(b) * 1e3,
+             Median(ratios),
+             *std::min_element(ratios.begin(), ratios.end()),
+             *std::max_element(ratios.begin(), ratios.end()),
+             referenceName,
+             int(a.size())};
     state.counters["ours_ms"] = f.ours;
     state.counters["ref_ms"] = f.reference;
     state.counters["ratio"] = f.ratio;
@@ -132,10 +139,11 @@ inline void Paired(benchmark::State& state, const std::string& name, const std::
 
 // The figures as a table, and as JSON for bench/compare.
 inline void PrintFigures() {
-  std::printf("\n%-34s %11s %11s %8s  %s\n", "median (ms)", "ours", "reference", "ratio", "reference");
+  std::printf("\n%-34s %11s %11s %8s %17s  %s\n", "median (ms)", "ours", "reference", "ratio", "range",
+              "reference");
   for (const auto& [name, f] : Figures())
-    std::printf("%-34s %11.3f %11.3f %8.4f  %s\n", name.c_str(), f.ours, f.reference, f.ratio,
-                f.referenceName.c_str());
+    std::printf("%-34s %11.3f %11.3f %8.4f %8.4f–%-8.4f  %s\n", name.c_str(), f.ours, f.reference, f.ratio,
+                f.lowestRatio, f.highestRatio, f.referenceName.c_str());
 }
 
 inline void WriteFigures(const std::string& path) {
@@ -144,8 +152,9 @@ inline void WriteFigures(const std::string& path) {
   bool first = true;
   for (const auto& [name, f] : Figures()) {
     out << (first ? "" : ",\n") << "  \"" << name << "\": {\"ours_ms\": " << f.ours
-        << ", \"ref_ms\": " << f.reference << ", \"ratio\": " << f.ratio << ", \"reference\": \""
-        << f.referenceName << "\", \"rounds\": " << f.rounds << "}";
+        << ", \"ref_ms\": " << f.reference << ", \"ratio\": " << f.ratio
+        << ", \"ratio_min\": " << f.lowestRatio << ", \"ratio_max\": " << f.highestRatio
+        << ", \"reference\": \"" << f.referenceName << "\", \"rounds\": " << f.rounds << "}";
     first = false;
   }
   out << "\n}\n";

@@ -1,22 +1,40 @@
 // The bitmap and GIF readers against the toolkit's: a 24-bit 6000 × 4000
-// bitmap (72 MB) and a 256-colour 4000 × 3000 GIF read through LoadPicture,
-// and through QImageReader's bmp and gif readers, in alternating rounds. The
+// bitmap (72 MB) and a 256-colour 4000 × 3000 GIF picked (LoadPicture, the
+// preview for the preview box and the rows the conversion reads), and read
+// through QImageReader's bmp and gif readers, in alternating rounds. With
+// --memory=CASE, instead, the peak memory of a pick and its conversion,
+// above the process at rest, against one 32-bit copy of the picture, for
+// one case in this process (jpeg-24mp, bitmap-24mp, gif-12mp,
+// metafile-12mp, metafile-window, jpeg-400mp); for the 400-megapixel JPEG
+// the icon is also compared with the one that djpeg's pixels give. The
 // fixtures are made once under $TMPDIR (or /tmp).
 //
 //   build/bench/pictures/bench_pictures      the figures, and with
 //   --summary=FILE                           them as JSON for bench/compare
+//   build/bench/pictures/bench_pictures --memory=gif-12mp
 #include <benchmark/benchmark.h>
 #include <QGuiApplication>
 #include <QImage>
 #include <QImageReader>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include <sys/wait.h>
+
+#include <QFile>
+#include <QFont>
+#include <QPainter>
+#include <fstream>
+
+#include "convert/resample.h"
 #include "fixtures.h"
 #include "paired.h"
 #include "picture/load.h"
 #include "picture/picture.h"
+#include "picture/surface.h"
+#include "wmf_writer.h"
 
 namespace {
 
@@ -142,8 +160,29 @@ std::string GifFolder() {
   });
 }
 
-// LoadPicture against QImageReader's `format` reader on the file at `path`,
-// `width` pixels wide.
+// The preview box's drawable area, and the icon canvas's.
+constexpr QSize kPreviewBox(167, 119);
+constexpr int kCanvas = 29;
+
+// What a pick of the file at `path` asks of its picture: the preview for
+// the preview box and the rows the conversion reads; then the conversion
+// onto the canvas, whose pixels it returns.
+QImage PickAndConvert(const std::string& path) {
+  const picture::Picture p = picture::LoadPicture(path);
+  p.Preview(kPreviewBox);
+  const std::vector<int> rows = picture::Surface::LinesAt(
+      convert::PositionsRead(float(p.Width()), float(p.Height()), kCanvas, kCanvas), p.Height());
+  picture::Surface source(1, 1, 0xFFFFFF);
+  source.Draw(p.Rows(rows), true);
+  picture::detail::ForgetLoadedPicture();
+  picture::Surface canvas(kCanvas, kCanvas, 0xFFFFFF);
+  state::ProgramState s;
+  convert::Resample(s, source, canvas);
+  return canvas.Pixels().copy();
+}
+
+// A pick (PickAndConvert) of the file at `path`, `width` pixels wide,
+// against QImageReader's `format` reader reading it.
 void AgainstToolkit(benchmark::State& state, const std::string& path, const char* format, int width,
                     const char* figure, const char* reference) {
   // Like with like: both readers give the same pixels.
@@ -161,9 +200,8 @@ void AgainstToolkit(benchmark::State& state, const std::string& path, const char
       state, figure, reference,
       [&] {
         return bench::Time([&] {
-          const picture::Picture p = picture::LoadPicture(path);
-          if (p.Width() != width) throw std::runtime_error("the picture did not load");
-          picture::detail::ForgetLoadedPicture();
+          if (PickAndConvert(path).width() != kCanvas || width <= 0)
+            throw std::runtime_error("the picture was not converted");
         });
       },
       [&] {
@@ -176,13 +214,144 @@ void AgainstToolkit(benchmark::State& state, const std::string& path, const char
 }
 
 void BM_Bitmap(benchmark::State& state) {
-  AgainstToolkit(state, BitmapFolder() + "/photo.bmp", "bmp", kWidth, "read a 24-bit 6000x4000 bitmap",
+  AgainstToolkit(state, BitmapFolder() + "/photo.bmp", "bmp", kWidth, "pick a 24-bit 6000x4000 bitmap",
                  "QImageReader bmp");
 }
 
 void BM_Gif(benchmark::State& state) {
-  AgainstToolkit(state, GifFolder() + "/photo.gif", "gif", kGifWidth, "read a 256-colour 4000x3000 GIF",
+  AgainstToolkit(state, GifFolder() + "/photo.gif", "gif", kGifWidth, "pick a 256-colour 4000x3000 GIF",
                  "QImageReader gif");
+}
+
+// ---- peak memory -----------------------------------------------------------
+
+long StatusKiB(const char* field) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  const std::size_t n = std::strlen(field);
+  while (std::getline(status, line))
+    if (line.compare(0, n, field) == 0 && line.size() > n && line[n] == ':')
+      return std::atol(line.c_str() + n + 1);
+  return -1;
+}
+
+void ResetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+std::string Write(const std::string& folder, const std::string& name, const QByteArray& bytes) {
+  const std::string path = folder + "/" + name;
+  QFile file(QString::fromStdString(path));
+  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+    throw std::runtime_error("cannot write " + path);
+  return path;
+}
+
+// Metafiles: one of many records over 4000 × 3000 pixels (shapes, lines
+// and text in a grid), and one of 2 KB whose window is 12,711 × 7,299 units.
+std::string MetafileFolder() {
+  return bench::Fixture("metafiles", [](const std::string& folder) {
+    test::WmfWriter many;
+    many.WindowExt(4000, 3000).Pen(0, 0, 0xFF000000).Brush(0, 0xFF00FF00).Select(0).Select(1);
+    many.Font(-40, "Liberation Sans").Select(2).BkMode(1);
+    for (int y = 0; y < 3000; y += 50)
+      for (int x = 0; x < 4000; x += 100) {
+        many.Ellipse(x, y, x + 90, y + 45).MoveTo(x, y).LineTo(x + 100, y + 50);
+        if ((x / 100 + y / 50) % 4 == 0) many.TextOut(x, y, "Ab");
+      }
+    Write(folder, "many.wmf", many.Bytes());
+    const int u = 60;
+    const QByteArray dib = test::WmfWriter::Dib({{0xFFFF0000, 0xFF00FF00}, {0xFF0000FF, 0xFFFFFFFF}});
+    test::WmfWriter window;
+    window.WindowExt(12711, 7299)
+        .Pen(0, 0, 0xFF0000FF)
+        .Brush(0, 0xFFFF0000)
+        .Select(0)
+        .Select(1)
+        .Rectangle(10 * u, 10 * u, 60 * u, 40 * u)
+        .Ellipse(70 * u, 10 * u, 120 * u, 60 * u)
+        .MoveTo(5 * u, 90 * u)
+        .LineTo(190 * u, 70 * u)
+        .StretchDib(dib, 2, 2, 130 * u, 10 * u, 40 * u, 40 * u)
+        .Font(-15 * u, "Liberation Sans")
+        .Select(2)
+        .BkMode(1)
+        .TextOut(10 * u, 50 * u, "Hg");
+    Write(folder, "window.wmf", window.Bytes());
+  });
+}
+
+// The icon djpeg's pixels of the JPEG at `path` give: its rows read one by
+// one from `djpeg -ppm` and only those the conversion reads kept.
+QImage IconFromDjpeg(const std::string& path, int width, int height) {
+  const std::vector<int> rows = picture::Surface::LinesAt(
+      convert::PositionsRead(float(width), float(height), kCanvas, kCanvas), height);
+  std::FILE* pipe = ::popen(("/usr/bin/djpeg -ppm '" + path + "'").c_str(), "r");
+  if (!pipe) throw std::runtime_error("cannot run djpeg");
+  char magic[3] = {};
+  int w = 0, h = 0, max = 0;
+  if (std::fscanf(pipe, "%2s %d %d %d", magic, &w, &h, &max) != 4 || w != width || h != height)
+    throw std::runtime_error("djpeg gave no picture of the size");
+  std::fgetc(pipe);
+  QImage held(width, int(rows.size()), QImage::Format_RGB32);
+  std::vector<unsigned char> line(std::size_t(width) * 3);
+  std::size_t next = 0;
+  for (int y = 0; y < height; ++y) {
+    if (std::fread(line.data(), 1, line.size(), pipe) != line.size())
+      throw std::runtime_error("djpeg stopped");
+    if (next < rows.size() && rows[next] == y) {
+      auto* to = reinterpret_cast<QRgb*>(held.scanLine(int(next++)));
+      for (int x = 0; x < width; ++x)
+        to[x] = qRgb(line[std::size_t(x) * 3], line[std::size_t(x) * 3 + 1], line[std::size_t(x) * 3 + 2]);
+    }
+  }
+  ::pclose(pipe);
+  picture::Surface source(1, 1, 0xFFFFFF);
+  source.Draw(picture::Picture(QSize(width, height), rows, held), true);
+  picture::Surface canvas(kCanvas, kCanvas, 0xFFFFFF);
+  state::ProgramState s;
+  convert::Resample(s, source, canvas);
+  return canvas.Pixels().copy();
+}
+
+// The peak memory of one pick and conversion, as JSON.
+int MeasureMemory(const std::string& which) {
+  std::string path;
+  if (which == "jpeg-24mp") path = bench::PhotoFolder() + "/photo-a.jpg";
+  if (which == "jpeg-400mp") path = bench::Photo400Folder() + "/photo.jpg";
+  if (which == "bitmap-24mp") path = BitmapFolder() + "/photo.bmp";
+  if (which == "gif-12mp") path = GifFolder() + "/photo.gif";
+  if (which == "metafile-12mp") path = MetafileFolder() + "/many.wmf";
+  if (which == "metafile-window") path = MetafileFolder() + "/window.wmf";
+  if (path.empty()) {
+    std::fprintf(stderr, "no such case: %s\n", which.c_str());
+    return 2;
+  }
+  const picture::Picture header = picture::LoadPicture(path);
+  const int width = header.Width(), height = header.Height();
+  picture::detail::ForgetLoadedPicture();
+  {
+    // The program at rest has drawn text already: its fonts are loaded.
+    QImage text(64, 32, QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&text);
+    painter.setFont(QFont("Liberation Sans", 20));
+    painter.drawText(2, 28, "Ab");
+  }
+  const long idle = StatusKiB("VmRSS");
+  ResetPeak();
+  const long resetPeak = StatusKiB("VmHWM");
+  const auto start = bench::Clock::now();
+  const QImage icon = PickAndConvert(path);
+  const double seconds = bench::Seconds(start, bench::Clock::now());
+  const long peak = StatusKiB("VmHWM");
+  const double copy = double(width) * height * 4 / 1024;
+  std::string exact = "null";
+  if (which == "jpeg-400mp") exact = icon == IconFromDjpeg(path, width, height) ? "true" : "false";
+  std::printf(
+      "{\"case\": \"%s\", \"width\": %d, \"height\": %d, \"idle_kib\": %ld, \"peak_kib\": %ld, "
+      "\"copy_kib\": %.0f, \"peak_above_idle_in_copies\": %.4f, \"peak_above_idle_mib\": %.1f, "
+      "\"ms\": %.1f, \"exact_icon\": %s}\n",
+      which.c_str(), width, height, idle, peak, copy, (peak - idle) / copy, (peak - idle) / 1024.0,
+      seconds * 1e3, exact.c_str());
+  return resetPeak > idle * 11 / 10 ? 1 : 0;  // the peak did not reset: the figures mean nothing
 }
 
 }  // namespace
@@ -193,6 +362,7 @@ int main(int argc, char** argv) {
   BitmapFolder();
   GifFolder();
   QGuiApplication app(argc, argv);
+  if (argc > 1 && std::strncmp(argv[1], "--memory=", 9) == 0) return MeasureMemory(argv[1] + 9);
   benchmark::Initialize(&argc, argv);
   benchmark::RegisterBenchmark("bitmap/24MP", BM_Bitmap)
       ->Unit(benchmark::kMillisecond)

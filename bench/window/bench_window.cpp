@@ -4,9 +4,12 @@
 //
 //   pick     a click on a 24-megapixel JPEG in the picture list (File1_Click:
 //            the preview painted, the source box ready), against
-//            `djpeg -bmp -outfile /dev/null` decoding the same file once
+//            `djpeg -bmp -outfile /dev/null` decoding the same file once,
+//            and against ImageMagick's `convert in.jpg bmp:/dev/null`; the
+//            same for a 100-megapixel JPEG
 //   road     pick, "Icon Conv =>", a name, "Icon File Save" as .ico, against
-//            ImageMagick's `convert in.jpg -sample 29x29! out.ico`
+//            ImageMagick's `convert in.jpg -sample 29x29! out.ico`, and
+//            against djpeg as above; the same for a 100-megapixel JPEG
 //   convert  "Icon Conv =>" alone, from sources of many sizes, against the pick
 //   repaint  the whole window painted with the photo picked and with nothing
 //   folders  opening a folder of 100,000 files (10,000 pictures) and one of
@@ -16,8 +19,9 @@
 // A paired benchmark runs ours and the reference one after the other in each
 // round (the order alternating) and reports the medians and the median of
 // the per-round ratios. `--memory` instead prints the process's peak memory
-// while the 24-megapixel picture is picked, above its idle size, and
-// `--check` compares the picked pixels with djpeg's.
+// while the 24-megapixel picture is picked, above its idle size, `--check`
+// compares the picked pixels with djpeg's, and `--preview` compares the
+// preview shown with the whole picture smoothed down to the box.
 //
 //   build/bench/window/bench_window                      everything
 //   build/bench/window/bench_window --benchmark_filter=pick
@@ -40,6 +44,7 @@
 #include "forms/access.h"
 #include "forms/app.h"
 #include "forms/dispatch.h"
+#include "forms/widgets.h"
 #include "mainwin/tarvel.h"
 #include "paired.h"
 #include "picture/load.h"
@@ -127,6 +132,63 @@ void BM_PickPortrait(benchmark::State& state) {
         return RunProcess(
             {"/usr/bin/djpeg", "-bmp", "-outfile", "/dev/null", bench::PortraitFolder() + "/portrait-a.jpg"});
       });
+}
+
+// The reference programs, on the file at `path`.
+double Djpeg(const std::string& path) {
+  return RunProcess({"/usr/bin/djpeg", "-bmp", "-outfile", "/dev/null", path});
+}
+double ImageMagickDecode(const std::string& path) {
+  return RunProcess({"/usr/bin/convert", path, "bmp:/dev/null"});
+}
+double ImageMagickIcon(const std::string& path) {
+  const std::string theirs = bench::EmptyFolder() + "/road.ico";
+  ::unlink(theirs.c_str());
+  return RunProcess({"/usr/bin/convert", path, "-sample", "29x29!", theirs});
+}
+
+// A pick of one of the two photos of `folder`, `width` wide, against
+// `reference` on the first.
+void PickAgainst(benchmark::State& state, const std::string& name, const std::string& folder, int width,
+                 const std::string& referenceName, double (*reference)(const std::string&)) {
+  Window& win = TheWindow();
+  win.Open(folder);
+  int row = 0;
+  Paired(
+      state, name, referenceName,
+      [&] {
+        row = 1 - row;
+        return Time([&] { win.Pick(row, width); });
+      },
+      [&] { return reference(folder + "/photo-a.jpg"); });
+}
+
+// Pick, convert and save as .ico, as BM_Road, from `folder`.
+void RoadAgainst(benchmark::State& state, const std::string& name, const std::string& folder, int width,
+                 const std::string& referenceName, double (*reference)(const std::string&)) {
+  Window& win = TheWindow();
+  win.Open(folder);
+  const std::string icon = folder + "/road.ico";
+  int row = 0;
+  Paired(
+      state, name, referenceName,
+      [&] {
+        ::unlink(icon.c_str());
+        row = 1 - row;
+        const double t = Time([&] {
+          win.Pick(row, width);
+          win.w.Command1.Press();
+          QCoreApplication::processEvents();
+          win.w.Text1.SetText("road.ico");
+          win.w.Command3.Press();
+          QCoreApplication::processEvents();
+        });
+        win.Check();
+        if (::access(icon.c_str(), F_OK) != 0) throw std::runtime_error("the icon was not saved");
+        return t;
+      },
+      [&] { return reference(folder + "/photo-a.jpg"); });
+  ::unlink(icon.c_str());
 }
 
 // LoadPicture alone, for the breakdown of the pick.
@@ -370,7 +432,8 @@ int CheckPixels() {
   }
   std::string cutError;
   try {
-    picture::LoadPicture(cut);
+    // What a pick asks of it: a picture this large is decoded then.
+    picture::LoadPicture(cut).Preview(QSize(167, 119));
   } catch (const core::Error& e) {
     cutError = e.Cause();
   }
@@ -383,6 +446,33 @@ int CheckPixels() {
   return differing == 0 && refused ? 0 : 1;
 }
 
+// The preview the box shows of the picked photo against the one a whole
+// decode gives (the whole picture smoothed down to the box), per channel in
+// 1/255: the mean and the worst difference.
+int ComparePreview() {
+  Window& win = TheWindow();
+  win.Open(bench::PhotoFolder());
+  win.Pick(0);
+  const QImage shown = win.w.Image1.Shown().Image().convertToFormat(QImage::Format_RGB32);
+  const QImage whole = picture::LoadPicture(Photo('a')).Image();
+  picture::detail::ForgetLoadedPicture();
+  const QImage today = forms::detail::StretchTo(whole, shown.size()).convertToFormat(QImage::Format_RGB32);
+  double sum = 0;
+  int worst = 0;
+  for (int y = 0; y < shown.height(); ++y)
+    for (int x = 0; x < shown.width(); ++x) {
+      const QRgb a = shown.pixel(x, y), b = today.pixel(x, y);
+      for (int d : {qRed(a) - qRed(b), qGreen(a) - qGreen(b), qBlue(a) - qBlue(b)}) {
+        sum += std::abs(d);
+        worst = std::max(worst, std::abs(d));
+      }
+    }
+  std::printf(
+      "{\n  \"width\": %d,\n  \"height\": %d,\n  \"mean_difference\": %.3f,\n  \"worst_difference\": %d\n}\n",
+      shown.width(), shown.height(), sum / (3.0 * shown.width() * shown.height()), worst);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -392,11 +482,13 @@ int main(int argc, char** argv) {
   const bool memory = argc > 1 && std::strncmp(argv[1], "--memory", 8) == 0;
   const bool portrait = memory && std::strcmp(argv[1], "--memory=portrait") == 0;
   const bool check = argc > 1 && std::strcmp(argv[1], "--check") == 0;
+  const bool preview = argc > 1 && std::strcmp(argv[1], "--preview") == 0;
   // The fixtures first, so that making them is never timed; the working
   // folder at start is an empty one.
   bench::PhotoFolder();
   bench::PortraitFolder();
-  if (!memory && !check) {
+  if (!memory && !check && !preview) {
+    bench::Photo100Folder();
     bench::ManyFilesFolder();
     bench::ManyFoldersFolder();
   }
@@ -406,6 +498,7 @@ int main(int argc, char** argv) {
   forms::InitToolkit();
   if (memory) return MeasureMemory(portrait);
   if (check) return CheckPixels();
+  if (preview) return ComparePreview();
 
   benchmark::Initialize(&argc, argv);
   const int rounds = bench::Rounds(11);
@@ -419,6 +512,42 @@ int main(int argc, char** argv) {
   paired("pick/24MP portrait", BM_PickPortrait);
   paired("decode/24MP", BM_Decode);
   paired("road/24MP", BM_Road);
+  const std::string p24 = bench::PhotoFolder(), p100 = bench::Photo100Folder();
+  const int w24 = bench::kPhotoWidth, w100 = bench::kPhoto100Width;
+  auto against = [&](const char* name, auto run, int most) {
+    benchmark::RegisterBenchmark(name, run)
+        ->Unit(benchmark::kMillisecond)
+        ->UseManualTime()
+        ->Iterations(std::min(rounds, most));
+  };
+  against(
+      "pick/24MP, ImageMagick",
+      [=](benchmark::State& st) {
+        PickAgainst(st, "pick, ImageMagick", p24, w24, "convert bmp", ImageMagickDecode);
+      },
+      rounds);
+  against(
+      "road/24MP, djpeg",
+      [=](benchmark::State& st) { RoadAgainst(st, "road, djpeg", p24, w24, "djpeg", Djpeg); }, rounds);
+  // The 100-megapixel photo's references take seconds a round.
+  against(
+      "pick/100MP", [=](benchmark::State& st) { PickAgainst(st, "pick 100 MP", p100, w100, "djpeg", Djpeg); },
+      7);
+  against(
+      "pick/100MP, ImageMagick",
+      [=](benchmark::State& st) {
+        PickAgainst(st, "pick 100 MP, ImageMagick", p100, w100, "convert bmp", ImageMagickDecode);
+      },
+      7);
+  against(
+      "road/100MP",
+      [=](benchmark::State& st) {
+        RoadAgainst(st, "road 100 MP", p100, w100, "convert -sample", ImageMagickIcon);
+      },
+      7);
+  against(
+      "road/100MP, djpeg",
+      [=](benchmark::State& st) { RoadAgainst(st, "road 100 MP, djpeg", p100, w100, "djpeg", Djpeg); }, 7);
   for (auto [w, h] :
        {std::pair{0, 0}, {1, 1}, {29, 29}, {30, 30}, {640, 480}, {40000, 3}, {3, 40000}, {4000, 4000}})
     benchmark::RegisterBenchmark("convert", BM_Convert)

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <future>
 #include <mutex>
+#include <system_error>
 
 #include "picture/source.h"
 
@@ -35,10 +36,14 @@ void Picture::Prefetch(const std::vector<int>& rows) const {
   if (!source_ || !source_->DecodesSideBySide()) return;
   const std::lock_guard lock(pending_->mutex);
   if (pending_->held.valid()) return;
-  pending_->rows = rows;
   // The thread holds the source itself, never this picture: the decode has
-  // all it reads for as long as it runs.
-  pending_->held = std::async(std::launch::async, [source = source_, rows] { return source->Rows(rows); });
+  // all it reads for as long as it runs. Without a thread to be had, Rows
+  // decodes the rows itself.
+  try {
+    pending_->held = std::async(std::launch::async, [source = source_, rows] { return source->Rows(rows); });
+    pending_->rows = rows;
+  } catch (const std::system_error&) {
+  }
 }
 
 const QImage& Picture::Image() const {
