@@ -10,6 +10,7 @@
 
 #include "core/error.h"
 #include "forms/accessible.h"
+#include "forms/busy.h"
 #include "forms/description.h"
 #include "forms/dispatch.h"
 #include "forms/widgets.h"
@@ -248,6 +249,8 @@ void PictureBox::ExpectEverywhere(const Picture& picture) {
 
 void PictureBox::SetPicture(const Picture& picture) {
   if (RowsRead && autoSize_ && !picture.IsEmpty()) {
+    // A picture still in its file is decoded here.
+    const detail::BusyCursor busy;
     const std::vector<int> rows = RowsKept(picture);
     // Let go of the shown picture before the next is decoded.
     surface_->Draw(Picture(), false);
@@ -294,7 +297,11 @@ ImageBox::ImageBox(QWidget* parent, const ControlDesc& desc)
 void ImageBox::SetPicture(const Picture& picture) {
   const QSize inside = view_->size() - QSize(2, 2);
   view_->shown = QImage();
-  if (!picture.IsEmpty()) view_->shown = detail::StretchTo(picture.Preview(inside), inside);
+  if (!picture.IsEmpty()) {
+    // A picture still in its file is decoded here.
+    const detail::BusyCursor busy;
+    view_->shown = detail::StretchTo(picture.Preview(inside), inside);
+  }
   view_->update();
 }
 
