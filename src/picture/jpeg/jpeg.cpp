@@ -635,84 +635,84 @@ void ReadSomeColumns(Decompressor& d, const std::vector<int>& rows, int orientat
   }
 }
 
+// Creates the decompressor over `file` (or, with no file, the descriptor
+// `fd`, read by position), reads the header and hands both to `body`, whose
+// result it returns. The library's long jump for an error lands here, in the
+// frame that stays while `body` runs, and becomes a DecodeError; `body` and
+// what it calls keep only plain locals, as the jump runs no destructor.
+template <class Body>
+auto Decoding(std::FILE* file, int fd, Body body) {
+  Decompressor d;
+  jpeg_decompress_struct& info = d.info;
+  if (setjmp(d.errors.jump)) throw DecodeError(CauseOf(d.errors, info));
+  jpeg_create_decompress(&info);
+  info.progress = &d.scans.base;
+  ReadFrom(&info, file, fd);
+  const int orientation = ReadHeader(d);
+  return body(d, orientation);
+}
+
 }  // namespace
 
 QSize UprightSize(int fd) {
-  Decompressor d;
-  jpeg_decompress_struct& info = d.info;
-  if (setjmp(d.errors.jump)) throw DecodeError(CauseOf(d.errors, info));
-  jpeg_create_decompress(&info);
-  info.progress = &d.scans.base;
-  ReadFrom(&info, nullptr, fd);
-  const int orientation = ReadHeader(d);
-  CheckCoefficients(info);
-  jpeg_calc_output_dimensions(&info);
-  const int width = int(info.output_width), height = int(info.output_height);
-  return orientation >= 5 ? QSize(height, width) : QSize(width, height);
+  return Decoding(nullptr, fd, [](Decompressor& d, int orientation) {
+    jpeg_decompress_struct& info = d.info;
+    CheckCoefficients(info);
+    jpeg_calc_output_dimensions(&info);
+    const int width = int(info.output_width), height = int(info.output_height);
+    return orientation >= 5 ? QSize(height, width) : QSize(width, height);
+  });
 }
 
 QImage DecodeRows(int fd, const std::vector<int>& rows) {
-  Decompressor d;
-  jpeg_decompress_struct& info = d.info;
-  if (setjmp(d.errors.jump)) throw DecodeError(CauseOf(d.errors, info));
-  jpeg_create_decompress(&info);
-  info.progress = &d.scans.base;
-  ReadFrom(&info, nullptr, fd);
-  const int orientation = ReadHeader(d);
-  CheckCoefficients(info);
-  jpeg_start_decompress(&info);
-  d.StopIfCut();
-  const int width = int(info.output_width), height = int(info.output_height);
-  d.image = QImage(orientation >= 5 ? height : width, int(rows.size()), QImage::Format_RGB32);
-  if (d.image.isNull() && !rows.empty()) throw DecodeError(core::kMemoryShort);
-  const bool cmyk = info.out_color_space == JCS_CMYK;
-  if (orientation >= 5)
-    ReadSomeColumns(d, rows, orientation, cmyk);
-  else
-    ReadSomeRows(d, rows, orientation, cmyk);
-  // The rest is decoded too (its entropy only), so that a file broken or
-  // cut there is refused as a whole decode refuses it.
-  SkipTo(d, height);
-  jpeg_finish_decompress(&info);
-  d.StopIfCut();
-  return std::move(d.image);
+  return Decoding(nullptr, fd, [&rows](Decompressor& d, int orientation) {
+    jpeg_decompress_struct& info = d.info;
+    CheckCoefficients(info);
+    jpeg_start_decompress(&info);
+    d.StopIfCut();
+    const int width = int(info.output_width), height = int(info.output_height);
+    d.image = QImage(orientation >= 5 ? height : width, int(rows.size()), QImage::Format_RGB32);
+    if (d.image.isNull() && !rows.empty()) throw DecodeError(core::kMemoryShort);
+    const bool cmyk = info.out_color_space == JCS_CMYK;
+    if (orientation >= 5)
+      ReadSomeColumns(d, rows, orientation, cmyk);
+    else
+      ReadSomeRows(d, rows, orientation, cmyk);
+    // The rest is decoded too (its entropy only), so that a file broken or
+    // cut there is refused as a whole decode refuses it.
+    SkipTo(d, height);
+    jpeg_finish_decompress(&info);
+    d.StopIfCut();
+    return std::move(d.image);
+  });
 }
 
 QImage DecodePreview(int fd, QSize box) {
-  Decompressor d;
-  jpeg_decompress_struct& info = d.info;
-  if (setjmp(d.errors.jump)) throw DecodeError(CauseOf(d.errors, info));
-  jpeg_create_decompress(&info);
-  info.progress = &d.scans.base;
-  ReadFrom(&info, nullptr, fd);
-  const int orientation = ReadHeader(d);
-  CheckCoefficients(info);
-  if (orientation >= 5) box.transpose();
-  // The smallest of the DCT's scales (an eighth to all of it) that is no
-  // smaller than the box, or than the picture itself.
-  for (int eighths = 1; eighths <= 8; ++eighths) {
-    info.scale_num = unsigned(eighths);
-    info.scale_denom = 8;
-    jpeg_calc_output_dimensions(&info);
-    if (int(info.output_width) >= std::min<int>(box.width(), int(info.image_width)) &&
-        int(info.output_height) >= std::min<int>(box.height(), int(info.image_height)))
-      break;
-  }
-  DecodeUpright(d, orientation);
-  return std::move(d.image);
+  return Decoding(nullptr, fd, [box](Decompressor& d, int orientation) mutable {
+    jpeg_decompress_struct& info = d.info;
+    CheckCoefficients(info);
+    if (orientation >= 5) box.transpose();
+    // The smallest of the DCT's scales (an eighth to all of it) that is no
+    // smaller than the box, or than the picture itself.
+    for (int eighths = 1; eighths <= 8; ++eighths) {
+      info.scale_num = unsigned(eighths);
+      info.scale_denom = 8;
+      jpeg_calc_output_dimensions(&info);
+      if (int(info.output_width) >= std::min<int>(box.width(), int(info.image_width)) &&
+          int(info.output_height) >= std::min<int>(box.height(), int(info.image_height)))
+        break;
+    }
+    DecodeUpright(d, orientation);
+    return std::move(d.image);
+  });
 }
 
 QImage Decode(std::FILE* file) {
-  Decompressor d;
-  jpeg_decompress_struct& info = d.info;
-  if (setjmp(d.errors.jump)) throw DecodeError(CauseOf(d.errors, info));
-  jpeg_create_decompress(&info);
-  info.progress = &d.scans.base;
-  ReadFrom(&info, file);
-  const int orientation = ReadHeader(d);
-  CheckSize(info);
-  DecodeUpright(d, orientation);
-  return std::move(d.image);
+  return Decoding(file, -1, [](Decompressor& d, int orientation) {
+    CheckSize(d.info);
+    DecodeUpright(d, orientation);
+    return std::move(d.image);
+  });
 }
 
 }  // namespace picture::jpeg
