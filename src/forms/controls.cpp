@@ -209,16 +209,6 @@ class PictureBox::View : public QWidget {
   PictureBox* owner_;
 };
 
-namespace {
-
-// Every picture box that exists, for ExpectEverywhere.
-std::vector<const PictureBox*>& PictureBoxes() {
-  static std::vector<const PictureBox*> boxes;
-  return boxes;
-}
-
-}  // namespace
-
 PictureBox::PictureBox(QWidget* parent, const ControlDesc& desc)
     : Control(new View(this, parent), desc),
       view_(static_cast<View*>(Widget())),
@@ -229,10 +219,9 @@ PictureBox::PictureBox(QWidget* parent, const ControlDesc& desc)
   const Colour back = desc.backColor == kDefaultColour ? kButtonFaceColour : desc.backColor;
   surface_ = std::make_unique<Surface>(view_->width() - 2 * border_, view_->height() - 2 * border_, back);
   view_->setFocusPolicy(desc.visible ? Qt::StrongFocus : Qt::NoFocus);
-  PictureBoxes().push_back(this);
 }
 
-PictureBox::~PictureBox() { std::erase(PictureBoxes(), this); }
+PictureBox::~PictureBox() = default;
 
 std::vector<int> PictureBox::RowsKept(const Picture& picture) const {
   const std::vector<float> positions = RowsRead(float(picture.Width()), float(picture.Height()));
@@ -241,10 +230,6 @@ std::vector<int> PictureBox::RowsKept(const Picture& picture) const {
 
 void PictureBox::Expect(const Picture& picture) const {
   if (RowsRead && autoSize_ && !picture.IsEmpty()) picture.Prefetch(RowsKept(picture));
-}
-
-void PictureBox::ExpectEverywhere(const Picture& picture) {
-  for (const PictureBox* box : PictureBoxes()) box->Expect(picture);
 }
 
 void PictureBox::SetPicture(const Picture& picture) {
@@ -298,6 +283,7 @@ void ImageBox::SetPicture(const Picture& picture) {
   const QSize inside = view_->size() - QSize(2, 2);
   view_->shown = QImage();
   if (!picture.IsEmpty()) {
+    for (const PictureBox* box : sources_) box->Expect(picture);
     // A picture still in its file is decoded here.
     const detail::BusyCursor busy;
     view_->shown = detail::StretchTo(picture.Preview(inside), inside);

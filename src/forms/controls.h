@@ -111,8 +111,6 @@ class PictureBox : public Control {
   // with RowsRead set, starts decoding the rows the box would keep of it
   // while the program does something else (see Picture::Prefetch).
   void Expect(const Picture& picture) const;
-  // Expect() on every picture box that exists.
-  static void ExpectEverywhere(const Picture& picture);
   // The persistent image: the picture plus everything drawn since.
   Picture Image() const;
 
@@ -143,13 +141,21 @@ class PictureBox : public Control {
 class ImageBox : public Control {
  public:
   explicit ImageBox(QWidget* parent, const ControlDesc& desc);
+  // Shows the picture; a picture still in its file is decoded for the box.
+  // The picture boxes of the box's window (SetSourceBoxes) are told of the
+  // picture first, so that they may start decoding their rows of it beside
+  // the preview (PictureBox::Expect). Throws core::Error for a picture that
+  // cannot be read; the box is then empty.
   void SetPicture(const Picture& picture);
   // The copy the box paints (empty when no picture), for tests.
   Picture Shown() const;
+  // The picture boxes of the window the box is in; its form sets them.
+  void SetSourceBoxes(std::vector<const PictureBox*> boxes) { sources_ = std::move(boxes); }
 
  private:
   class View;
   View* view_;
+  std::vector<const PictureBox*> sources_;
 };
 
 // An item of a form's menu.

@@ -1,16 +1,13 @@
 #include "forms/pictures.h"
 
 #include "forms/busy.h"
-#include "forms/controls.h"
 #include "picture/load.h"
 
 namespace forms {
 
 picture::Picture LoadPicture(const std::string& path) {
   detail::BusyCursor busy;
-  picture::Picture picture = picture::LoadPicture(path);
-  PictureBox::ExpectEverywhere(picture);
-  return picture;
+  return picture::LoadPicture(path);
 }
 
 }  // namespace forms
