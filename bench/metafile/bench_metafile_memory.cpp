@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "memory.h"
+#include "metafiles.h"
 #include "picture/metafile/metafile.h"
 #include "wmf_writer.h"
 
@@ -33,27 +35,6 @@ WmfWriter Largest() {
   w.Placeable(0, 0, kSide, kSide, 96).Pen(5, 0, 0).Brush(0, 0xFFFF0000).Select(0).Select(1);
   return w.Rectangle(0, 0, kSide, kSide);
 }
-
-// A drawing of 200 × 100 units of `u`: shapes, a line, a bitmap and text.
-WmfWriter Drawing(WmfWriter w, int u) {
-  const QByteArray dib = WmfWriter::Dib({{0xFFFF0000, 0xFF00FF00}, {0xFF0000FF, 0xFFFFFFFF}});
-  return w.Pen(0, 0, 0xFF0000FF)
-      .Brush(0, 0xFFFF0000)
-      .Select(0)
-      .Select(1)
-      .Rectangle(10 * u, 10 * u, 60 * u, 40 * u)
-      .Ellipse(70 * u, 10 * u, 120 * u, 60 * u)
-      .MoveTo(5 * u, 90 * u)
-      .LineTo(190 * u, 70 * u)
-      .StretchDib(dib, 2, 2, 130 * u, 10 * u, 40 * u, 40 * u)
-      .Font(-15 * u, "Liberation Sans")
-      .Select(2)
-      .BkMode(1)
-      .TextOut(10 * u, 50 * u, "Hg");
-}
-
-// A file of about 2 KB whose window is 12,711 × 7,299 units, a pixel each.
-QByteArray LargeWindow() { return Drawing(WmfWriter().WindowExt(12711, 7299), 60).Bytes(); }
 
 // Many records over 4000 × 3000 pixels: shapes, lines and text in a grid.
 QByteArray ManyRecords() {
@@ -98,8 +79,9 @@ const std::vector<Case>& Cases() {
        }},
       {"+ text 16384 pixels high",
        [] { return Largest().Font(-kSide, "Liberation Sans").Select(2).TextOut(0, 0, "WW").Bytes(); }},
-      {"2 KB, window 12711 × 7299, whole", LargeWindow},
-      {"2 KB, window 12711 × 7299, pick: 30 rows and a 170 × 115 preview", LargeWindow, Draw::kPick},
+      {"2 KB, window 12711 × 7299, whole", bench::LargeWindowMetafile},
+      {"2 KB, window 12711 × 7299, pick: 30 rows and a 170 × 115 preview", bench::LargeWindowMetafile,
+       Draw::kPick},
       {"10,000 records on 4000 × 3000, whole", ManyRecords},
       {"10,000 records on 4000 × 3000, pick: 30 rows and a 170 × 115 preview", ManyRecords, Draw::kPick},
       {"largest box, pick: 30 rows and a 170 × 115 preview", [] { return Largest().Bytes(); }, Draw::kPick},
@@ -112,15 +94,6 @@ const std::vector<Case>& Cases() {
        }},
   };
   return cases;
-}
-
-long StatusKiB(const char* field) {
-  QFile status("/proc/self/status");
-  if (!status.open(QIODevice::ReadOnly)) return -1;
-  for (const QByteArray& line : status.readAll().split('\n'))
-    if (line.startsWith(field))
-      return line.mid(qsizetype(std::char_traits<char>::length(field))).trimmed().split(' ')[0].toLong();
-  return -1;
 }
 
 // What a pick draws: the rows the icon's 29 × 29 samples read (and one more),
@@ -139,10 +112,8 @@ long long Pick(const QByteArray& file) {
 int RunOne(int index) {
   const Case& c = Cases()[std::size_t(index)];
   const QByteArray file = c.file();
-  const long before = StatusKiB("VmRSS:");
-  QFile reset("/proc/self/clear_refs");
-  if (reset.open(QIODevice::WriteOnly)) reset.write("5");
-  reset.close();
+  const long before = bench::StatusKiB("VmRSS");
+  bench::ResetPeak();
   long long decoded = 0;
   std::string outcome = "drawn";
   QElapsedTimer timer;
@@ -153,7 +124,7 @@ int RunOne(int index) {
     outcome = std::string("refused: ") + e.what();
   }
   const long long ms = timer.elapsed();
-  std::printf("%lld %ld %lld %s\n", decoded, StatusKiB("VmHWM:") - before, ms, outcome.c_str());
+  std::printf("%lld %ld %lld %s\n", decoded, bench::StatusKiB("VmHWM") - before, ms, outcome.c_str());
   return 0;
 }
 

@@ -30,6 +30,8 @@
 
 #include "convert/resample.h"
 #include "fixtures.h"
+#include "memory.h"
+#include "metafiles.h"
 #include "paired.h"
 #include "picture/load.h"
 #include "picture/picture.h"
@@ -225,18 +227,6 @@ void BM_Gif(benchmark::State& state) {
 
 // ---- peak memory -----------------------------------------------------------
 
-long StatusKiB(const char* field) {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  const std::size_t n = std::strlen(field);
-  while (std::getline(status, line))
-    if (line.compare(0, n, field) == 0 && line.size() > n && line[n] == ':')
-      return std::atol(line.c_str() + n + 1);
-  return -1;
-}
-
-void ResetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
-
 std::string Write(const std::string& folder, const std::string& name, const QByteArray& bytes) {
   const std::string path = folder + "/" + name;
   QFile file(QString::fromStdString(path));
@@ -258,24 +248,7 @@ std::string MetafileFolder() {
         if ((x / 100 + y / 50) % 4 == 0) many.TextOut(x, y, "Ab");
       }
     Write(folder, "many.wmf", many.Bytes());
-    const int u = 60;
-    const QByteArray dib = test::WmfWriter::Dib({{0xFFFF0000, 0xFF00FF00}, {0xFF0000FF, 0xFFFFFFFF}});
-    test::WmfWriter window;
-    window.WindowExt(12711, 7299)
-        .Pen(0, 0, 0xFF0000FF)
-        .Brush(0, 0xFFFF0000)
-        .Select(0)
-        .Select(1)
-        .Rectangle(10 * u, 10 * u, 60 * u, 40 * u)
-        .Ellipse(70 * u, 10 * u, 120 * u, 60 * u)
-        .MoveTo(5 * u, 90 * u)
-        .LineTo(190 * u, 70 * u)
-        .StretchDib(dib, 2, 2, 130 * u, 10 * u, 40 * u, 40 * u)
-        .Font(-15 * u, "Liberation Sans")
-        .Select(2)
-        .BkMode(1)
-        .TextOut(10 * u, 50 * u, "Hg");
-    Write(folder, "window.wmf", window.Bytes());
+    Write(folder, "window.wmf", bench::LargeWindowMetafile());
   });
 }
 
@@ -335,13 +308,13 @@ int MeasureMemory(const std::string& which) {
     painter.setFont(QFont("Liberation Sans", 20));
     painter.drawText(2, 28, "Ab");
   }
-  const long idle = StatusKiB("VmRSS");
-  ResetPeak();
-  const long resetPeak = StatusKiB("VmHWM");
+  const long idle = bench::StatusKiB("VmRSS");
+  bench::ResetPeak();
+  const long resetPeak = bench::StatusKiB("VmHWM");
   const auto start = bench::Clock::now();
   const QImage icon = PickAndConvert(path);
   const double seconds = bench::Seconds(start, bench::Clock::now());
-  const long peak = StatusKiB("VmHWM");
+  const long peak = bench::StatusKiB("VmHWM");
   const double copy = double(width) * height * 4 / 1024;
   std::string exact = "null";
   if (which == "jpeg-400mp") exact = icon == IconFromDjpeg(path, width, height) ? "true" : "false";

@@ -46,6 +46,7 @@
 #include "forms/dispatch.h"
 #include "forms/widgets.h"
 #include "mainwin/tarvel.h"
+#include "memory.h"
 #include "paired.h"
 #include "picture/load.h"
 #include "picture/picture.h"
@@ -56,7 +57,9 @@ using bench::Figure;
 using bench::Figures;
 using bench::Median;
 using bench::Paired;
+using bench::ResetPeak;
 using bench::RunProcess;
+using bench::StatusKiB;
 using bench::Time;
 
 // The main window, opened on a folder as a user would open it.
@@ -336,21 +339,6 @@ void BM_Repaint(benchmark::State& state) {
 }
 
 // ---- peak memory ------------------------------------------------------------
-
-long StatusKiB(const char* field) {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  const std::size_t n = std::strlen(field);
-  while (std::getline(status, line))
-    if (line.compare(0, n, field) == 0 && line.size() > n && line[n] == ':')
-      return std::atol(line.c_str() + n + 1);
-  return -1;
-}
-
-void ResetPeak() {
-  std::ofstream clear("/proc/self/clear_refs");
-  clear << "5";
-}
 
 // From the idle window showing the folder, the pick of the first photo, then
 // of the second while the first is shown.
