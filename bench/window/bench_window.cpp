@@ -166,6 +166,24 @@ void PickAgainst(benchmark::State& state, const std::string& name, const std::st
       [&] { return reference(folder + "/photo-a.jpg"); });
 }
 
+// The road's time on the window's photo in `row`, `width` wide: pick,
+// "Icon Conv =>", a name typed, "Icon File Save" as `icon` (removed first,
+// untimed), with the events each step leaves; checked to have saved.
+double TimedRoad(Window& win, const std::string& icon, int row, int width) {
+  ::unlink(icon.c_str());
+  const double t = Time([&] {
+    win.Pick(row, width);
+    win.w.Command1.Press();
+    QCoreApplication::processEvents();
+    win.w.Text1.SetText("road.ico");
+    win.w.Command3.Press();
+    QCoreApplication::processEvents();
+  });
+  win.Check();
+  if (::access(icon.c_str(), F_OK) != 0) throw std::runtime_error("the icon was not saved");
+  return t;
+}
+
 // Pick, convert and save as .ico, as BM_Road, from `folder`.
 void RoadAgainst(benchmark::State& state, const std::string& name, const std::string& folder, int width,
                  const std::string& referenceName, double (*reference)(const std::string&)) {
@@ -176,19 +194,8 @@ void RoadAgainst(benchmark::State& state, const std::string& name, const std::st
   Paired(
       state, name, referenceName,
       [&] {
-        ::unlink(icon.c_str());
         row = 1 - row;
-        const double t = Time([&] {
-          win.Pick(row, width);
-          win.w.Command1.Press();
-          QCoreApplication::processEvents();
-          win.w.Text1.SetText("road.ico");
-          win.w.Command3.Press();
-          QCoreApplication::processEvents();
-        });
-        win.Check();
-        if (::access(icon.c_str(), F_OK) != 0) throw std::runtime_error("the icon was not saved");
-        return t;
+        return TimedRoad(win, icon, row, width);
       },
       [&] { return reference(folder + "/photo-a.jpg"); });
   ::unlink(icon.c_str());
@@ -220,19 +227,8 @@ void BM_Road(benchmark::State& state) {
   Paired(
       state, "road", "convert -sample",
       [&] {
-        ::unlink(icon.c_str());
         row = 1 - row;
-        const double t = Time([&] {
-          win.Pick(row);
-          win.w.Command1.Press();
-          QCoreApplication::processEvents();
-          win.w.Text1.SetText("road.ico");
-          win.w.Command3.Press();
-          QCoreApplication::processEvents();
-        });
-        win.Check();
-        if (::access(icon.c_str(), F_OK) != 0) throw std::runtime_error("the icon was not saved");
-        return t;
+        return TimedRoad(win, icon, row, bench::kPhotoWidth);
       },
       [&] {
         ::unlink(theirs.c_str());
