@@ -1,0 +1,34 @@
+#pragma once
+// Metafile fixtures that more than one benchmark measures.
+
+#include <QByteArray>
+
+#include "wmf_writer.h"
+
+namespace bench {
+
+// A drawing of 200 × 100 units of `u`: shapes, a line, a bitmap and text.
+inline test::WmfWriter Drawing(test::WmfWriter w, int u) {
+  const QByteArray dib = test::WmfWriter::Dib({{0xFFFF0000, 0xFF00FF00}, {0xFF0000FF, 0xFFFFFFFF}});
+  return w.Pen(0, 0, 0xFF0000FF)
+      .Brush(0, 0xFFFF0000)
+      .Select(0)
+      .Select(1)
+      .Rectangle(10 * u, 10 * u, 60 * u, 40 * u)
+      .Ellipse(70 * u, 10 * u, 120 * u, 60 * u)
+      .MoveTo(5 * u, 90 * u)
+      .LineTo(190 * u, 70 * u)
+      .StretchDib(dib, 2, 2, 130 * u, 10 * u, 40 * u, 40 * u)
+      .Font(-15 * u, "Liberation Sans")
+      .Select(2)
+      .BkMode(1)
+      .TextOut(10 * u, 50 * u, "Hg");
+}
+
+// A file of about 2 KB without a placeable header whose window is
+// 12,711 × 7,299 units, so that it is drawn at 12,711 × 7,299 pixels.
+inline QByteArray LargeWindowMetafile() {
+  return Drawing(test::WmfWriter().WindowExt(12711, 7299), 60).Bytes();
+}
+
+}  // namespace bench
