@@ -1,7 +1,6 @@
 #include "picture/bmp/source.h"
 
 #include "picture/bmp/bmp.h"
-#include "picture/stream.h"
 
 namespace picture::bmp {
 
@@ -11,15 +10,19 @@ namespace {
 // decoded through, for each request; the preview asks for its rows.
 class BitmapSource : public Source {
  public:
-  BitmapSource(int fd, std::int64_t size)
-      : fd_(fd), bytes_(size), size_(WithStream(fd, [&](std::FILE* f) { return bmp::Size(f, size); })) {}
+  BitmapSource(int fd, std::int64_t size) : fd_(fd), bytes_(size) {
+    dib::Input in(fd_, bytes_);
+    size_ = bmp::Size(in);
+  }
 
   QSize Size() const override { return size_; }
   QImage Whole() const override {
-    return WithStream(fd_, [&](std::FILE* f) { return Decode(f, bytes_); });
+    dib::Input in(fd_, bytes_);
+    return Decode(in);
   }
   QImage Rows(const std::vector<int>& rows) const override {
-    return WithStream(fd_, [&](std::FILE* f) { return DecodeRows(f, bytes_, rows); });
+    dib::Input in(fd_, bytes_);
+    return DecodeRows(in, rows);
   }
 
  private:

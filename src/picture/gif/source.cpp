@@ -1,7 +1,6 @@
 #include "picture/gif/source.h"
 
 #include "picture/gif/gif.h"
-#include "picture/stream.h"
 
 namespace picture::gif {
 
@@ -11,21 +10,30 @@ namespace {
 // rows asked for; the preview samples its rows and columns in that pass.
 class GifSource : public Source {
  public:
-  explicit GifSource(int fd) : fd_(fd), size_(WithStream(fd, gif::Size)) {}
+  GifSource(int fd, std::int64_t size) : fd_(fd), bytes_(size) {
+    core::Input in(fd_, bytes_);
+    size_ = gif::Size(in);
+  }
 
   QSize Size() const override { return size_; }
-  QImage Whole() const override { return WithStream(fd_, Decode); }
+  QImage Whole() const override {
+    core::Input in(fd_, bytes_);
+    return Decode(in);
+  }
   QImage Rows(const std::vector<int>& rows) const override {
-    return WithStream(fd_, [&](std::FILE* f) { return DecodeRows(f, rows); });
+    core::Input in(fd_, bytes_);
+    return DecodeRows(in, rows);
   }
   QImage Preview(QSize box) const override {
     const std::vector<int> rows = PreviewLines(size_.height(), box.height());
     const std::vector<int> columns = PreviewLines(size_.width(), box.width());
-    return WithStream(fd_, [&](std::FILE* f) { return DecodeSampled(f, rows, columns); });
+    core::Input in(fd_, bytes_);
+    return DecodeSampled(in, rows, columns);
   }
 
  private:
   int fd_;
+  std::int64_t bytes_;
   QSize size_;
 };
 
@@ -33,7 +41,9 @@ class GifSource : public Source {
 
 const Format kFormat = {
     [](const QByteArray& head) { return head.startsWith("GIF87a") || head.startsWith("GIF89a"); },
-    [](int fd, std::int64_t) -> std::unique_ptr<const Source> { return std::make_unique<GifSource>(fd); },
+    [](int fd, std::int64_t size) -> std::unique_ptr<const Source> {
+      return std::make_unique<GifSource>(fd, size);
+    },
 };
 
 }  // namespace picture::gif

@@ -4,7 +4,6 @@
 
 #include <QImage>
 #include <csetjmp>
-#include <cstdio>
 #include <utility>
 #include <vector>
 
@@ -55,8 +54,7 @@ struct Decompressor {
 // decode here wants it; the file's EXIF orientation.
 int ReadHeader(Decompressor& d);
 
-// Creates the decompressor over `file` (or, with no file, the descriptor
-// `fd`, read by position), reads the header and hands both to `body`, whose
+// Creates the decompressor over `in`, reads the header and hands both to `body`, whose
 // result it returns. The library's long jump for an error lands here, in the
 // frame that stays while `body` runs, and becomes a DecodeError. The jump
 // runs no destructor in the frames it leaves (the library's, `body`'s and
@@ -65,13 +63,13 @@ int ReadHeader(Decompressor& d);
 // read after the jump, and the library reaches it through pointers, so it
 // is in memory, not in registers the jump would restore.
 template <class Body>
-auto Decoding(std::FILE* file, int fd, Body body) {
+auto Decoding(core::Input& in, Body body) {
   Decompressor d;
   jpeg_decompress_struct& info = d.info;
   if (setjmp(d.errors.jump)) throw DecodeError(CauseOf(d.errors, info));
   jpeg_create_decompress(&info);
   info.progress = &d.scans.base;
-  ReadFrom(&info, file, fd);
+  ReadFrom(&info, in);
   const int orientation = ReadHeader(d);
   return body(d, orientation);
 }

@@ -30,7 +30,6 @@ void Unmap(void* info) {
   delete mapping;
 }
 
-
 }  // namespace
 
 // A 32-bit image of width × height, or a null image when memory is short.

@@ -1,57 +1,38 @@
 #include "picture/jpeg/input.h"
 
-#include <unistd.h>
-
-#include <cerrno>
-
 namespace picture::jpeg::detail {
 
 // The library's own stdio source reads 4 KiB at a time, and its Huffman
 // decoder takes its slow path whenever fewer than a few kilobytes are left in
 // the buffer: on a photo that is most of the time, and costs a tenth or more
-// of the decoding. This source reads large blocks and otherwise behaves as
-// the stdio source does: an empty file is an error, and a file that ends
-// early gets a warning and a made-up end marker.
+// of the decoding. This source hands the decoder the shared input's large
+// blocks and otherwise behaves as the stdio source does: an empty file is an
+// error, and a file that ends early gets a warning and a made-up end marker.
 
 namespace {
 
-constexpr std::size_t kReadBlock = std::size_t{256} << 10;
-
 struct Source {
   jpeg_source_mgr base;
-  std::FILE* file;
-  int fd;        // read by position instead, when not -1
-  off_t offset;  // where the next read by position starts
-  JOCTET* buffer;
+  core::Input* in;
   bool startOfFile;
 };
 
-// Reads up to kReadBlock bytes at the source's position, as fread would.
-std::size_t ReadBlock(Source* source) {
-  if (source->fd < 0) return std::fread(source->buffer, 1, kReadBlock, source->file);
-  for (;;) {
-    const ssize_t got = ::pread(source->fd, source->buffer, kReadBlock, source->offset);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) return 0;
-    source->offset += got;
-    return std::size_t(got);
-  }
-}
+const JOCTET kEnd[2] = {0xFF, JPEG_EOI};
 
 void InitSource(j_decompress_ptr info) { reinterpret_cast<Source*>(info->src)->startOfFile = true; }
 
 boolean FillInputBuffer(j_decompress_ptr info) {
   auto* source = reinterpret_cast<Source*>(info->src);
-  std::size_t got = ReadBlock(source);
-  if (got == 0) {
+  const std::span<const std::uint8_t> bytes = source->in->Take();
+  if (bytes.empty()) {
     if (source->startOfFile) ERREXIT(info, JERR_INPUT_EMPTY);
     WARNMS(info, JWRN_JPEG_EOF);
-    source->buffer[0] = JOCTET(0xFF);
-    source->buffer[1] = JOCTET(JPEG_EOI);
-    got = 2;
+    source->base.next_input_byte = kEnd;
+    source->base.bytes_in_buffer = sizeof kEnd;
+  } else {
+    source->base.next_input_byte = bytes.data();
+    source->base.bytes_in_buffer = bytes.size();
   }
-  source->base.next_input_byte = source->buffer;
-  source->base.bytes_in_buffer = got;
   source->startOfFile = false;
   return TRUE;
 }
@@ -71,14 +52,10 @@ void TermSource(j_decompress_ptr) {}
 
 }  // namespace
 
-void ReadFrom(j_decompress_ptr info, std::FILE* file, int fd) {
+void ReadFrom(j_decompress_ptr info, core::Input& in) {
   auto* source = static_cast<Source*>(
       (*info->mem->alloc_small)(reinterpret_cast<j_common_ptr>(info), JPOOL_PERMANENT, sizeof(Source)));
-  source->buffer = static_cast<JOCTET*>(
-      (*info->mem->alloc_large)(reinterpret_cast<j_common_ptr>(info), JPOOL_PERMANENT, kReadBlock));
-  source->file = file;
-  source->fd = fd;
-  source->offset = 0;
+  source->in = &in;
   source->startOfFile = true;
   source->base.init_source = InitSource;
   source->base.fill_input_buffer = FillInputBuffer;

@@ -134,8 +134,8 @@ void ReadSomeColumns(Decompressor& d, const std::vector<int>& rows, int orientat
 
 }  // namespace
 
-QSize UprightSize(int fd) {
-  return Decoding(nullptr, fd, [](Decompressor& d, int orientation) {
+QSize UprightSize(core::Input& in) {
+  return Decoding(in, [](Decompressor& d, int orientation) {
     jpeg_decompress_struct& info = d.info;
     CheckCoefficients(info);
     jpeg_calc_output_dimensions(&info);
@@ -144,8 +144,8 @@ QSize UprightSize(int fd) {
   });
 }
 
-QImage DecodeRows(int fd, const std::vector<int>& rows) {
-  return Decoding(nullptr, fd, [&rows](Decompressor& d, int orientation) {
+QImage DecodeRows(core::Input& in, const std::vector<int>& rows) {
+  return Decoding(in, [&rows](Decompressor& d, int orientation) {
     jpeg_decompress_struct& info = d.info;
     CheckCoefficients(info);
     jpeg_start_decompress(&info);
@@ -167,8 +167,8 @@ QImage DecodeRows(int fd, const std::vector<int>& rows) {
   });
 }
 
-QImage DecodePreview(int fd, QSize box) {
-  return Decoding(nullptr, fd, [box](Decompressor& d, int orientation) mutable {
+QImage DecodePreview(core::Input& in, QSize box) {
+  return Decoding(in, [box](Decompressor& d, int orientation) mutable {
     jpeg_decompress_struct& info = d.info;
     CheckCoefficients(info);
     if (orientation >= 5) box.transpose();
@@ -187,8 +187,8 @@ QImage DecodePreview(int fd, QSize box) {
   });
 }
 
-QImage Decode(std::FILE* file) {
-  return Decoding(file, -1, [](Decompressor& d, int orientation) {
+QImage Decode(core::Input& in) {
+  return Decoding(in, [](Decompressor& d, int orientation) {
     CheckSize(d.info);
     DecodeUpright(d, orientation);
     return std::move(d.image);

@@ -1,7 +1,6 @@
 #include "picture/jpeg/source.h"
 
 #include "picture/jpeg/jpeg.h"
-#include "picture/stream.h"
 
 namespace picture::jpeg {
 
@@ -12,16 +11,29 @@ namespace {
 // preview is decoded at a reduced scale of the DCT.
 class JpegSource : public Source {
  public:
-  explicit JpegSource(int fd) : fd_(fd), size_(UprightSize(fd)) {}
+  JpegSource(int fd, std::int64_t size) : fd_(fd), bytes_(size) {
+    core::Input in(fd_, bytes_);
+    size_ = UprightSize(in);
+  }
 
   bool DecodesSideBySide() const override { return true; }
   QSize Size() const override { return size_; }
-  QImage Whole() const override { return WithStream(fd_, Decode); }
-  QImage Rows(const std::vector<int>& rows) const override { return DecodeRows(fd_, rows); }
-  QImage Preview(QSize box) const override { return DecodePreview(fd_, box); }
+  QImage Whole() const override {
+    core::Input in(fd_, bytes_);
+    return Decode(in);
+  }
+  QImage Rows(const std::vector<int>& rows) const override {
+    core::Input in(fd_, bytes_);
+    return DecodeRows(in, rows);
+  }
+  QImage Preview(QSize box) const override {
+    core::Input in(fd_, bytes_);
+    return DecodePreview(in, box);
+  }
 
  private:
   int fd_;
+  std::int64_t bytes_;
   QSize size_;
 };
 
@@ -31,7 +43,9 @@ class JpegSource : public Source {
 // among them, is the JPEG reader's to read or refuse.
 const Format kFormat = {
     [](const QByteArray& head) { return head.startsWith("\xFF\xD8"); },
-    [](int fd, std::int64_t) -> std::unique_ptr<const Source> { return std::make_unique<JpegSource>(fd); },
+    [](int fd, std::int64_t size) -> std::unique_ptr<const Source> {
+      return std::make_unique<JpegSource>(fd, size);
+    },
 };
 
 }  // namespace picture::jpeg

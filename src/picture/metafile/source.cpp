@@ -1,9 +1,7 @@
 #include "picture/metafile/source.h"
 
-#include <QFile>
-
+#include "core/input.h"
 #include "picture/metafile/metafile.h"
-#include "picture/stream.h"
 
 namespace picture::metafile {
 
@@ -19,13 +17,12 @@ constexpr std::int64_t kMetafileBandBytes = std::int64_t{2} << 20;
 // Metafiles are read whole (they are small), and no further than the size
 // the file had when it was opened.
 QByteArray ReadWhole(int fd, std::int64_t size) {
-  return WithStream(fd, [size](std::FILE* stream) {
-    QFile file;
-    if (!file.open(stream, QIODevice::ReadOnly)) throw DecodeError("ファイルを開けません。");
-    QByteArray data = file.read(qint64(size) + 1);
-    if (data.size() != size) throw DecodeError("ファイルを最後まで読めません。");
-    return data;
-  });
+  QByteArray data(qsizetype(size) + 1, Qt::Uninitialized);
+  core::Input in(fd, size);
+  if (std::int64_t(in.Read(data.data(), std::size_t(data.size()))) != size)
+    throw DecodeError("ファイルを最後まで読めません。");
+  data.truncate(qsizetype(size));
+  return data;
 }
 
 // A metafile: its bytes as the file held them when it was opened, played
