@@ -25,7 +25,8 @@ std::size_t ReadAt(int fd, std::uint8_t* to, std::size_t n, std::int64_t offset)
 
 }  // namespace
 
-Input::Input(int fd, std::int64_t size) : fd_(fd), size_(size), buffer_(new std::uint8_t[kBlock]) {
+Input::Input(int fd, std::int64_t size, std::size_t block)
+    : fd_(fd), block_(block), size_(size), buffer_(new std::uint8_t[block]) {
   begin_ = next_ = end_ = buffer_.get();
 }
 
@@ -39,7 +40,7 @@ std::size_t Input::Read(void* to, std::size_t n) {
   next_ += done;
   if (done == n || fd_ < 0) return done;
   // Large reads go straight to their destination.
-  if (n - done >= kBlock) {
+  if (n - done >= block_) {
     const std::size_t got = ReadAt(fd_, out + done, n - done, end_position_);
     end_position_ += std::int64_t(got);
     return done + got;
@@ -72,7 +73,7 @@ bool Input::Seek(std::int64_t to) {
 
 bool Input::Fill() {
   if (fd_ < 0) return false;
-  const std::size_t got = ReadAt(fd_, buffer_.get(), kBlock, end_position_);
+  const std::size_t got = ReadAt(fd_, buffer_.get(), block_, end_position_);
   end_position_ += std::int64_t(got);
   next_ = begin_;
   end_ = next_ + got;

@@ -10,18 +10,18 @@ namespace core {
 // Bytes read forward, with jumps, from a file or from a block of memory; the
 // same reads either way. A file is read by position (pread), never moving its
 // descriptor's offset, so that several inputs may read one descriptor at
-// once, each on a thread of its own; it is read through a buffer of its own
-// of kBlock bytes, so that a large file costs no more memory than a small one.
+// once, each on a thread of its own; it is read through a buffer of its own,
+// so that a large file costs no more memory than a small one.
 class Input {
  public:
-  // Large enough that libjpeg's Huffman decoder, which takes a slow path
-  // whenever fewer than a few kilobytes are left in its buffer, seldom
-  // does: 4 KiB blocks cost a tenth or more of a photo's decoding.
-  static constexpr std::size_t kBlock = std::size_t{256} << 10;
+  // The buffer's size unless told otherwise: a reader that jumps about (a
+  // bitmap's rows read at their places) reads a block for each jump.
+  static constexpr std::size_t kBlock = std::size_t{64} << 10;
 
-  // The file open as `fd`, from its start; `size` is what it held when it
-  // was opened (reads go on to its end, wherever that is now).
-  Input(int fd, std::int64_t size);
+  // The file open as `fd`, from its start, read `block` bytes at a time;
+  // `size` is what it held when it was opened (reads go on to its end,
+  // wherever that is now).
+  Input(int fd, std::int64_t size, std::size_t block = kBlock);
   // The `size` bytes at `data`, which outlive the input.
   Input(const std::uint8_t* data, std::int64_t size);
 
@@ -51,6 +51,7 @@ class Input {
   bool Fill();
 
   int fd_ = -1;
+  std::size_t block_ = 0;
   std::int64_t size_;
   std::unique_ptr<std::uint8_t[]> buffer_;
   const std::uint8_t* begin_ = nullptr;  // the buffer's or the memory's start

@@ -2,11 +2,8 @@
 
 namespace picture::jpeg::detail {
 
-// The library's own stdio source reads 4 KiB at a time, and its Huffman
-// decoder takes its slow path whenever fewer than a few kilobytes are left in
-// the buffer: on a photo that is most of the time, and costs a tenth or more
-// of the decoding. This source hands the decoder the shared input's large
-// blocks and otherwise behaves as the stdio source does: an empty file is an
+// This source hands the decoder the blocks the input reads (kReadBlock from
+// a file) and otherwise behaves as the stdio source does: an empty file is an
 // error, and a file that ends early gets a warning and a made-up end marker.
 
 namespace {

@@ -1,5 +1,6 @@
 #include "picture/jpeg/source.h"
 
+#include "picture/jpeg/input.h"
 #include "picture/jpeg/jpeg.h"
 
 namespace picture::jpeg {
@@ -12,22 +13,22 @@ namespace {
 class JpegSource : public Source {
  public:
   JpegSource(int fd, std::int64_t size) : fd_(fd), bytes_(size) {
-    core::Input in(fd_, bytes_);
+    core::Input in(fd_, bytes_, detail::kReadBlock);
     size_ = UprightSize(in);
   }
 
   bool DecodesSideBySide() const override { return true; }
   QSize Size() const override { return size_; }
   QImage Whole() const override {
-    core::Input in(fd_, bytes_);
+    core::Input in(fd_, bytes_, detail::kReadBlock);
     return Decode(in);
   }
   QImage Rows(const std::vector<int>& rows) const override {
-    core::Input in(fd_, bytes_);
+    core::Input in(fd_, bytes_, detail::kReadBlock);
     return DecodeRows(in, rows);
   }
   QImage Preview(QSize box) const override {
-    core::Input in(fd_, bytes_);
+    core::Input in(fd_, bytes_, detail::kReadBlock);
     return DecodePreview(in, box);
   }
 
