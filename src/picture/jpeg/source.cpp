@@ -10,31 +10,21 @@ namespace {
 // A JPEG file: each request reads the whole file by position, so the rows
 // and the preview may be decoded at once, each on a thread of its own; the
 // preview is decoded at a reduced scale of the DCT.
-class JpegSource : public Source {
+class JpegSource : public FileReading<core::Input, detail::kReadBlock> {
  public:
-  JpegSource(int fd, std::int64_t size) : fd_(fd), bytes_(size) {
-    core::Input in(fd_, bytes_, detail::kReadBlock);
-    size_ = UprightSize(in);
-  }
+  JpegSource(int fd, std::int64_t size) : FileReading(fd, size), size_(Read(UprightSize)) {}
 
   bool DecodesSideBySide() const override { return true; }
   QSize Size() const override { return size_; }
-  QImage Whole() const override {
-    core::Input in(fd_, bytes_, detail::kReadBlock);
-    return Decode(in);
-  }
+  QImage Whole() const override { return Read(Decode); }
   QImage Rows(const std::vector<int>& rows) const override {
-    core::Input in(fd_, bytes_, detail::kReadBlock);
-    return DecodeRows(in, rows);
+    return Read([&](core::Input& in) { return DecodeRows(in, rows); });
   }
   QImage Preview(QSize box) const override {
-    core::Input in(fd_, bytes_, detail::kReadBlock);
-    return DecodePreview(in, box);
+    return Read([&](core::Input& in) { return DecodePreview(in, box); });
   }
 
  private:
-  int fd_;
-  std::int64_t bytes_;
   QSize size_;
 };
 
@@ -42,11 +32,7 @@ class JpegSource : public Source {
 
 // Whatever follows the start marker, stray bytes before the next marker
 // among them, is the JPEG reader's to read or refuse.
-const Format kFormat = {
-    [](const QByteArray& head) { return head.startsWith("\xFF\xD8"); },
-    [](int fd, std::int64_t size) -> std::unique_ptr<const Source> {
-      return std::make_unique<JpegSource>(fd, size);
-    },
-};
+const Format kFormat = {[](const QByteArray& head) { return head.startsWith("\xFF\xD8"); },
+                        OpenAs<JpegSource>};
 
 }  // namespace picture::jpeg

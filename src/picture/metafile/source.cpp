@@ -46,11 +46,6 @@ class MetafileSource : public Source {
 
 }  // namespace
 
-const Format kFormat = {
-    Recognise,
-    [](int fd, std::int64_t size) -> std::unique_ptr<const Source> {
-      return std::make_unique<MetafileSource>(fd, size);
-    },
-};
+const Format kFormat = {Recognise, OpenAs<MetafileSource>};
 
 }  // namespace picture::metafile
