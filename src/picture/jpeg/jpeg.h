@@ -12,9 +12,9 @@ namespace picture::jpeg {
 // descriptor (which they read by position) may be decoded at once, each on
 // a thread of its own.
 
-// Decodes a whole JPEG file into a 32-bit image turned upright by the file's EXIF orientation. The size in
-// the frame header is checked against the decode limit before the pixels
-// are allocated; so, for a file of several scans (progressive ones among
+// Decodes a whole JPEG file into a 32-bit image turned upright by the
+// file's EXIF orientation. The size in the frame header is checked against
+// the decode limit before the pixels are allocated; so, for a file of several scans (progressive ones among
 // them), is the picture together with the coefficients it is read into
 // first. A file that ends before its last scan (or whose Huffman-coded data
 // stops short of its picture) is an error, not a picture with a grey
