@@ -4,12 +4,10 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 
 #include "fuzz/support.h"
 #include "picture/bmp/bmp.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  return fuzz::DecodeAsFile<picture::DecodeError>(
-      data, size, [size](std::FILE* file) { return picture::bmp::Decode(file, std::int64_t(size)); });
+  return fuzz::DecodeInput<picture::dib::Input, picture::DecodeError>(data, size, picture::bmp::Decode);
 }

@@ -9,5 +9,5 @@
 #include "picture/gif/gif.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  return fuzz::DecodeAsFile<picture::DecodeError>(data, size, picture::gif::Decode);
+  return fuzz::DecodeInput<core::Input, picture::DecodeError>(data, size, picture::gif::Decode);
 }

@@ -8,5 +8,5 @@
 #include "picture/jpeg/jpeg.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  return fuzz::DecodeAsFile<picture::DecodeError>(data, size, picture::jpeg::Decode);
+  return fuzz::DecodeInput<core::Input, picture::DecodeError>(data, size, picture::jpeg::Decode);
 }

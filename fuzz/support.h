@@ -1,11 +1,10 @@
 #pragma once
 // What the fuzz targets share: a quiet Qt application for the readers that
-// need one, and the input as an open FILE*, the way a reader gets a file.
+// need one, and the input handed to a reader as the bytes it reads.
 
 #include <QGuiApplication>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 
 namespace fuzz {
 
@@ -20,32 +19,16 @@ inline void StartGui(const char* name) {
   qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
 }
 
-// The input as a read-only stream positioned at its start; closed when the
-// object goes. file() is null for an empty input (fmemopen refuses size 0).
-class MemoryFile {
- public:
-  MemoryFile(const std::uint8_t* data, std::size_t size)
-      : file_(size ? ::fmemopen(const_cast<std::uint8_t*>(data), size, "rb") : nullptr) {}
-  MemoryFile(const MemoryFile&) = delete;
-  MemoryFile& operator=(const MemoryFile&) = delete;
-  ~MemoryFile() {
-    if (file_) std::fclose(file_);
-  }
-  std::FILE* file() const { return file_; }
-
- private:
-  std::FILE* file_;
-};
-
-// Hands the input to decode(FILE*) as an open file and lets the reader's
-// own refusal, Error, pass; anything else thrown ends the fuzzer as a
-// finding. An empty input is not tried.
-template <typename Error, typename Decode>
-int DecodeAsFile(const std::uint8_t* data, std::size_t size, Decode decode) {
-  const MemoryFile input(data, size);
-  if (!input.file()) return 0;
+// Hands the input to decode(Input&) as an input of type Input (core::Input
+// or one built on it) over the bytes, and lets the reader's own refusal,
+// Error, pass; anything else thrown ends the fuzzer as a finding. An empty
+// input is not tried.
+template <typename Input, typename Error, typename Decode>
+int DecodeInput(const std::uint8_t* data, std::size_t size, Decode decode) {
+  if (size == 0) return 0;
+  Input input(data, std::int64_t(size));
   try {
-    (void)decode(input.file());
+    (void)decode(input);
   } catch (const Error&) {
   }
   return 0;

@@ -3,19 +3,19 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <QFile>
 #include <QImage>
-#include <cerrno>
-#include <cstring>
+#include <algorithm>
+#include <memory>
 
 #include "core/error.h"
 #include "core/limits.h"
 #include "core/openfile.h"
-#include "picture/bmp/bmp.h"
+#include "picture/bmp/source.h"
 #include "picture/decode.h"
-#include "picture/gif/gif.h"
-#include "picture/jpeg/jpeg.h"
-#include "picture/metafile/metafile.h"
+#include "picture/format.h"
+#include "picture/gif/source.h"
+#include "picture/jpeg/source.h"
+#include "picture/metafile/source.h"
 #include "picture/source.h"
 
 namespace picture {
@@ -26,16 +26,14 @@ namespace {
 
 const char kLoading[] = "画像の読み込み";
 
-enum class Format { Bitmap, Gif, Jpeg, Metafile, Unknown };
+// Every format read, by the mark its files begin with; a file is read by
+// the first whose mark it bears, and by no other.
+const Format* const kFormats[] = {&bmp::kFormat, &gif::kFormat, &jpeg::kFormat, &metafile::kFormat};
 
-Format Recognise(const QByteArray& head) {
-  if (head.startsWith("BM")) return Format::Bitmap;
-  if (head.startsWith("GIF87a") || head.startsWith("GIF89a")) return Format::Gif;
-  // A JPEG's start marker is its mark: whatever follows it, stray bytes before
-  // the next marker among them, is the JPEG reader's to read or refuse.
-  if (head.startsWith("\xFF\xD8")) return Format::Jpeg;
-  if (metafile::Recognise(head)) return Format::Metafile;
-  return Format::Unknown;
+const Format* Recognise(const QByteArray& head) {
+  for (const Format* format : kFormats)
+    if (format->recognise(head)) return format;
+  return nullptr;
 }
 
 // Which picture a second load within the same event gets. The entry is
@@ -72,40 +70,6 @@ void Remember(const std::string& path, const struct stat& st, const Picture& pic
   loaded.picture = picture;
 }
 
-struct FileCloser {
-  std::FILE* file;
-  ~FileCloser() { std::fclose(file); }
-};
-
-// Metafiles are read whole (they are small), and no further than the size
-// the file had when it was opened.
-QByteArray ReadWhole(std::FILE* stream, const struct stat& st, const std::string& path) {
-  QFile file;
-  if (!file.open(stream, QIODevice::ReadOnly)) core::Fail(kLoading, path, "ファイルを開けません。");
-  QByteArray data = file.read(qint64(st.st_size) + 1);
-  if (data.size() != st.st_size) core::Fail(kLoading, path, "ファイルを最後まで読めません。");
-  return data;
-}
-
-// The picture in `stream` (for a metafile, in `metafile`, its bytes),
-// decoded by the reader of its format alone.
-QImage DecodeAs(Format format, std::FILE* stream, const QByteArray& metafile, const struct stat& st,
-                const std::string& path) {
-  switch (format) {
-    case Format::Bitmap:
-      return bmp::Decode(stream, st.st_size);
-    case Format::Gif:
-      return gif::Decode(stream);
-    case Format::Jpeg:
-      return jpeg::Decode(stream);
-    case Format::Metafile:
-      return metafile::Render(metafile);
-    case Format::Unknown:
-      break;
-  }
-  core::Fail(kLoading, path, "Windows ビットマップ、メタファイル、GIF、JPEG のどの形式でもありません。");
-}
-
 // Pictures up to this many pixels are decoded whole when they are opened,
 // and what is asked of them taken from that: a decode of some rows and a
 // reduced one cost more than one whole decode of a small picture (a
@@ -113,34 +77,21 @@ QImage DecodeAs(Format format, std::FILE* stream, const QByteArray& metafile, co
 // preview).
 constexpr std::int64_t kWholeUpTo = std::int64_t{4} << 20;
 
-// The most a band of a metafile's rows holds while it is drawn: its
-// records are played once for each band the rows the icon reads fall in,
-// so a band is kept small beside a picture of 12 megapixels (48 MiB), yet
-// tall enough that a picture of a few thousand rows needs no more bands
-// than the icon has rows.
-constexpr std::int64_t kMetafileBandBytes = std::int64_t{2} << 20;
-
-// A picture file as it was opened at the pick: the open file, which every
-// later decode reads (by position, so that two may read it at once), or for
-// a metafile the bytes it held then, its format and its natural size. A
+// A picture file as it was opened at the pick: the open file, which its
+// format's reader reads for every later decode, and its natural size. A
 // picture larger than kWholeUpTo is decoded as it is asked for; a smaller
-// one is decoded whole at once.
+// one is decoded whole at once, and what is asked of it taken from that.
 class FileSource : public Source {
  public:
   FileSource(core::OpenFile file, std::string path)
-      : file_(std::move(file)), st_(file_.Status()), path_(std::move(path)), fd_(file_.Fd()) {
+      : file_(std::move(file)), st_(file_.Status()), path_(std::move(path)) {
     char head[64];
-    const ssize_t got = ::pread(fd_, head, sizeof head, 0);
-    format_ = Recognise(QByteArray(head, qsizetype(std::max<ssize_t>(got, 0))));
-    if (format_ == Format::Metafile)
-      data_ = WithStream([&](std::FILE* f) { return ReadWhole(f, st_, path_); });
-    Guard([&] {
-      if (format_ == Format::Jpeg) size_ = jpeg::UprightSize(fd_);
-      if (format_ == Format::Bitmap)
-        size_ = WithStream([&](std::FILE* f) { return bmp::Size(f, st_.st_size); });
-      if (format_ == Format::Gif) size_ = WithStream([&](std::FILE* f) { return gif::Size(f); });
-      if (format_ == Format::Metafile) size_ = metafile::NaturalSize(data_);
-    });
+    const ssize_t got = ::pread(file_.Fd(), head, sizeof head, 0);
+    const Format* format = Recognise(QByteArray(head, qsizetype(std::max<ssize_t>(got, 0))));
+    if (!format)
+      core::Fail(kLoading, path_, "Windows ビットマップ、メタファイル、GIF、JPEG のどの形式でもありません。");
+    reader_ = Guard([&] { return format->open(file_.Fd(), st_.st_size); });
+    size_ = reader_->Size();
     if (size_.isEmpty() || std::int64_t(size_.width()) * size_.height() <= kWholeUpTo) {
       whole_ = Whole();
       size_ = whole_.size();
@@ -150,34 +101,21 @@ class FileSource : public Source {
 
   QSize Size() const override { return size_; }
 
-  // A JPEG's decodes read it by position, and each reads the whole file.
-  bool DecodesSideBySide() const override { return format_ == Format::Jpeg && whole_.isNull(); }
+  bool DecodesSideBySide() const override { return whole_.isNull() && reader_->DecodesSideBySide(); }
 
   QImage Whole() const override {
     if (!whole_.isNull()) return whole_;
-    return WithStream([&](std::FILE* f) { return DecodeAs(format_, f, data_, st_, path_); });
+    return Guard([&] { return reader_->Whole(); });
   }
 
   QImage Rows(const std::vector<int>& rows) const override {
     if (!whole_.isNull()) return Picture(whole_).Rows(rows).Held();
-    return Guard([&] {
-      if (format_ == Format::Jpeg) return jpeg::DecodeRows(fd_, rows);
-      if (format_ == Format::Metafile) return metafile::RenderRows(data_, rows, kMetafileBandBytes);
-      if (format_ == Format::Gif) return WithStream([&](std::FILE* f) { return gif::DecodeRows(f, rows); });
-      return WithStream([&](std::FILE* f) { return bmp::DecodeRows(f, st_.st_size, rows); });
-    });
+    return Guard([&] { return reader_->Rows(rows); });
   }
 
   QImage Preview(QSize box) const override {
     if (!whole_.isNull()) return whole_;
-    if (format_ == Format::Jpeg) return Guard([&] { return jpeg::DecodePreview(fd_, box); });
-    if (format_ == Format::Metafile) return Guard([&] { return metafile::RenderPreview(data_, box); });
-    if (format_ == Format::Gif) {
-      const std::vector<int> rows = PreviewLines(size_.height(), box.height());
-      const std::vector<int> columns = PreviewLines(size_.width(), box.width());
-      return WithStream([&](std::FILE* f) { return gif::DecodeSampled(f, rows, columns); });
-    }
-    return Source::Preview(box);
+    return Guard([&] { return reader_->Preview(box); });
   }
 
  private:
@@ -191,27 +129,10 @@ class FileSource : public Source {
     }
   }
 
-  // Runs `decode` over a stream of the file from its start.
-  template <class Decode>
-  auto WithStream(Decode decode) const -> decltype(decode(nullptr)) {
-    const int fd = ::dup(fd_);
-    std::FILE* stream = fd < 0 ? nullptr : ::fdopen(fd, "rb");
-    if (!stream) {
-      const int error = errno;
-      if (fd >= 0) ::close(fd);
-      core::FailErrno(kLoading, path_, error, core::Doing::ReadingFile);
-    }
-    FileCloser closer{stream};
-    std::rewind(stream);
-    return Guard([&] { return decode(stream); });
-  }
-
   core::OpenFile file_;
   struct stat st_;
   std::string path_;
-  int fd_;
-  Format format_ = Format::Unknown;
-  QByteArray data_;  // a metafile's bytes
+  std::unique_ptr<const Source> reader_;  // the format's
   QSize size_;
   QImage whole_;
 };

@@ -1,5 +1,5 @@
 // The lowest layer on its own: what a UTF-8 character is, the path rules,
-// and the safe opening of a file the user named.
+// the safe opening of a file the user named, and its buffered reading.
 #include <fcntl.h>
 #include <sys/inotify.h>
 #include <sys/socket.h>
@@ -12,9 +12,11 @@
 #include <QtTest>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "common/testing.h"
 #include "core/error.h"
+#include "core/input.h"
 #include "core/openfile.h"
 #include "core/paths.h"
 #include "core/strings.h"
@@ -269,6 +271,50 @@ class TestCore : public QObject {
       QVERIFY2(QString::fromStdString(e.Cause()).contains(QStringLiteral("ファイルが変わりました")),
                e.Cause().c_str());
     }
+  }
+
+  // ---- reading a file ------------------------------------------------------
+
+  // The same reads from the file and from its bytes in memory give the
+  // file's bytes, across the buffer's edges and past the file's end, and
+  // never move the descriptor's offset, which other readers share.
+  void inputReadsTheFileByPosition() {
+    QTemporaryDir dir;
+    const std::size_t size = core::Input::kBlock * 2 + 1000;
+    QByteArray content(qsizetype(size), Qt::Uninitialized);
+    for (std::size_t i = 0; i < size; ++i) content[qsizetype(i)] = char((i * 7919 + i / 251) & 0xFF);
+    testing::WriteBytes(dir.filePath("a.bin"), content);
+    const core::OpenFile file = core::OpenRegularFile("読み込み", Path(dir, "a.bin"), "画像ファイル");
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(content.constData());
+    core::Input fromFile(file.Fd(), std::int64_t(size));
+    core::Input fromMemory(bytes, std::int64_t(size));
+    for (core::Input* in : {&fromFile, &fromMemory}) {
+      auto at = [&](std::int64_t position) { return int(bytes[std::size_t(position)]); };
+      QVERIFY(in->Seek(core::Input::kBlock - 2));
+      QCOMPARE(in->Byte(), at(core::Input::kBlock - 2));
+      std::vector<std::uint8_t> some(10);
+      QCOMPARE(in->Read(some.data(), some.size()), some.size());  // across the buffer's edge
+      QVERIFY(std::memcmp(some.data(), bytes + core::Input::kBlock - 1, some.size()) == 0);
+      QVERIFY(in->Seek(5));  // back, before the buffer
+      std::vector<std::uint8_t> large(core::Input::kBlock + 3);
+      QCOMPARE(in->Read(large.data(), large.size()), large.size());
+      QVERIFY(std::memcmp(large.data(), bytes + 5, large.size()) == 0);
+      QCOMPARE(in->Position(), std::int64_t(5 + large.size()));
+      std::int64_t position = in->Position();
+      for (auto taken = in->Take(); !taken.empty(); taken = in->Take()) {
+        QVERIFY(std::memcmp(taken.data(), bytes + position, taken.size()) == 0);
+        position += std::int64_t(taken.size());
+      }
+      QCOMPARE(position, std::int64_t(size));
+      QCOMPARE(in->Byte(), -1);
+      QCOMPARE(in->Read(some.data(), some.size()), std::size_t(0));
+      QVERIFY(!in->Seek(-1));
+    }
+    QCOMPARE(::lseek(file.Fd(), 0, SEEK_CUR), off_t(0));
+    // A file may be sought past its end, where nothing is read; memory not.
+    QVERIFY(fromFile.Seek(std::int64_t(size) + 10));
+    QCOMPARE(fromFile.Byte(), -1);
+    QVERIFY(!fromMemory.Seek(std::int64_t(size) + 1));
   }
 };
 

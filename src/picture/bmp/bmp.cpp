@@ -52,24 +52,21 @@ Layout ReadLayout(dib::Input& in, std::int64_t size) {
 
 }  // namespace
 
-QImage Decode(std::FILE* file, std::int64_t size) {
-  dib::Input in(file, size);
-  const Layout layout = ReadLayout(in, size);
+QImage Decode(dib::Input& in) {
+  const Layout layout = ReadLayout(in, in.Size());
   if (!core::FitsDecodeLimit(layout.info.width, layout.info.height))
     throw DecodeError(TooLarge(layout.info.width, layout.info.height));
   in.Seek(layout.dataStart);
   return dib::DecodeBits(in, layout.info, layout.palette, dib::CutRows::Refuse);
 }
 
-QSize Size(std::FILE* file, std::int64_t size) {
-  dib::Input in(file, size);
-  const Layout layout = ReadLayout(in, size);
+QSize Size(dib::Input& in) {
+  const Layout layout = ReadLayout(in, in.Size());
   return QSize(int(layout.info.width), int(layout.info.height));
 }
 
-QImage DecodeRows(std::FILE* file, std::int64_t size, const std::vector<int>& rows) {
-  dib::Input in(file, size);
-  const Layout layout = ReadLayout(in, size);
+QImage DecodeRows(dib::Input& in, const std::vector<int>& rows) {
+  const Layout layout = ReadLayout(in, in.Size());
   in.Seek(layout.dataStart);
   return dib::DecodeRows(in, layout.info, layout.palette, rows);
 }

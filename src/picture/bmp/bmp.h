@@ -1,10 +1,9 @@
 #pragma once
 
 #include <QImage>
-#include <cstdint>
-#include <cstdio>
 #include <vector>
 
+#include "picture/bmp/dib.h"
 #include "picture/decode.h"
 
 namespace picture::bmp {
@@ -13,8 +12,8 @@ namespace picture::bmp {
 // headers of 40, 52, 56, 108 and 124 bytes; 1, 2, 4, 8, 16, 24 and 32 bits
 // per pixel; palettes of any length up to the depth's; rows bottom-up or
 // top-down; RLE4 and RLE8; bit fields of any width and position, each
-// channel scaled exactly to 8 bits. `file` is open at the bitmap's start and
-// holds `size` bytes.
+// channel scaled exactly to 8 bits. `in` is at the bitmap's start and holds
+// in.Size() bytes.
 //
 // The result is Format_RGB32 when every pixel is opaque, Format_ARGB32
 // (straight alpha) otherwise. Every pixel is defined: pixels a run-length
@@ -27,17 +26,17 @@ namespace picture::bmp {
 // is allocated (Size and DecodeRows, which hold some rows, take sides up to
 // core::kMaxPickedSide past it); the file is read in blocks of bounded size, never whole.
 // Throws DecodeError.
-QImage Decode(std::FILE* file, std::int64_t size);
+QImage Decode(dib::Input& in);
 
 // The bitmap's size, from its headers; throws DecodeError for headers that
 // Decode refuses.
-QSize Size(std::FILE* file, std::int64_t size);
+QSize Size(dib::Input& in);
 
 // Only the rows `rows` (sorted, unique, each below the height) of what
 // Decode gives, pixel for pixel: an image of rows.size() rows. The rows of
 // an uncompressed bitmap are read at their places, nothing else; a
 // run-length one is decoded through, keeping only those rows. Throws
 // DecodeError as Decode does.
-QImage DecodeRows(std::FILE* file, std::int64_t size, const std::vector<int>& rows);
+QImage DecodeRows(dib::Input& in, const std::vector<int>& rows);
 
 }  // namespace picture::bmp

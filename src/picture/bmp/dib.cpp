@@ -370,53 +370,6 @@ std::array<QRgb, 256> Palette(const std::uint8_t* entries, std::int64_t count, i
   return palette;
 }
 
-Input::Input(std::FILE* file, std::int64_t size)
-    : file_(file), size_(size), buffer_(new std::uint8_t[kBuffer]) {
-  begin_ = next_ = end_ = buffer_.get();
-}
-
-Input::Input(const std::uint8_t* data, std::int64_t size)
-    : size_(size), begin_(data), next_(data), end_(data + size), end_position_(size) {}
-
-std::size_t Input::Read(void* to, std::size_t n) {
-  auto* out = static_cast<std::uint8_t*>(to);
-  std::size_t done = std::min(n, std::size_t(end_ - next_));
-  std::memcpy(out, next_, done);
-  next_ += done;
-  if (done == n || !file_) return done;
-  // Large reads go straight to their destination.
-  if (n - done >= kBuffer) {
-    const std::size_t got = std::fread(out + done, 1, n - done, file_);
-    end_position_ += std::int64_t(got);
-    return done + got;
-  }
-  if (!Fill()) return done;
-  const std::size_t more = std::min(n - done, std::size_t(end_ - next_));
-  std::memcpy(out + done, next_, more);
-  next_ += more;
-  return done + more;
-}
-
-void Input::Seek(std::int64_t to) {
-  const std::int64_t bufferStart = end_position_ - (end_ - begin_);
-  if (to >= bufferStart && to <= end_position_) {
-    next_ = begin_ + (to - bufferStart);
-    return;
-  }
-  if (!file_ || std::fseek(file_, long(to), SEEK_SET) != 0) throw DecodeError(kDataCut);
-  end_position_ = to;
-  next_ = end_ = begin_;
-}
-
-bool Input::Fill() {
-  if (!file_) return false;
-  const std::size_t got = std::fread(buffer_.get(), 1, kBuffer, file_);
-  end_position_ += std::int64_t(got);
-  next_ = begin_;
-  end_ = next_ + got;
-  return got > 0;
-}
-
 QImage DecodeBits(Input& in, const Info& info, const std::array<QRgb, 256>& palette, CutRows cut) {
   return info.Runs() ? ReadRuns(in, info, palette) : ReadRows(in, info, palette, cut);
 }

@@ -6,11 +6,9 @@
 #include <QImage>
 #include <array>
 #include <cstdint>
-#include <cstdio>
-#include <cstring>
-#include <memory>
 #include <vector>
 
+#include "core/input.h"
 #include "picture/decode.h"
 
 namespace picture::dib {
@@ -55,41 +53,16 @@ Info ReadInfo(const std::uint8_t* header, std::size_t available);
 // at `entries`, as opaque pixels; the entries past it are opaque black.
 std::array<QRgb, 256> Palette(const std::uint8_t* entries, std::int64_t count, int entrySize);
 
-// Bytes read forward from a file, through a buffer of its own, or from a block
-// of memory; the same reads either way.
-class Input {
+// The bytes of a bitmap: the shared input, whose jumps past its end (where
+// it cannot follow them) are a cut bitmap.
+class Input : public core::Input {
  public:
-  // `file` is open at its start and holds `size` bytes.
-  Input(std::FILE* file, std::int64_t size);
-  // The `size` bytes at `data`, which outlive the input.
-  Input(const std::uint8_t* data, std::int64_t size);
-
-  std::int64_t Position() const { return end_position_ - (end_ - next_); }
-  std::int64_t Size() const { return size_; }
-
-  // Reads up to n bytes; how many there were before the input ended.
-  std::size_t Read(void* to, std::size_t n);
-
-  // The next byte, or -1 at the input's end.
-  int Byte() {
-    if (next_ == end_ && !Fill()) return -1;
-    return *next_++;
-  }
+  using core::Input::Input;
 
   // Moves to byte `to`. Throws DecodeError (kDataCut) where it cannot.
-  void Seek(std::int64_t to);
-
- private:
-  static constexpr std::size_t kBuffer = std::size_t{64} << 10;
-  bool Fill();
-
-  std::FILE* file_ = nullptr;
-  std::int64_t size_;
-  std::unique_ptr<std::uint8_t[]> buffer_;
-  const std::uint8_t* begin_ = nullptr;  // the buffer's or the memory's start
-  const std::uint8_t* next_ = nullptr;
-  const std::uint8_t* end_ = nullptr;
-  std::int64_t end_position_ = 0;  // the input position of end_
+  void Seek(std::int64_t to) {
+    if (!core::Input::Seek(to)) throw DecodeError(kDataCut);
+  }
 };
 
 // What becomes of an uncompressed bitmap whose rows do not all fit in the input.

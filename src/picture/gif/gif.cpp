@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/input.h"
 #include "core/le.h"
 #include "core/limits.h"
 
@@ -17,28 +18,15 @@ namespace {
 const char kBroken[] = "GIF のデータが壊れています。";
 const char kCut[] = "GIF のデータが途中で切れています。";
 
-// The file through a buffer of fixed size, so that a large file costs no
-// more memory than a small one.
+// The file as the GIF reader reads it, through the shared input.
 class Reader {
  public:
-  explicit Reader(std::FILE* file) : file_(file), buffer_(new unsigned char[kSize]) {}
+  explicit Reader(core::Input& in) : in_(in) {}
 
   // The next byte, or -1 at the file's end.
-  int Byte() {
-    if (at_ == end_ && !Fill()) return -1;
-    return buffer_[at_++];
-  }
+  int Byte() { return in_.Byte(); }
   // Exactly n bytes into `to`; false when the file ends first.
-  bool Read(void* to, std::size_t n) {
-    auto* out = static_cast<unsigned char*>(to);
-    while (n > 0) {
-      if (at_ == end_ && !Fill()) return false;
-      const std::size_t k = std::min(n, end_ - at_);
-      std::memcpy(out, &buffer_[at_], k);
-      at_ += k, out += k, n -= k;
-    }
-    return true;
-  }
+  bool Read(void* to, std::size_t n) { return in_.Read(to, n) == n; }
   // Like Read, for the headers: a file that ends is cut.
   void Need(void* to, std::size_t n) {
     if (!Read(to, n)) throw DecodeError(kCut);
@@ -51,15 +39,7 @@ class Reader {
   }
 
  private:
-  static constexpr std::size_t kSize = std::size_t{64} << 10;
-  bool Fill() {
-    at_ = 0;
-    end_ = std::fread(buffer_.get(), 1, kSize, file_);
-    return end_ > 0;
-  }
-  std::FILE* file_;
-  std::unique_ptr<unsigned char[]> buffer_;
-  std::size_t at_ = 0, end_ = 0;
+  core::Input& in_;
 };
 
 // The picture's LZW codes, read from its sub-blocks. Their bytes are
@@ -392,7 +372,7 @@ bool DecodeOnto(Reader& in, const Header& h, ScreenLines lines, RowDone done = {
 
 }  // namespace
 
-QImage Decode(std::FILE* file) {
+QImage Decode(core::Input& file) {
   Reader in(file);
   const Header h = ReadHeader(in);
   if (!core::FitsDecodeLimit(h.screenWidth, h.screenHeight))
@@ -405,13 +385,13 @@ QImage Decode(std::FILE* file) {
   return image;
 }
 
-QSize Size(std::FILE* file) {
+QSize Size(core::Input& file) {
   Reader in(file);
   const Header h = ReadHeader(in);
   return QSize(h.screenWidth, h.screenHeight);
 }
 
-QImage DecodeRows(std::FILE* file, const std::vector<int>& rows) {
+QImage DecodeRows(core::Input& file, const std::vector<int>& rows) {
   Reader in(file);
   const Header h = ReadHeader(in);
   if (rows.empty()) return {};
@@ -424,7 +404,7 @@ QImage DecodeRows(std::FILE* file, const std::vector<int>& rows) {
   return held;
 }
 
-QImage DecodeSampled(std::FILE* file, const std::vector<int>& rows, const std::vector<int>& columns) {
+QImage DecodeSampled(core::Input& file, const std::vector<int>& rows, const std::vector<int>& columns) {
   Reader in(file);
   const Header h = ReadHeader(in);
   if (rows.empty() || columns.empty()) return {};

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+
+namespace core {
+
+// Bytes read forward, with jumps, from a file or from a block of memory; the
+// same reads either way. A file is read by position (pread), never moving its
+// descriptor's offset, so that several inputs may read one descriptor at
+// once, each on a thread of its own; it is read through a buffer of its own,
+// so that a large file costs no more memory than a small one.
+class Input {
+ public:
+  // The buffer's size unless told otherwise: a reader that jumps about (a
+  // bitmap's rows read at their places) reads a block for each jump.
+  static constexpr std::size_t kBlock = std::size_t{64} << 10;
+
+  // The file open as `fd`, from its start, read `block` bytes at a time;
+  // `size` is what it held when it was opened (reads go on to its end,
+  // wherever that is now).
+  Input(int fd, std::int64_t size, std::size_t block = kBlock);
+  // The `size` bytes at `data`, which outlive the input.
+  Input(const std::uint8_t* data, std::int64_t size);
+
+  std::int64_t Position() const { return end_position_ - (end_ - next_); }
+  std::int64_t Size() const { return size_; }
+
+  // Reads up to n bytes; how many there were before the input ended (or a
+  // read of the file failed).
+  std::size_t Read(void* to, std::size_t n);
+
+  // The next byte, or -1 at the input's end.
+  int Byte() {
+    if (next_ == end_ && !Fill()) return -1;
+    return *next_++;
+  }
+
+  // The bytes from the position on that are at hand at once (the rest of
+  // the buffer, refilled when it is empty), passed over; empty at the
+  // input's end. They stay valid until the next call on the input.
+  std::span<const std::uint8_t> Take();
+
+  // Moves to byte `to`; false where it cannot (before the start, or past
+  // the end of a block of memory).
+  bool Seek(std::int64_t to);
+
+ private:
+  bool Fill();
+
+  int fd_ = -1;
+  std::size_t block_ = 0;
+  std::int64_t size_;
+  std::unique_ptr<std::uint8_t[]> buffer_;
+  const std::uint8_t* begin_ = nullptr;  // the buffer's or the memory's start
+  const std::uint8_t* next_ = nullptr;
+  const std::uint8_t* end_ = nullptr;
+  std::int64_t end_position_ = 0;  // the input position of end_
+};
+
+}  // namespace core
