@@ -118,6 +118,11 @@ class FileSource : public Source {
     return Guard([&] { return reader_->Preview(box); });
   }
 
+  Pick RowsAndPreview(const std::vector<int>& rows, QSize box) const override {
+    if (!whole_.isNull()) return {Rows(rows), whole_};
+    return Guard([&] { return reader_->RowsAndPreview(rows, box); });
+  }
+
  private:
   // Runs `decode`, turning a reader's error into the loader's.
   template <class Decode>

@@ -21,10 +21,13 @@ Picture::Picture(const QImage& image) {
 Picture::Picture(QSize size, std::vector<int> rows, const QImage& held)
     : size_(size), image_(std::make_shared<const QImage>(held)), rows_(std::move(rows)), someRows_(true) {}
 
-// The rows Prefetch started, until Rows takes them. The future's own end
-// waits for the thread, so the decode never outlives the picture's copies.
+// The rows Prefetch was told of, until Rows takes them: being decoded on a
+// thread of their own, or decoded by the preview's pass over the file. The
+// future's own end waits for the thread, so the decode never outlives the
+// picture's copies.
 struct Picture::Pending {
   std::mutex mutex;
+  bool expected = false;
   std::vector<int> rows;
   std::future<QImage> held;
 };
@@ -33,15 +36,17 @@ Picture::Picture(std::shared_ptr<const Source> source)
     : size_(source->Size()), source_(std::move(source)), pending_(std::make_shared<Pending>()) {}
 
 void Picture::Prefetch(const std::vector<int>& rows) const {
-  if (!source_ || !source_->DecodesSideBySide()) return;
+  if (!source_) return;
   const std::lock_guard lock(pending_->mutex);
-  if (pending_->held.valid()) return;
+  if (pending_->expected) return;
+  pending_->expected = true;
+  pending_->rows = rows;
+  if (!source_->DecodesSideBySide()) return;
   // The thread holds the source itself, never this picture: the decode has
-  // all it reads for as long as it runs. Without a thread to be had, Rows
-  // decodes the rows itself.
+  // all it reads for as long as it runs. Without a thread to be had, the
+  // preview's pass decodes the rows.
   try {
     pending_->held = std::async(std::launch::async, [source = source_, rows] { return source->Rows(rows); });
-    pending_->rows = rows;
   } catch (const std::system_error&) {
   }
 }
@@ -76,7 +81,10 @@ Picture Picture::Rows(const std::vector<int>& rows) const {
     std::future<QImage> started;
     {
       const std::lock_guard lock(pending_->mutex);
-      if (pending_->held.valid() && pending_->rows == rows) started = std::move(pending_->held);
+      if (pending_->held.valid() && pending_->rows == rows) {
+        started = std::move(pending_->held);
+        pending_->expected = false;
+      }
     }
     return Picture(size_, rows, started.valid() ? started.get() : source_->Rows(rows));
   }
@@ -93,8 +101,14 @@ Picture Picture::Rows(const std::vector<int>& rows) const {
 }
 
 QImage Picture::Preview(QSize box) const {
-  if (source_) return source_->Preview(box);
-  return Image();
+  if (!source_) return Image();
+  const std::lock_guard lock(pending_->mutex);
+  if (!pending_->expected || pending_->held.valid()) return source_->Preview(box);
+  Source::Pick pick = source_->RowsAndPreview(pending_->rows, box);
+  std::promise<QImage> rows;
+  rows.set_value(std::move(pick.rows));
+  pending_->held = rows.get_future();
+  return pick.preview;
 }
 
 Picture LoadPicture() { return Picture(); }

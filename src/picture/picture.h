@@ -48,13 +48,15 @@ class Picture {
   // Throws core::Error, naming the file, as LoadPicture does.
   Picture Rows(const std::vector<int>& rows) const;
 
-  // Starts decoding the rows `rows` (as Rows takes them) on a thread of
-  // their own when the picture is still in its file and its reader gains by
-  // it (see Source::DecodesSideBySide), so that a later Rows(rows) on this
-  // picture or a copy of it takes them as they come, an error included,
-  // while something else (the preview) is decoded; otherwise, or when these
-  // rows are already started, does nothing. Letting go of the last copy of
-  // the picture waits for that decode to end. Never throws core::Error.
+  // Tells the picture that the rows `rows` (as Rows takes them) will be
+  // asked for, before its preview is: when the picture is still in its file,
+  // a reader that gains by it (see Source::DecodesSideBySide) starts
+  // decoding them at once on a thread of their own, and any other reader
+  // gives them in the same pass over its file as the next Preview, so that
+  // a later Rows(rows) on this picture or a copy of it takes them as they
+  // come, an error included. Otherwise, or when rows are already expected,
+  // does nothing. Letting go of the last copy of the picture waits for a
+  // thread's decode to end. Never throws core::Error.
   void Prefetch(const std::vector<int>& rows) const;
 
   // The rows a picture holding only some of them holds, and the image that

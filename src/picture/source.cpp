@@ -52,4 +52,11 @@ QImage Source::Preview(QSize box) const {
   return preview;
 }
 
+Source::Pick Source::RowsAndPreview(const std::vector<int>& rows, QSize box) const {
+  Pick pick;
+  pick.rows = Rows(rows);
+  pick.preview = Preview(box);
+  return pick;
+}
+
 }  // namespace picture

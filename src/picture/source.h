@@ -36,6 +36,17 @@ class Source {
   // Throws DecodeError as Whole() would.
   virtual QImage Preview(QSize box) const;
 
+  // What a pick asks of a picture in its file: the rows the source box
+  // keeps, as Rows(rows) gives them, and the preview for `box`, as
+  // Preview(box) gives it.
+  struct Pick {
+    QImage rows;
+    QImage preview;
+  };
+  // Both at once: a reader that can gives them from one pass over its file.
+  // By default, Rows and then Preview. Throws DecodeError as Whole() would.
+  virtual Pick RowsAndPreview(const std::vector<int>& rows, QSize box) const;
+
  protected:
   // The rows and columns Preview samples from a picture of `size` for
   // `box`: for each side, every pixel of a side no more than twice four
