@@ -13,7 +13,7 @@
 #include <cstring>
 #include <string>
 
-#include "common/testing.h"
+#include "common/filesystem.h"
 #include "core/error.h"
 #include "core/openfile.h"
 #include "core/paths.h"
