@@ -74,6 +74,22 @@ class TestConvert : public QObject {
     QCOMPARE(c.s.ScaleY, float(kCanvas) / float(height));
   }
 
+  void formulaIsUncertainOnlyOnAnEdge() {
+    // The oracle leaves a choice only where u × S / 29 is a whole number,
+    // and there only when rounding can reach the edge: with the step exact
+    // (58 = 2 × 29, 87 = 3 × 29) it is certain throughout.
+    for (int side = 1; side <= 4000; ++side) {
+      const std::vector<testing::SourceLine> lines = testing::SourceLines(side);
+      for (int u = 0; u < kCanvas; ++u)
+        if (lines[std::size_t(u)].low != lines[std::size_t(u)].high)
+          QVERIFY2(u * side % kCanvas == 0, qPrintable(QStringLiteral("side %1, line %2").arg(side).arg(u)));
+    }
+    for (int side : {29, 58, 87})
+      for (const testing::SourceLine& line : testing::SourceLines(side)) QCOMPARE(line.low, line.high);
+    QCOMPARE(testing::SourceLines(203)[5].low, 34);
+    QCOMPARE(testing::SourceLines(203)[5].high, 35);
+  }
+
   void canvasTakesTheLinesWorkedByHand_data() {
     QTest::addColumn<int>("side");          // of the source, along the axis
     QTest::addColumn<bool>("vertical");     // the lines are rows, not columns
