@@ -22,6 +22,7 @@
 
 #include "fixtures.h"
 #include "forms/app.h"
+#include "forms/dispatch.h"
 #include "forms/drivelist.h"
 #include "forms/filelist.h"
 #include "forms/folderlist.h"
@@ -85,10 +86,13 @@ const forms::FormDesc& BenchForm() {
 }
 
 // SetPath and then the events it leaves (the view's layout, the repaint).
+// Each SetPath is an event of its own, as a user's is: the folder's reading
+// kept from the round before is dropped when it begins, so each round reads
+// the folder.
 template <class List>
 void SetPath(benchmark::State& state, List& list, const std::string& folder, int expected) {
   for (auto _ : state) {
-    list.SetPath(folder);
+    forms::Raise([&] { list.SetPath(folder); });
     QCoreApplication::processEvents();
   }
   if (expected >= 0 && list.ListCount() != expected)
@@ -97,7 +101,7 @@ void SetPath(benchmark::State& state, List& list, const std::string& folder, int
 
 void FolderSetPath(benchmark::State& state, forms::FolderList& list, const std::string& folder) {
   for (auto _ : state) {
-    list.SetPath(folder);
+    forms::Raise([&] { list.SetPath(folder); });
     QCoreApplication::processEvents();
   }
   if (list.Entries().size() < 10000) state.SkipWithError("the list shows too few folders");

@@ -13,8 +13,9 @@
 //   convert  "Icon Conv =>" alone, from sources of many sizes, against the pick
 //   repaint  the whole window painted with the photo picked and with nothing
 //   folders  opening a folder of 100,000 files (10,000 pictures) and one of
-//            10,000 subfolders, and filling the picture list alone, against
-//            `ls -f` on the same folder
+//            10,000 subfolders by a double-click on its row, and filling the
+//            picture list or the folder list alone, each in an event of its
+//            own, against `ls -f` on the same folder
 //
 // A paired benchmark runs ours and the reference one after the other in each
 // round (the order alternating) and reports the medians and the median of
@@ -30,9 +31,12 @@
 //   TARVEL_BENCH_ROUNDS=21 build/bench/window/bench_window --summary=out.json
 #include <unistd.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QImage>
+#include <QTest>
 #include <QWidget>
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -40,6 +44,7 @@
 #include <vector>
 
 #include "core/error.h"
+#include "files/folder.h"
 #include "fixtures.h"
 #include "forms/access.h"
 #include "forms/app.h"
@@ -271,10 +276,29 @@ void BM_Convert(benchmark::State& state) {
 
 // What is timed on a big folder.
 enum class FolderStep {
-  PictureList,  // File1.SetPath: the picture list filled
-  FolderList,   // Dir1.Refresh: the folder list filled
-  Open,         // Dir1.SetPath from another folder: Dir1_Change and all three lists
+  PictureList,  // File1.SetPath in an event of its own: the picture list filled
+  FolderList,   // Dir1.Refresh in an event of its own: the folder list filled
+  Open,         // a double-click on the folder's row, from its parent: Dir1_Change and all three lists
 };
+
+// A double-click on the row of `folder` in the folder list, which shows it
+// (a subfolder of the folder shown, or one of its ancestors), and the events
+// it leaves: the folder opened as a user opens it, in one event, where each
+// list that shows the folder is given the one reading of it.
+void DoubleClickFolder(Window& win, const std::string& folder) {
+  const std::vector<std::string> rows = win.w.Dir1.Entries();
+  const auto found = std::find(rows.begin(), rows.end(), folder);
+  if (found == rows.end()) throw std::runtime_error("the folder list does not show " + folder);
+  auto* view = qobject_cast<QAbstractItemView*>(forms::detail::WidgetOf(win.w.Dir1));
+  const QModelIndex index = view->model()->index(int(found - rows.begin()), 0);
+  view->scrollTo(index);
+  // Through the window, as the window system delivers it: press, release,
+  // and a second press that the toolkit makes a double-click.
+  QWidget* top = view->window();
+  QTest::mouseDClick(top->windowHandle(), Qt::LeftButton, {},
+                     view->viewport()->mapTo(top, view->visualRect(index).center()));
+  QCoreApplication::processEvents();
+}
 
 void BM_Folder(benchmark::State& state, const std::string& name, std::string (*fixture)(), FolderStep step) {
   Window& win = TheWindow();
@@ -283,23 +307,29 @@ void BM_Folder(benchmark::State& state, const std::string& name, std::string (*f
   Paired(
       state, name, "ls -f",
       [&] {
-        // The folder list raises Change only when its folder changes.
-        if (step == FolderStep::Open) win.Open(bench::EmptyFolder());
+        // From the folder above, where the folder's row is shown (the
+        // folder list raises Change only when its folder changes).
+        if (step == FolderStep::Open) win.Open(bench::Root());
+        const long reads = files::detail::FolderReads(folder);
         const double t = Time([&] {
           switch (step) {
             case FolderStep::PictureList:
-              win.w.File1.SetPath(folder);
+              forms::Raise([&] { win.w.File1.SetPath(folder); });
               break;
             case FolderStep::FolderList:
-              win.w.Dir1.Refresh();
+              forms::Raise([&] { win.w.Dir1.Refresh(); });
               break;
             case FolderStep::Open:
-              win.w.Dir1.SetPath(folder);
+              DoubleClickFolder(win, folder);
               break;
           }
           QCoreApplication::processEvents();
         });
         win.Check();
+        if (step == FolderStep::Open && win.w.Dir1.Path() != folder)
+          throw std::runtime_error("the double-click did not open " + folder);
+        if (files::detail::FolderReads(folder) != reads + 1)
+          throw std::runtime_error("the folder was not read exactly once: " + folder);
         return t;
       },
       [&] {

@@ -2,7 +2,11 @@
 #include "forms/access.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
 #include <QWindow>
 #include <QtTest>
 #include <algorithm>
@@ -61,6 +65,38 @@ void PressShortcut(forms::Form& form, Qt::Key key, Qt::KeyboardModifiers modifie
   window->activateWindow();
   (void)QTest::qWaitForWindowActive(window, 200);
   QTest::keyClick(window->windowHandle(), key, modifiers);
+}
+
+ErrorRecorder::ErrorRecorder() {
+  previous_ = forms::SetErrorReporter([this](const core::Error& e) { errors_.push_back(e); });
+}
+
+ErrorRecorder::~ErrorRecorder() { forms::SetErrorReporter(previous_); }
+
+void AnswerNextMessageBox(bool yes) {
+  QTimer::singleShot(0, [yes] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box) {
+      AnswerNextMessageBox(yes);  // not open yet: try again on the next turn
+      return;
+    }
+    QAbstractButton* button = box->button(yes ? QMessageBox::Yes : QMessageBox::No);
+    if (!button) button = box->button(QMessageBox::Ok);
+    button->click();
+  });
+}
+
+void CloseNextMessageBox(QString* text, QStringList* buttons) {
+  QTimer::singleShot(0, [text, buttons] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box) {
+      CloseNextMessageBox(text, buttons);
+      return;
+    }
+    *text = box->text();
+    for (QAbstractButton* b : box->buttons()) buttons->push_back(b->text());
+    box->button(QMessageBox::Ok)->click();
+  });
 }
 
 }  // namespace testing

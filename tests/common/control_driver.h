@@ -1,16 +1,21 @@
 #pragma once
 // Drives the real controls as a user does: mouse clicks on list rows and
-// buttons, keys, typing, a window's menu shortcuts. Each call acts through
-// Qt's events on the shown widgets, so the control's own events (Click,
-// KeyDown, Change...) run as they do for a user.
+// buttons, keys, typing, a window's menu shortcuts, answers to message
+// boxes. Each call acts through Qt's events on the shown widgets, so the
+// control's own events (Click, KeyDown, Change...) run as they do for a
+// user. For the suites of the forms layer and above (Qt Widgets).
 
 #include <QRect>
 #include <QString>
+#include <QStringList>
 #include <Qt>
 #include <string>
 #include <vector>
 
+#include "common/testing.h"
+#include "core/error.h"
 #include "forms/controls.h"
+#include "forms/dispatch.h"
 #include "forms/filelist.h"
 #include "forms/form.h"
 
@@ -45,5 +50,25 @@ void TypeText(forms::TextBox& box, const QString& text);
 // window as the window system sends it: to the focused control, through the
 // menu's shortcuts.
 void PressShortcut(forms::Form& form, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::ControlModifier);
+
+// Records what the event dispatch reports instead of showing message boxes.
+class ErrorRecorder {
+ public:
+  ErrorRecorder();
+  ~ErrorRecorder();
+  const std::vector<core::Error>& Errors() const { return errors_; }
+  void Clear() { errors_.clear(); }
+
+ private:
+  std::vector<core::Error> errors_;
+  forms::ErrorReporter previous_;
+};
+
+// Answers the next message box that opens (Yes or No, by button text role).
+void AnswerNextMessageBox(bool yes);
+
+// Closes the next message box that opens with its OK button, keeping its
+// text and the texts of its buttons.
+void CloseNextMessageBox(QString* text, QStringList* buttons);
 
 }  // namespace testing

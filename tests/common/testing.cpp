@@ -3,20 +3,9 @@
 #include "core/le.h"
 #include "picture/load.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-#include <cstdlib>
-
-#include <QApplication>
-#include <QDir>
-#include <QFile>
 #include <QImageWriter>
-#include <QMessageBox>
-#include <QPushButton>
-#include <QTimer>
-#include <QtTest>
+#include <QtDebug>
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 #include <stdexcept>
 
@@ -28,19 +17,9 @@ void WriteImage(const QString& path, const QImage& image, const char* format, in
   if (!writer.write(image)) throw std::runtime_error("cannot write fixture " + path.toStdString());
 }
 
-void WriteBytes(const QString& path, const QByteArray& bytes) {
-  QFile f(path);
-  if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
-    throw std::runtime_error("cannot write fixture " + path.toStdString());
-}
-
 picture::Picture LoadBytes(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes) {
   WriteBytes(dir.filePath(name), bytes);
   return picture::LoadPicture(dir.filePath(name).toStdString());
-}
-
-void PutLittleEndian(QByteArray& out, std::uint32_t v, int bytes) {
-  for (int i = 0; i < bytes; ++i) out.append(char(v >> (8 * i) & 0xFF));
 }
 
 bool SamePixels(const QImage& a, const QImage& b) {
@@ -48,12 +27,6 @@ bool SamePixels(const QImage& a, const QImage& b) {
   for (int y = 0; y < a.height(); ++y)
     if (std::memcmp(a.constScanLine(y), b.constScanLine(y), std::size_t(a.bytesPerLine())) != 0) return false;
   return true;
-}
-
-QByteArray ReadBytes(const QString& path) {
-  QFile f(path);
-  if (!f.open(QIODevice::ReadOnly)) return {};
-  return f.readAll();
 }
 
 QImage ReadIconFile(const QString& path) {
@@ -96,60 +69,6 @@ QImage Pattern(int width, int height) {
       image.setPixel(x, y, qRgb(c & 0xFF, c >> 8 & 0xFF, c >> 16 & 0xFF));
     }
   return image;
-}
-
-ErrorRecorder::ErrorRecorder() {
-  previous_ = forms::SetErrorReporter([this](const core::Error& e) { errors_.push_back(e); });
-}
-
-ErrorRecorder::~ErrorRecorder() { forms::SetErrorReporter(previous_); }
-
-Unprivileged::Unprivileged() {
-  if (::geteuid() == 0) {
-    if (::setegid(65534) != 0 || ::seteuid(65534) != 0) throw std::runtime_error("cannot drop root");
-    dropped_ = true;
-  }
-}
-
-Unprivileged::~Unprivileged() {
-  if (dropped_) {
-    // A test that cannot become root again would run on with the wrong rights.
-    if (::seteuid(0) != 0 || ::setegid(0) != 0) std::abort();
-  }
-}
-
-void AnswerNextMessageBox(bool yes) {
-  QTimer::singleShot(0, [yes] {
-    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-    if (!box) {
-      AnswerNextMessageBox(yes);  // not open yet: try again on the next turn
-      return;
-    }
-    QAbstractButton* button = box->button(yes ? QMessageBox::Yes : QMessageBox::No);
-    if (!button) button = box->button(QMessageBox::Ok);
-    button->click();
-  });
-}
-
-void CloseNextMessageBox(QString* text, QStringList* buttons) {
-  QTimer::singleShot(0, [text, buttons] {
-    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-    if (!box) {
-      CloseNextMessageBox(text, buttons);
-      return;
-    }
-    *text = box->text();
-    for (QAbstractButton* b : box->buttons()) buttons->push_back(b->text());
-    box->button(QMessageBox::Ok)->click();
-  });
-}
-
-std::vector<std::string> FolderNames(const QString& folder) {
-  std::vector<std::string> names;
-  for (const QString& n : QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
-    names.push_back(n.toStdString());
-  std::sort(names.begin(), names.end());
-  return names;
 }
 
 }  // namespace testing
@@ -260,43 +179,5 @@ QByteArray WithExifOrientation(const QByteArray& jpeg, int orientation) {
   marker.append(char(length & 0xFF));
   return jpeg.left(2) + marker + segment + jpeg.mid(2);
 }
-
-}  // namespace testing
-
-namespace testing {
-
-std::vector<std::int32_t> ExpectedCanvas(const QImage& source, int size) {
-  std::vector<std::int32_t> canvas(std::size_t(size * size), -2);
-  const int width = source.width(), height = source.height();
-  const float scaleX = float(size) / float(width);
-  const float scaleY = float(size) / float(height);
-  const float stepX = 1.0f / scaleX, stepY = 1.0f / scaleY;
-  for (float sx = 0; sx <= float(width); sx += stepX) {
-    for (float sy = 0; sy <= float(height); sy += stepY) {
-      const int px = int(std::floor(sx)), py = int(std::floor(sy));
-      if (px >= width || py >= height) continue;
-      const float cx = sx * scaleX, cy = sy * scaleY;
-      const long u = std::lround(cx), v = std::lround(cy);
-      if (u < size && v < size) {
-        const QRgb c = source.pixel(px, py);
-        canvas[std::size_t(v * size + u)] = qRed(c) | qGreen(c) << 8 | qBlue(c) << 16;
-      }
-    }
-  }
-  return canvas;
-}
-
-}  // namespace testing
-
-namespace testing {
-
-ScratchFolder::ScratchFolder() : previous_(QDir::currentPath()) {
-  if (!dir_.isValid()) throw std::runtime_error("cannot make a temporary folder");
-  path_ = QDir(dir_.path()).canonicalPath();
-  ::chmod(path_.toLocal8Bit().constData(), 0755);
-  if (!QDir::setCurrent(path_)) throw std::runtime_error("cannot enter " + path_.toStdString());
-}
-
-ScratchFolder::~ScratchFolder() { QDir::setCurrent(previous_); }
 
 }  // namespace testing

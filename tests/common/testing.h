@@ -1,18 +1,18 @@
 #pragma once
-// Helpers shared by the test suites: picture fixtures, a recorder for the
-// errors the event dispatch reports, and a guard that drops root's powers so
-// that permissions mean what they mean for a user.
+// Picture fixtures for the suites of the picture layer and above: images
+// written and compared, icon files read back, GIF and EXIF files made by
+// hand, and the canvas a conversion is expected to give. Qt Gui and the
+// picture layer; the file helpers come with them.
 
 #include <QByteArray>
-#include <QDir>
 #include <QImage>
 #include <QString>
 #include <QTemporaryDir>
-#include <string>
+#include <cstdint>
 #include <vector>
 
-#include "core/error.h"
-#include "forms/dispatch.h"
+#include "common/filesystem.h"
+#include "common/oracle.h"
 #include "picture/picture.h"
 
 namespace testing {
@@ -20,8 +20,6 @@ namespace testing {
 // Writes an image with Qt's own writer ("bmp", "gif", "jpg"); fails the
 // calling test's assumptions loudly if it cannot.
 void WriteImage(const QString& path, const QImage& image, const char* format, int quality = 95);
-void WriteBytes(const QString& path, const QByteArray& bytes);
-QByteArray ReadBytes(const QString& path);
 // The picture of an icon file as the program saves it, as RGB32: one 32-bit
 // entry, fully opaque, its AND mask clear, read by Qt's icon reader. A null
 // image (and a warning naming the fault) for a missing file or any other
@@ -29,8 +27,6 @@ QByteArray ReadBytes(const QString& path);
 QImage ReadIconFile(const QString& path);
 // Writes `bytes` to the file `name` in `dir` and loads it with LoadPicture.
 picture::Picture LoadBytes(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes);
-// Appends `v` as `bytes` little-endian bytes (file fixtures written by hand).
-void PutLittleEndian(QByteArray& out, std::uint32_t v, int bytes);
 // True when two images have the same size, format and bytes in every pixel
 // (transparent ones too).
 bool SamePixels(const QImage& a, const QImage& b);
@@ -40,41 +36,6 @@ bool SamePixels(const QImage& a, const QImage& b);
 QImage Pattern(int width, int height);
 // The colour Pattern gives (x, y), as 0x00BBGGRR.
 std::int32_t PatternColour(int x, int y);
-
-// Records what the event dispatch reports instead of showing message boxes.
-class ErrorRecorder {
- public:
-  ErrorRecorder();
-  ~ErrorRecorder();
-  const std::vector<core::Error>& Errors() const { return errors_; }
-  void Clear() { errors_.clear(); }
-
- private:
-  std::vector<core::Error> errors_;
-  forms::ErrorReporter previous_;
-};
-
-// While alive, the process acts with an ordinary user's rights (when it runs
-// as root): read-only files and folders then refuse writes as they would for
-// the program's users.
-class Unprivileged {
- public:
-  Unprivileged();
-  ~Unprivileged();
-
- private:
-  bool dropped_ = false;
-};
-
-// Answers the next message box that opens (Yes or No, by button text role).
-void AnswerNextMessageBox(bool yes);
-
-// Closes the next message box that opens with its OK button, keeping its
-// text and the texts of its buttons.
-void CloseNextMessageBox(QString* text, QStringList* buttons);
-
-// Lists the names in a folder (including dot files), sorted.
-std::vector<std::string> FolderNames(const QString& folder);
 
 }  // namespace testing
 
@@ -94,49 +55,5 @@ QByteArray EncodeGif(int width, int height, const std::vector<std::uint32_t>& pa
 // Puts an EXIF segment holding only an orientation tag (1 to 8) right after
 // a JPEG's start marker.
 QByteArray WithExifOrientation(const QByteArray& jpeg, int orientation);
-
-}  // namespace testing
-
-namespace testing {
-
-// What the conversion's loops put on a canvas of `size` × `size` pixels from
-// `source`, read plainly from how the loops are described: each pair of
-// single-precision loop positions reads the source pixel containing it and
-// lands on the canvas pixel nearest its scaled position. -2 where nothing
-// lands. Colours 0x00BBGGRR.
-std::vector<std::int32_t> ExpectedCanvas(const QImage& source, int size = 29);
-
-}  // namespace testing
-
-namespace testing {
-
-// The working folder while it lives; the previous one comes back afterwards.
-class InFolder {
- public:
-  explicit InFolder(const QString& folder) : previous_(QDir::currentPath()) { QDir::setCurrent(folder); }
-  ~InFolder() { QDir::setCurrent(previous_); }
-  InFolder(const InFolder&) = delete;
-  InFolder& operator=(const InFolder&) = delete;
-
- private:
-  QString previous_;
-};
-
-// A temporary folder that is the process's working folder while it lives:
-// its path is canonical and an ordinary user may enter it (for tests that
-// drop root's powers); the previous working folder comes back afterwards.
-class ScratchFolder {
- public:
-  ScratchFolder();
-  ~ScratchFolder();
-  ScratchFolder(const ScratchFolder&) = delete;
-  ScratchFolder& operator=(const ScratchFolder&) = delete;
-  const QString& Path() const { return path_; }
-
- private:
-  QTemporaryDir dir_;
-  QString path_;
-  QString previous_;
-};
 
 }  // namespace testing

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "common/testing.h"
+#include "common/filesystem.h"
 #include "core/error.h"
 #include "core/input.h"
 #include "core/openfile.h"

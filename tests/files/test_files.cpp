@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "common/testing.h"
+#include "common/filesystem.h"
 #include "files/folder.h"
 #include "files/order.h"
 #include "files/pattern.h"

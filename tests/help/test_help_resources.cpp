@@ -8,7 +8,7 @@
 #include <map>
 #include <vector>
 
-#include "common/testing.h"
+#include "common/filesystem.h"
 #include "core/le.h"
 
 namespace {

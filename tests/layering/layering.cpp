@@ -179,6 +179,169 @@ void CheckCMake(const QDir& src, const QString& relative, const QString& target,
   }
 }
 
+// The layer each suite of tests/ tests. The suites of the windows and of
+// the program as a whole, which may use anything, are listed apart.
+const std::map<QString, QString>& SuiteLayers() {
+  static const std::map<QString, QString> suites = {
+      {"core", "core"},   {"files", "files"},     {"pictures", "picture"}, {"metafile", "picture"},
+      {"state", "state"}, {"convert", "convert"}, {"forms", "forms"},
+  };
+  return suites;
+}
+const QStringList kWholeProgramSuites = {"cli", "help", "install", "layering", "lists", "longuse", "mainwin"};
+
+// One library a target links, as a CMakeLists.txt names it.
+struct Link {
+  QString target;
+  QString library;  // tarvel_... or Qt6::...
+  QString file;     // the CMakeLists.txt, as it is reported
+  qsizetype line;
+};
+
+// The libraries each target_link_libraries and each suite's tarvel_add_test
+// (its LIBRARIES) of a CMakeLists.txt names, with their lines.
+std::vector<Link> LinksIn(const QString& path, const QString& reported) {
+  std::vector<Link> links;
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return links;
+  static const QRegularExpression comment(R"(#[^\n]*)");
+  static const QRegularExpression call(R"(\b(target_link_libraries|tarvel_add_test)\s*\(\s*(\S+)([^)]*)\))");
+  static const QRegularExpression library(R"(\b(tarvel_\w+|Qt6?::\w+)\b)");
+  const QString text = QString::fromUtf8(file.readAll()).remove(comment);
+  for (auto it = call.globalMatch(text); it.hasNext();) {
+    const QRegularExpressionMatch m = it.next();
+    QString args = m.captured(3);
+    qsizetype at = m.capturedStart(3);
+    if (m.captured(1) == "tarvel_add_test") {
+      const qsizetype libraries = args.indexOf(QRegularExpression(R"(\bLIBRARIES\b)"));
+      if (libraries < 0) continue;
+      at += libraries;
+      args = args.mid(libraries);
+    }
+    for (auto names = library.globalMatch(args); names.hasNext();) {
+      const QRegularExpressionMatch n = names.next();
+      links.push_back(
+          {m.captured(2), n.captured(1), reported, text.left(at + n.capturedStart()).count('\n') + 1});
+    }
+  }
+  return links;
+}
+
+// The layer of a program library ("tarvel_forms" -> "forms"), or empty.
+QString LayerOfLibrary(const QString& library) {
+  if (!library.startsWith("tarvel_")) return {};
+  const QString layer = library.mid(7);
+  return Layers().count(layer) ? layer : QString();
+}
+
+bool IsWidgets(const QString& library) { return library.endsWith("::Widgets"); }
+
+// Everything `library` brings with it, itself included, through the links
+// the CMakeLists.txt files name.
+QStringList Brought(const std::map<QString, QStringList>& graph, const QString& library) {
+  QStringList found{library};
+  for (qsizetype i = 0; i < found.size(); ++i) {
+    const auto next = graph.find(found[i]);
+    if (next == graph.end()) continue;
+    for (const QString& more : next->second)
+      if (!found.contains(more)) found << more;
+  }
+  return found;
+}
+
+// Why a test of `layer` may not have `library` (which `via` brings), with
+// the reason; empty when it may.
+QString LibraryBreach(const QString& layer, const QString& via, const QStringList& brought) {
+  QString worst, why;
+  for (const QString& library : brought) {
+    const QString other = LayerOfLibrary(library);
+    if (other.isEmpty() || Forbidden(layer, other).isEmpty()) continue;
+    if (worst.isEmpty() || Layers().at(other).rank > Layers().at(LayerOfLibrary(worst)).rank) {
+      worst = library;
+      why = Forbidden(layer, other);
+    }
+  }
+  if (worst.isEmpty() && Layers().at(layer).rank < Layers().at("forms").rank)
+    for (const QString& library : brought)
+      if (IsWidgets(library)) {
+        worst = library;
+        why = QStringLiteral("Qt Widgets belongs in the tests of forms/ and above, not in a test of %1")
+                  .arg(layer);
+        break;
+      }
+  if (worst.isEmpty()) return {};
+  return QStringLiteral("links %1%2: %3").arg(via, worst == via ? QString() : ", which brings " + worst, why);
+}
+
+// Why a file of a suite of `layer`, in the folder `from`, may not include
+// `name`: ": why" for a header of a layer it may not see or of Qt Widgets,
+// ", which includes ...: why" for a helper's header that includes one;
+// empty when it may. `seen` holds the helpers' headers already read.
+QString IncludeBreach(const Tree& tree, const std::map<QString, QString>& qt, const QString& layer,
+                      const QString& from, const QString& name, bool quoted, QStringList& seen) {
+  if (!quoted) {
+    const QString module = ModuleOf(name, qt);
+    if (module.endsWith("Widgets") && Layers().at(layer).rank < Layers().at("forms").rank)
+      return QStringLiteral(": Qt Widgets belongs in the tests of forms/ and above, not in a test of %1")
+          .arg(layer);
+    return {};
+  }
+  QString helper;
+  for (const QString& folder : {from, tree.tests})
+    if (helper.isEmpty() && QFileInfo(folder + "/" + name).isFile())
+      helper = QFileInfo(folder + "/" + name).canonicalFilePath();
+  if (helper.isEmpty()) {
+    const QString header = ProgramHeader(QDir(tree.src), QString(), name, false);
+    const QString to = header.isEmpty() ? QString() : TargetOf(header);
+    const QString why = to.isEmpty() ? QString() : Forbidden(layer, to);
+    return why.isEmpty() ? QString() : ": " + why;
+  }
+  if (seen.contains(helper)) return {};
+  seen << helper;
+  QFile file(helper);
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  QTextStream in(&file);
+  while (!in.atEnd()) {
+    const QRegularExpressionMatch m = IncludeLine().match(in.readLine());
+    if (!m.hasMatch()) continue;
+    const bool q = m.captured(1) == "\"";
+    const QString inner = IncludeBreach(tree, qt, layer, QFileInfo(helper).path(), m.captured(2), q, seen);
+    if (!inner.isEmpty())
+      return QStringLiteral(", which includes %1%2%3").arg(m.captured(1), m.captured(2), q ? "\"" : ">") +
+             inner;
+  }
+  return {};
+}
+
+void CheckSuiteSources(const Tree& tree, const std::map<QString, QString>& qt, const QString& suite,
+                       const QString& layer, QStringList& breaches) {
+  const QDir tests(tree.tests);
+  QStringList files;
+  for (QDirIterator it(tests.filePath(suite), {"*.h", "*.cpp"}, QDir::Files, QDirIterator::Subdirectories);
+       it.hasNext();)
+    files << tests.relativeFilePath(it.next());
+  files.sort();
+  for (const QString& relative : files) {
+    QFile file(tests.filePath(relative));
+    if (!file.open(QIODevice::ReadOnly)) continue;
+    QTextStream in(&file);
+    for (int line = 1; !in.atEnd(); ++line) {
+      const QRegularExpressionMatch m = IncludeLine().match(in.readLine());
+      if (!m.hasMatch()) continue;
+      const bool quoted = m.captured(1) == "\"";
+      QStringList seen;
+      const QString why = IncludeBreach(tree, qt, layer, QFileInfo(tests.filePath(relative)).path(),
+                                        m.captured(2), quoted, seen);
+      if (!why.isEmpty())
+        breaches << QStringLiteral("tests/%1:%2: #include %3%4%5")
+                            .arg(relative)
+                            .arg(line)
+                            .arg(m.captured(1), m.captured(2), quoted ? "\"" : ">") +
+                        why;
+    }
+  }
+}
+
 }  // namespace
 
 std::map<QString, QString> QtHeaderModules(const QString& qtHeaders) {
@@ -245,6 +408,33 @@ QStringList UnitsIncludingEachOther(const Tree& tree, const QStringList& folders
       if (unit < other && includes.count(other) && includes.at(other).count(unit))
         pairs << QStringLiteral("%1 and %2 include each other").arg(unit, other);
   return pairs;
+}
+
+QStringList CheckTests(const Tree& tree) {
+  const QDir tests(tree.tests);
+  const std::map<QString, QString> qt = QtHeaderModules(tree.qtHeaders);
+  // What every target links, from every CMakeLists.txt of src/ and tests/.
+  std::map<QString, QStringList> graph;
+  for (const QString& root : {tree.src, tree.tests})
+    for (QDirIterator it(root, {"CMakeLists.txt"}, QDir::Files, QDirIterator::Subdirectories); it.hasNext();)
+      for (const Link& link : LinksIn(it.next(), {})) graph[link.target] << link.library;
+  QStringList breaches;
+  for (const QString& suite : tests.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
+    if (suite == "common" || !QFileInfo::exists(tests.filePath(suite + "/CMakeLists.txt"))) continue;
+    const auto found = SuiteLayers().find(suite);
+    if (found == SuiteLayers().end()) {
+      if (!kWholeProgramSuites.contains(suite)) breaches << "tests/" + suite + ": is a suite of no layer";
+      continue;
+    }
+    const QString& layer = found->second;
+    const QString lists = "tests/" + suite + "/CMakeLists.txt";
+    for (const Link& link : LinksIn(tests.filePath(suite + "/CMakeLists.txt"), lists)) {
+      const QString why = LibraryBreach(layer, link.library, Brought(graph, link.library));
+      if (!why.isEmpty()) breaches << QStringLiteral("%1:%2: %3").arg(link.file).arg(link.line).arg(why);
+    }
+    CheckSuiteSources(tree, qt, suite, layer, breaches);
+  }
+  return breaches;
 }
 
 }  // namespace layering

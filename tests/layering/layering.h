@@ -27,6 +27,7 @@ namespace layering {
 struct Tree {
   QString src;
   QString qtHeaders;
+  QString tests = {};  // the tests/ folder, for CheckTests
 };
 
 // Names each Qt header file (as written in an #include <...>) after the
@@ -38,6 +39,17 @@ std::map<QString, QString> QtHeaderModules(const QString& qtHeaders);
 // src/ (other than the generated version.h) is a breach too, so that a path
 // the check cannot place does not pass unseen.
 QStringList Check(const Tree& tree);
+
+// The same rule for the suites under tests/: a suite of a layer below the
+// windows (tests/core, files, pictures and metafile for picture, state,
+// convert, forms) tests that layer and what lies below it, so it may link,
+// directly or through the helpers of tests/common, no target of a layer
+// above it or beside it, nor Qt Widgets below forms, and may include no
+// header of theirs, directly or through a helper's header. One line per
+// breach, "file:line: what: why", with file relative to the folder above
+// tests/; a folder of tests/ that is in neither table of suites is a breach
+// too.
+QStringList CheckTests(const Tree& tree);
 
 // One line per pair of units (a source file and its header: the same path
 // but for .cpp and .h) that include each other, "a and b include each

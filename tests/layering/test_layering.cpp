@@ -1,5 +1,6 @@
-// The layering of src/: the tree as it is keeps to it, and each kind of
-// breach is caught when added to a copy of the tree.
+// The layering of src/, and of the suites of tests/ that test its lower
+// layers: the tree as it is keeps to it, and each kind of breach is caught
+// when added to a copy of the tree.
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -10,7 +11,8 @@
 
 namespace {
 
-const layering::Tree kTree{QStringLiteral(TARVEL_SOURCE_DIR "/src"), QStringLiteral(TARVEL_QT_HEADERS)};
+const layering::Tree kTree{QStringLiteral(TARVEL_SOURCE_DIR "/src"), QStringLiteral(TARVEL_QT_HEADERS),
+                           QStringLiteral(TARVEL_SOURCE_DIR "/tests")};
 
 bool CopyTree(const QString& from, const QString& to) {
   for (QDirIterator it(from, QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
@@ -106,6 +108,83 @@ class TestLayering : public QObject {
     QVERIFY2(breaches.size() == 1, qPrintable("\n" + breaches.join("\n")));
     QVERIFY2(breaches[0].startsWith(file + ":"), qPrintable(breaches[0]));
     QVERIFY2(breaches[0].contains(why), qPrintable(breaches[0]));
+  }
+
+  void suitesLinkOnlyTheLayersTheyTest() {
+    const QStringList breaches = layering::CheckTests(kTree);
+    QVERIFY2(breaches.isEmpty(), qPrintable("\n" + breaches.join("\n")));
+  }
+
+  void suiteBreachIsCaught_data() {
+    QTest::addColumn<QString>("file");  // under tests/
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<QString>("first");  // where the first breach is reported
+    QTest::addColumn<QString>("why");
+    QTest::newRow("a suite of core links forms")
+        << "core/CMakeLists.txt" << QByteArray("target_link_libraries(test_core PRIVATE tarvel_forms)")
+        << "tests/core/CMakeLists.txt:3:"
+        << "links tarvel_forms: forms is a layer above core";
+    QTest::newRow("a suite of files links the window through a helper")
+        << "files/CMakeLists.txt"
+        << QByteArray(
+               "tarvel_add_test(test_more SOURCES test_files.cpp LIBRARIES tarvel_files "
+               "tarvel_window_driver)")
+        << "tests/files/CMakeLists.txt:3:"
+        << "links tarvel_window_driver, which brings tarvel_mainwin: mainwin is a layer above files";
+    QTest::newRow("a suite of picture links a sibling")
+        << "pictures/CMakeLists.txt" << QByteArray("target_link_libraries(test_gif PRIVATE tarvel_state)")
+        << "tests/pictures/CMakeLists.txt:"
+        << "state and picture are siblings";
+    QTest::newRow("a suite of convert links Qt Widgets")
+        << "convert/CMakeLists.txt" << QByteArray("target_link_libraries(test_convert PRIVATE Qt6::Widgets)")
+        << "tests/convert/CMakeLists.txt:3:"
+        << "links Qt6::Widgets: Qt Widgets belongs in the tests of forms/ and above, not in a test of "
+           "convert";
+    QTest::newRow("a helper for all gains forms")
+        << "common/CMakeLists.txt" << QByteArray("target_link_libraries(tarvel_testing PUBLIC tarvel_forms)")
+        << "tests/convert/CMakeLists.txt:1:"
+        << "which brings tarvel_forms: forms is a layer above";
+    QTest::newRow("a suite of state includes the window")
+        << "state/test_state.cpp" << QByteArray("#include \"mainwin/tarvel.h\"")
+        << "tests/state/test_state.cpp:"
+        << "#include \"mainwin/tarvel.h\": mainwin is a layer above state";
+    QTest::newRow("a suite of files includes picture through a helper")
+        << "files/test_files.cpp" << QByteArray("#include \"common/testing.h\"")
+        << "tests/files/test_files.cpp:"
+        << "#include \"common/testing.h\", which includes \"picture/picture.h\": picture and files are "
+           "siblings";
+    QTest::newRow("a suite of convert includes forms through two helpers")
+        << "convert/test_convert.cpp" << QByteArray("#include \"common/window_driver.h\"")
+        << "tests/convert/test_convert.cpp:"
+        << "#include \"common/window_driver.h\", which includes \"common/control_driver.h\", which includes "
+           "\"forms/controls.h\": forms is a layer above convert";
+    QTest::newRow("a suite of picture includes Qt Widgets")
+        << "pictures/test_gif.cpp" << QByteArray("#include <QPushButton>") << "tests/pictures/test_gif.cpp:"
+        << "Qt Widgets belongs in the tests of forms/ and above, not in a test of picture";
+    QTest::newRow("a suite of no layer")
+        << "tools/CMakeLists.txt" << QByteArray("add_executable(tool tool.cpp)") << "tests/tools:"
+        << "is a suite of no layer";
+  }
+  void suiteBreachIsCaught() {
+    QFETCH(QString, file);
+    QFETCH(QByteArray, line);
+    QFETCH(QString, first);
+    QFETCH(QString, why);
+    QTemporaryDir copy;
+    QVERIFY(copy.isValid());
+    QVERIFY(CopyTree(kTree.src, copy.path() + "/src"));
+    QVERIFY(CopyTree(kTree.tests, copy.path() + "/tests"));
+    QVERIFY(QDir().mkpath(QFileInfo(copy.path() + "/tests/" + file).path()));
+    QVERIFY(AppendLine(copy.path() + "/tests/" + file, line));
+
+    const QStringList breaches =
+        layering::CheckTests({copy.path() + "/src", kTree.qtHeaders, copy.path() + "/tests"});
+
+    QVERIFY2(!breaches.isEmpty(), "no breach found");
+    QVERIFY2(breaches[0].startsWith(first), qPrintable(breaches[0]));
+    for (const QString& breach : breaches) QVERIFY2(breach.contains(why), qPrintable(breach));
+    // A breach planted in a suite's own files is that suite's alone.
+    if (!file.startsWith("common/")) QVERIFY2(breaches.size() == 1, qPrintable("\n" + breaches.join("\n")));
   }
 
   void noUnitsIncludeEachOther() {

@@ -8,7 +8,6 @@
 
 #include "common/testing.h"
 #include "core/error.h"
-#include "forms/app.h"
 #include "picture/picture.h"
 #include "picture/surface.h"
 
@@ -197,10 +196,7 @@ class TestBitmap : public QObject {
   }
 
  private slots:
-  void initTestCase() {
-    forms::InitToolkit();
-    QVERIFY(dir.isValid());
-  }
+  void initTestCase() { QVERIFY(dir.isValid()); }
 
   void variantReadsExactly_data() {
     QTest::addColumn<QByteArray>("file");

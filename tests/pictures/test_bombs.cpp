@@ -15,7 +15,6 @@
 #include "common/jpeg_writer.h"
 #include "common/testing.h"
 #include "core/error.h"
-#include "forms/app.h"
 #include "metafile/wmf_writer.h"
 #include "picture/load.h"
 #include "picture/picture.h"
@@ -160,10 +159,7 @@ class TestBombs : public QObject {
   QTemporaryDir dir;
 
  private slots:
-  void initTestCase() {
-    forms::InitToolkit();
-    QVERIFY(dir.isValid());
-  }
+  void initTestCase() { QVERIFY(dir.isValid()); }
 
   void boundedWhateverTheyClaim_data() {
     QTest::addColumn<QByteArray>("file");

@@ -9,7 +9,6 @@
 
 #include "common/testing.h"
 #include "core/error.h"
-#include "forms/app.h"
 #include "picture/picture.h"
 
 // The fixtures name only the fields they set; the rest keep their defaults.
@@ -201,10 +200,7 @@ class TestGif : public QObject {
   }
 
  private slots:
-  void initTestCase() {
-    forms::InitToolkit();
-    QVERIFY(dir.isValid());
-  }
+  void initTestCase() { QVERIFY(dir.isValid()); }
 
   void firstPictureOnItsScreen_data() {
     QTest::addColumn<QByteArray>("file");

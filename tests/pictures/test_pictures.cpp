@@ -21,8 +21,6 @@
 #include "common/testing.h"
 #include "core/error.h"
 #include "core/le.h"
-#include "forms/app.h"
-#include "forms/dispatch.h"
 #include "picture/load.h"
 #include "picture/picture.h"
 #include "picture/save.h"
@@ -131,7 +129,6 @@ class TestPictures : public QObject {
 
  private slots:
   void initTestCase() {
-    forms::InitToolkit();
     QVERIFY(dir.isValid());
     QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                           QFileDevice::ExeOwner | QFileDevice::ReadOther |
@@ -279,29 +276,6 @@ class TestPictures : public QObject {
         LoadPicture(Path(dir, "arithmetic.jpg")).Image().convertToFormat(QImage::Format_RGB32);
     QCOMPARE(loaded, LibjpegDecode(jpeg));
     QCOMPARE(loaded.pixel(width - 1, height - 1), qRgb(128, 128, 128));
-  }
-
-  void sameFileTwiceInOneEventIsDecodedOnce() {
-    testing::WriteImage(dir.filePath("twice.bmp"), testing::Pattern(9, 9), "bmp");
-    const std::string path = Path(dir, "twice.bmp");
-    Picture a, b, c;
-    forms::Raise([&] {
-      a = LoadPicture(path);
-      b = LoadPicture(path);
-      // The second load took it over: a third reads the file again.
-      c = LoadPicture(path);
-    });
-    QCOMPARE(a.Image().constBits(), b.Image().constBits());
-    QVERIFY(c.Image().constBits() != a.Image().constBits());
-    // What the third kept went when its event ended: the same file, as it
-    // was, is read afresh.
-    const Picture d = LoadPicture(path);
-    QVERIFY(d.Image().constBits() != c.Image().constBits());
-    // And an event takes nothing kept from before it: that load, outside
-    // any event, kept its picture too.
-    Picture e;
-    forms::Raise([&] { e = LoadPicture(path); });
-    QVERIFY(e.Image().constBits() != d.Image().constBits());
   }
 
   void emptyPathOrFolderStringGivesEmptyPicture() {
