@@ -23,6 +23,7 @@
 
 #include "common/testing.h"
 #include "common/window_driver.h"
+#include "core/error.h"
 #include "files/volumes.h"
 #include "forms/app.h"
 #include "mainwin/tarvel.h"
@@ -415,6 +416,33 @@ class TestSave : public QObject {
     auto others = before;
     others.erase(sub + "/" + name);
     QCOMPARE(after, others);  // no temporary file left
+  }
+
+  // A name that was free when the save's target was found, and so asked
+  // nothing, is taken by another program before the file is put in place:
+  // that file stays, and the save is reported failed.
+  void fileMadeMeanwhileIsNotReplaced_data() {
+    QTest::addColumn<bool>("unnamed");
+    QTest::newRow("unnamed") << true;
+    QTest::newRow("named") << false;
+  }
+  void fileMadeMeanwhileIsNotReplaced() {
+    QFETCH(bool, unnamed);
+    const QString file = root + "/sub/new.ico";
+    const picture::SaveTarget target = picture::ResolveSavePath(file.toStdString());
+    QVERIFY(!target.exists);
+    testing::WriteBytes(file, "made meanwhile");
+    const auto before = Snapshot(root);
+    refuseUnnamed = !unnamed;
+    QString message;
+    try {
+      picture::SavePicture(picture::Surface(29, 29, 0x00FF00).Image(), target);
+    } catch (const core::Error& error) {
+      message = QString::fromStdString(error.Message());
+    }
+    refuseUnnamed = false;
+    QVERIFY2(message.contains("new.ico") && message.contains("ほかから作られました"), qPrintable(message));
+    QCOMPARE(Snapshot(root), before);
   }
 
   // A signal that ends the program while a save waits for the disk, where
