@@ -7,6 +7,8 @@ namespace forms {
 class Form;
 
 // Owns the toolkit for the run: fonts, translations and the event loop.
+// SIGTERM, SIGINT and SIGHUP end the loop, as closing the main window does,
+// once the event being handled has finished: Run then returns 0.
 class Application {
  public:
   Application(int& argc, char** argv);

@@ -1,5 +1,3 @@
-#include <sys/stat.h>
-
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -12,13 +10,12 @@
 
 namespace forms {
 
-void ConfirmReplace(const std::string& path) {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return;
-  QMessageBox box(QMessageBox::Question, QString::fromStdString(App::Title()),
-                  QStringLiteral("%1 はすでにあります。\n置き換えますか？")
-                      .arg(QString::fromStdString(core::DisplayName(path))),
-                  QMessageBox::Yes | QMessageBox::No, detail::MainWidget());
+void ConfirmReplace(const picture::SaveTarget& target) {
+  if (!target.exists) return;
+  QMessageBox box(
+      QMessageBox::Question, QString::fromStdString(App::Title()),
+      QStringLiteral("%1 はすでにあります。\n置き換えますか？").arg(QString::fromStdString(target.shown)),
+      QMessageBox::Yes | QMessageBox::No, detail::MainWidget());
   box.button(QMessageBox::Yes)->setText(QStringLiteral("はい(&Y)"));
   box.button(QMessageBox::No)->setText(QStringLiteral("いいえ(&N)"));
   box.setDefaultButton(QMessageBox::No);

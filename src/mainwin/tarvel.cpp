@@ -127,12 +127,13 @@ void tarvel::Command3_Click() {
   const std::string T = core::Trim(Text1.Text());
   if (T.empty() || T == ".ico") return;
   s_.IconName = Text1.Text();
-  // A name that cannot be saved (not a plain file name, a folder, a
-  // read-only file) is refused before the question whether to replace the
-  // file there; a refusal or No stops the handler as a failed save does.
-  picture::RequireSaveTarget(s_.ImageFolder, s_.IconName);
-  forms::ConfirmReplace(s_.ImageFolder + s_.IconName);
-  picture::SavePicture(Picture3.Image(), s_.ImageFolder + s_.IconName);
+  // The file is found once, for the question and the save alike. A name
+  // that cannot be saved (not a plain file name, a folder, a read-only
+  // file) is refused before the question whether to replace the file
+  // there; a refusal or No stops the handler as a failed save does.
+  const picture::SaveTarget target = picture::ResolveSaveTarget(s_.ImageFolder, s_.IconName);
+  forms::ConfirmReplace(target);
+  picture::SavePicture(Picture3.Image(), target);
   // Setting the path reads the folder again, so the new icon shows.
   File2.SetPath(Dir1.Path());
   Text1.SetText(".ico");

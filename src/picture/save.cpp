@@ -15,6 +15,7 @@
 #include "core/paths.h"
 #include "core/strings.h"
 #include "picture/encode.h"
+#include "picture/temporary.h"
 
 namespace picture {
 
@@ -39,41 +40,37 @@ bool EndsWithIco(const std::string& path) {
          core::FoldAscii(tail[3]) == 'o';
 }
 
-// The file a save replaces or creates.
-struct Target {
-  std::string path;  // symbolic links followed
-  bool exists = false;
-  mode_t mode = 0;  // the existing file's permissions
-};
-
-// Follows `path` through its symbolic links to the file a save writes, and
+// Follows `named` through its symbolic links to the file a save writes, and
 // refuses what may not be written: a folder, anything but a regular file,
-// a read-only file. `shown` is the name the user gave, for the messages.
-Target Resolve(const std::string& path, const std::string& shown) {
-  std::string at = Absolute(path);
+// a read-only file.
+SaveTarget Resolve(const std::string& named) {
+  SaveTarget target{named, named, DisplayName(named)};
   for (int links = 0;; ++links) {
     struct stat st {};
-    if (::lstat(at.c_str(), &st) != 0) {
+    if (::lstat(target.path.c_str(), &st) != 0) {
       // Nothing there yet: the save creates it (a missing folder shows then).
-      if (errno == ENOENT) return {at, false, 0};
-      FailWriting(shown, errno);
+      if (errno == ENOENT) return target;
+      FailWriting(target.shown, errno);
     }
     if (S_ISLNK(st.st_mode)) {
-      if (links == kMaxLinks) FailWriting(shown, ELOOP);
+      if (links == kMaxLinks) FailWriting(target.shown, ELOOP);
       std::string text(std::size_t(st.st_size > 0 ? st.st_size : PATH_MAX) + 1, '\0');
-      const ssize_t n = ::readlink(at.c_str(), text.data(), text.size());
-      if (n < 0) FailWriting(shown, errno);
+      const ssize_t n = ::readlink(target.path.c_str(), text.data(), text.size());
+      if (n < 0) FailWriting(target.shown, errno);
       text.resize(std::size_t(n));
-      at = !text.empty() && text[0] == '/' ? text : core::SplitPath(at).first.append(text);
+      target.path = !text.empty() && text[0] == '/' ? text : core::SplitPath(target.path).first.append(text);
       continue;
     }
     if (S_ISDIR(st.st_mode))
-      throw Error(kSaving, shown, "同じ名前のフォルダーがあります。別の名前を入力してください。");
+      throw Error(kSaving, target.shown, "同じ名前のフォルダーがあります。別の名前を入力してください。");
     if (!S_ISREG(st.st_mode))
-      throw Error(kSaving, shown, "同じ名前の、通常のファイルではないもの（装置やパイプなど）があります。");
-    if (::faccessat(AT_FDCWD, at.c_str(), W_OK, AT_EACCESS) != 0)
-      throw Error(kSaving, shown, "同じ名前のファイルが書き込み禁止になっています。");
-    return {at, true, mode_t(st.st_mode & 07777)};
+      throw Error(kSaving, target.shown,
+                  "同じ名前の、通常のファイルではないもの（装置やパイプなど）があります。");
+    if (::faccessat(AT_FDCWD, target.path.c_str(), W_OK, AT_EACCESS) != 0)
+      throw Error(kSaving, target.shown, "同じ名前のファイルが書き込み禁止になっています。");
+    target.exists = true;
+    target.mode = st.st_mode & 07777;
+    return target;
   }
 }
 
@@ -84,51 +81,92 @@ struct Descriptor {
   }
 };
 
-// Writes `bytes` to the file `path` names (links followed) through a
-// temporary file in the same folder, flushed, renamed over the target only
-// once complete; then flushes the folder so that the rename lasts.
-void ReplaceFile(const std::string& path, const std::string& bytes) {
+// Writes `bytes` to the open file with the permissions `mode` and flushes it
+// to disk. Returns 0, or the error number.
+int Fill(int fd, unsigned mode, const std::string& bytes) {
+  if (::fchmod(fd, mode) != 0) return errno;
+  for (std::size_t done = 0; done < bytes.size();) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return n < 0 ? errno : ENOSPC;
+    done += std::size_t(n);
+  }
+  return ::fsync(fd) != 0 ? errno : 0;
+}
+
+// The folder cannot hold unnamed files: its file system has none (old
+// kernels take O_TMPFILE for a folder), or they cannot be given a name.
+bool NoUnnamedFiles(int error) {
+  return error == EOPNOTSUPP || error == EISDIR || error == EINVAL || error == ENOENT;
+}
+
+[[noreturn]] void FailMadeMeanwhile(const SaveTarget& target) {
+  throw Error(kSaving, target.shown,
+              "保存する間に、同じ名前のファイルがほかから作られました。もう一度保存してください。");
+}
+
+// Writes through an unnamed file, which nothing can leave behind: linked
+// straight to a name that was free, or under a temporary name renamed over
+// the file it replaces. Returns false, having changed nothing, where the
+// folder holds no unnamed files.
+bool PutUnnamed(int dir, const SaveTarget& target, const std::string& name, unsigned mode,
+                const std::string& bytes) {
+  const Descriptor file{::openat(dir, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode)};
+  if (file.fd < 0) {
+    if (NoUnnamedFiles(errno)) return false;
+    FailWriting(target.shown, errno);
+  }
+  if (const int error = Fill(file.fd, mode, bytes)) FailWriting(target.shown, error);
+  if (!target.exists) {
+    if (detail::LinkUnnamed(file.fd, dir, name.c_str()) == 0) return true;
+    if (errno == EEXIST) FailMadeMeanwhile(target);
+    if (NoUnnamedFiles(errno)) return false;
+    FailWriting(target.shown, errno);
+  }
+  detail::TemporaryName temporary(dir, name);
+  if (temporary.Link(file.fd) != 0) {
+    if (NoUnnamedFiles(errno)) return false;
+    FailWriting(target.shown, errno);
+  }
+  if (temporary.RenameOver(name) != 0) FailWriting(target.shown, errno);
+  return true;
+}
+
+// Writes under a hidden temporary name, renamed to the target once
+// complete; the name goes with a failure or a signal that ends the program.
+void PutNamed(int dir, const SaveTarget& target, const std::string& name, unsigned mode,
+              const std::string& bytes) {
+  detail::TemporaryName temporary(dir, name);
+  Descriptor file{temporary.Create()};
+  if (file.fd < 0) FailWriting(target.shown, errno);
+  if (const int error = Fill(file.fd, mode, bytes)) FailWriting(target.shown, error);
+  const int closed = ::close(file.fd);
+  file.fd = -1;
+  if (closed != 0) FailWriting(target.shown, errno);
+  if ((target.exists ? temporary.RenameOver(name) : temporary.RenameNew(name)) != 0) {
+    if (errno == EEXIST) FailMadeMeanwhile(target);
+    FailWriting(target.shown, errno);
+  }
+}
+
+// Puts `bytes` in place of the target's file, then flushes the folder so
+// that the new name lasts.
+void ReplaceFile(const SaveTarget& target, const std::string& bytes) {
   // Past a file-size limit the kernel would otherwise end the program.
   static const bool ignoringSizeSignal = (std::signal(SIGXFSZ, SIG_IGN), true);
   (void)ignoringSizeSignal;
 
-  const std::string shown = DisplayName(Absolute(path));
-  const Target target = Resolve(path, shown);
   const auto [folder, name] = core::SplitPath(target.path);
-
-  mode_t mode = target.mode;
+  unsigned mode = target.mode;
   if (!target.exists) {
     const mode_t mask = ::umask(0);
     ::umask(mask);
     mode = 0666 & ~mask;
   }
-
   // The folder by its path as it is now, opened before anything is written.
   const Descriptor dir{::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
-  if (dir.fd < 0) FailWriting(shown, errno);
-
-  // Short enough for any name the folder holds.
-  std::string temporary = folder + ("." + name).substr(0, 200) + ".XXXXXX";
-  Descriptor file{::mkostemp(temporary.data(), O_CLOEXEC)};
-  if (file.fd < 0) FailWriting(shown, errno);
-  auto fail = [&](int error) {
-    ::close(file.fd);
-    file.fd = -1;
-    ::unlink(temporary.c_str());
-    FailWriting(shown, error);
-  };
-  if (::fchmod(file.fd, mode) != 0) fail(errno);
-  for (std::size_t done = 0; done < bytes.size();) {
-    const ssize_t n = ::write(file.fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) fail(n < 0 ? errno : ENOSPC);
-    done += std::size_t(n);
-  }
-  if (::fsync(file.fd) != 0) fail(errno);
-  const int closed = ::close(file.fd);
-  file.fd = -1;
-  if (closed != 0) fail(errno);
-  if (::rename(temporary.c_str(), target.path.c_str()) != 0) fail(errno);
+  if (dir.fd < 0) FailWriting(target.shown, errno);
+  if (!PutUnnamed(dir.fd, target, name, mode, bytes)) PutNamed(dir.fd, target, name, mode, bytes);
   // The file is in place from here on and the save is not reported failed:
   // a folder that cannot be flushed (some file systems cannot) still holds it.
   ::fsync(dir.fd);
@@ -136,12 +174,24 @@ void ReplaceFile(const std::string& path, const std::string& bytes) {
 
 }  // namespace
 
-void SavePicture(const Picture& picture, const std::string& path) {
-  if (picture.IsEmpty()) throw Error(kSaving, DisplayName(path), "保存する画像がありません。");
-  const bool icon = EndsWithIco(path);
+SaveTarget ResolveSavePath(const std::string& path) { return Resolve(Absolute(path)); }
+
+SaveTarget ResolveSaveTarget(const std::string& folder, const std::string& typedName) {
+  const std::string name = core::Trim(typedName);
+  RequirePlainFileName(name);
+  return ResolveSavePath(folder + name);
+}
+
+void SavePicture(const Picture& picture, const SaveTarget& target) {
+  if (picture.IsEmpty()) throw Error(kSaving, target.shown, "保存する画像がありません。");
+  const bool icon = EndsWithIco(target.named);
   if (icon && (picture.Width() > 256 || picture.Height() > 256))
-    throw Error(kSaving, DisplayName(path), "アイコンは 256 × 256 ピクセルまでです。");
-  ReplaceFile(path, icon ? EncodeIcon(picture.Image()) : EncodeBitmap(picture.Image()));
+    throw Error(kSaving, target.shown, "アイコンは 256 × 256 ピクセルまでです。");
+  ReplaceFile(target, icon ? EncodeIcon(picture.Image()) : EncodeBitmap(picture.Image()));
+}
+
+void SavePicture(const Picture& picture, const std::string& path) {
+  SavePicture(picture, ResolveSavePath(path));
 }
 
 void RequirePlainFileName(const std::string& name) {
@@ -150,12 +200,6 @@ void RequirePlainFileName(const std::string& name) {
   if (name.find('/') != std::string::npos)
     throw Error(kSaving, DisplayName(name),
                 "ファイル名に「/」は使えません。表示中のフォルダーに保存する名前だけを入力してください。");
-}
-
-void RequireSaveTarget(const std::string& folder, const std::string& name) {
-  RequirePlainFileName(name);
-  const std::string path = folder + name;
-  Resolve(path, DisplayName(Absolute(path)));
 }
 
 }  // namespace picture

@@ -16,7 +16,8 @@ struct ProgramState {
   std::string ImageFolder;
   // The picked picture's bare name, or empty.
   std::string ImageName;
-  // The name the last save wrote, as typed.
+  // The name typed for the last save, as typed; the file it names leaves
+  // out spaces at either end.
   std::string IconName;
   // The conversion's scale factors, loop positions and colour. Only one
   // conversion uses them; they keep its last values.

@@ -181,13 +181,14 @@ class TestLongUse : public QObject {
           if (w.Text1.Enabled()) testing::EnterName(w);
           break;
         case 5: {  // "Icon File Save"
-          const std::string text = w.Text1.Text(), trimmed = core::Trim(text);
-          const bool accepted = pending && !trimmed.empty() && trimmed != ".ico" &&
-                                text.find('/') == std::string::npos && text != "." && text != "..";
+          // The file's name leaves out spaces at either end of the text.
+          const std::string name = core::Trim(w.Text1.Text());
+          const bool accepted = pending && !name.empty() && name != ".ico" &&
+                                name.find('/') == std::string::npos && name != "." && name != "..";
           const QString target =
               QDir(QDir::currentPath())
                   .filePath(QString::fromStdString(
-                      w.State().ImageFolder.empty() ? text : w.State().ImageFolder + text));
+                      w.State().ImageFolder.empty() ? name : w.State().ImageFolder + name));
           if (accepted) {
             writes = true;
             if (QFile::exists(target)) {

@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <QWindow>
 #include <QtTest>
+#include <algorithm>
 
 #include "common/testing.h"
 #include "common/window_driver.h"
@@ -341,12 +342,14 @@ class TestMainWindow : public QObject {
 
   // Each row of the table on one line.
   // clang-format off
-  void saveWritesTheNameAsTyped_data() {
+  void saveWritesTheTypedName_data() {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("file");  // null: nothing is written
     QTest::addColumn<bool>("icon");
     QTest::newRow("without Enter, short") << "x" << "x" << false;
-    QTest::newRow("leading spaces kept") << "  a.ico" << "  a.ico" << true;
+    QTest::newRow("leading spaces left out") << "  a.ico" << "a.ico" << true;
+    QTest::newRow("a space after it left out: an icon") << "rose.ico " << "rose.ico" << true;
+    QTest::newRow("spaces inside stay") << " a  b.ico " << "a  b.ico" << true;
     QTest::newRow("upper-case .ICO is written") << ".ICO" << ".ICO" << true;
     QTest::newRow("no extension is a bitmap") << "picture" << "picture" << false;
     QTest::newRow(".ico alone saves nothing") << ".ico" << QString() << false;
@@ -355,7 +358,7 @@ class TestMainWindow : public QObject {
     QTest::newRow("a path refused") << "../up.ico" << QString() << false;
   }
   // clang-format on
-  void saveWritesTheNameAsTyped() {
+  void saveWritesTheTypedName() {
     QFETCH(QString, typed);
     QFETCH(QString, file);
     QFETCH(bool, icon);
@@ -376,6 +379,10 @@ class TestMainWindow : public QObject {
       QVERIFY(w.Command3.Enabled());  // stopped before the save
       return;
     }
+    // The one file written is named as expected, without a space at its ends.
+    std::vector<std::string> names{file.toStdString(), "inner.bmp"};
+    std::sort(names.begin(), names.end());
+    QCOMPARE(testing::FolderNames(root + "/sub"), names);
     const QByteArray bytes = testing::ReadBytes(root + "/sub/" + file);
     QCOMPARE(bytes.left(2), icon ? QByteArray("\0\0", 2) : QByteArray("BM"));
     QCOMPARE(icon ? testing::ReadIconFile(root + "/sub/" + file)

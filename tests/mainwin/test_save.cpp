@@ -6,19 +6,24 @@
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QAbstractButton>
 #include <QDir>
 #include <QDirIterator>
 #include <QMessageBox>
+#include <QRegularExpression>
 #include <QTimer>
 #include <QtTest>
 #include <cerrno>
+#include <csignal>
+#include <cstdarg>
 #include <map>
 
 #include "common/testing.h"
 #include "common/window_driver.h"
+#include "core/error.h"
 #include "files/volumes.h"
 #include "forms/app.h"
 #include "mainwin/tarvel.h"
@@ -26,9 +31,13 @@
 #include "picture/surface.h"
 
 // The system calls that make a save last, seen in the order they are made
-// (the test is linked with --wrap for each).
+// (the test is linked with --wrap for each); unnamed files refused, as a
+// file system without them does; and a save stopped in its flush, for a
+// signal to come.
 namespace {
 std::vector<std::string>* syncLog = nullptr;
+bool refuseUnnamed = false;
+int pauseInFlushTelling = -1;  // a pipe told once the save waits
 
 std::string PathOf(int fd) {
   char link[64], target[4096];
@@ -36,22 +45,57 @@ std::string PathOf(int fd) {
   const ssize_t n = ::readlink(link, target, sizeof target - 1);
   return n < 0 ? std::string() : std::string(target, std::size_t(n));
 }
+// A name with the random part of a temporary name left out.
+std::string Masked(const std::string& name) {
+  return QString::fromStdString(name)
+      .replace(QRegularExpression("\\.[A-Za-z0-9]{6}$"), ".XXXXXX")
+      .toStdString();
+}
 }  // namespace
 
 extern "C" {
 int __real_fsync(int fd);
-int __real_rename(const char* from, const char* to);
+int __real_renameat(int from, const char* fromName, int to, const char* toName);
+int __real_renameat2(int from, const char* fromName, int to, const char* toName, unsigned flags);
+int __real_linkat(int from, const char* fromName, int to, const char* toName, int flags);
+int __real_openat(int dir, const char* name, int flags, ...);
 int __wrap_fsync(int fd) {
+  struct stat st {};
+  ::fstat(fd, &st);
   if (syncLog) {
-    struct stat st {};
-    ::fstat(fd, &st);
-    syncLog->push_back(std::string(S_ISDIR(st.st_mode) ? "fsync folder " : "fsync file ") + PathOf(fd));
+    const std::string file =
+        st.st_nlink == 0 ? "unnamed"
+                         : Masked(QFileInfo(QString::fromStdString(PathOf(fd))).fileName().toStdString());
+    syncLog->push_back(S_ISDIR(st.st_mode) ? "fsync folder " + PathOf(fd) : "fsync file " + file);
+  }
+  if (pauseInFlushTelling >= 0 && S_ISREG(st.st_mode)) {
+    (void)!::write(pauseInFlushTelling, "", 1);
+    for (;;) ::pause();
   }
   return __real_fsync(fd);
 }
-int __wrap_rename(const char* from, const char* to) {
-  if (syncLog) syncLog->push_back(std::string("rename ") + from + " -> " + to);
-  return __real_rename(from, to);
+int __wrap_renameat(int from, const char* fromName, int to, const char* toName) {
+  if (syncLog) syncLog->push_back("rename " + Masked(fromName) + " -> " + toName);
+  return __real_renameat(from, fromName, to, toName);
+}
+int __wrap_renameat2(int from, const char* fromName, int to, const char* toName, unsigned flags) {
+  if (syncLog) syncLog->push_back("rename " + Masked(fromName) + " to new " + toName);
+  return __real_renameat2(from, fromName, to, toName, flags);
+}
+int __wrap_linkat(int from, const char* fromName, int to, const char* toName, int flags) {
+  if (syncLog) syncLog->push_back("link " + Masked(toName));
+  return __real_linkat(from, fromName, to, toName, flags);
+}
+int __wrap_openat(int dir, const char* name, int flags, ...) {
+  va_list more;
+  va_start(more, flags);
+  const mode_t mode = (flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE ? va_arg(more, mode_t) : 0;
+  va_end(more);
+  if (refuseUnnamed && (flags & O_TMPFILE) == O_TMPFILE) {
+    errno = EOPNOTSUPP;
+    return -1;
+  }
+  return __real_openat(dir, name, flags, mode);
 }
 }
 
@@ -106,6 +150,7 @@ enum class Fault {
   NameIsAPipe,
   LinkToAFolder,
   VolumeRootUnreadable,
+  SpaceAfterAnExistingName,
 };
 
 }  // namespace
@@ -174,6 +219,9 @@ class TestSave : public QObject {
                                                 << "フォルダーがあります" << false;
     QTest::newRow("volume root unreadable: saved") << Fault::VolumeRootUnreadable << "new.ico"
                                                    << "" << false;
+    QTest::newRow("a space after an existing name: asked, replaced")
+        << Fault::SpaceAfterAnExistingName << "old.ico "
+        << "" << true;
   }
   void faultsReportTruthfullyAndLoseNothing() {
     QFETCH(Fault, fault);
@@ -189,6 +237,8 @@ class TestSave : public QObject {
       case Fault::FullVolumeExistingFile:
       case Fault::ReadOnlyFolder:
         break;  // set around the click below
+      case Fault::SpaceAfterAnExistingName:
+        break;
       case Fault::FolderRemovedAfterConverting:
         QDir(sub).removeRecursively();
         break;
@@ -241,12 +291,16 @@ class TestSave : public QObject {
 
     if (cause.isEmpty()) {
       QVERIFY2(errors.Errors().empty(), errors.Errors().empty() ? "" : errors.Errors()[0].Message().c_str());
-      QCOMPARE(testing::ReadIconFile(sub + "/" + name).size(), QSize(29, 29));
+      // The file's name leaves out the spaces at its ends.
+      const QString saved = sub + "/" + name.trimmed();
+      QCOMPARE(testing::ReadIconFile(saved).size(), QSize(29, 29));
       QVERIFY(!w.Command3.Enabled());
       QVERIFY(w.Dir1.HasFocus());
       auto after = Snapshot(root);
-      after.erase(sub + "/" + name);
-      QCOMPARE(after, before);
+      after.erase(saved);
+      auto unchanged = before;
+      unchanged.erase(saved);
+      QCOMPARE(after, unchanged);
       return;
     }
     QCOMPARE(errors.Errors().size(), std::size_t(1));
@@ -311,27 +365,130 @@ class TestSave : public QObject {
     testing::ErrorRecorder errors;
     testing::Save(w);
     QCOMPARE(errors.Errors().size(), std::size_t(1));  // the folder is gone: reported
+    // Made again with an icon of that name in it: the question is asked
+    // about that icon, and the save replaces it.
     QVERIFY(QDir().mkpath(folder));
+    testing::WriteBytes(folder + "/again.ico", "the icon before");
     errors.Clear();
-    testing::Save(w);
+    {
+      QuestionWatcher watcher(true);
+      testing::Save(w);
+      QCOMPARE(watcher.asked, 1);
+    }
     QVERIFY2(errors.Errors().empty(), errors.Errors().empty() ? "" : errors.Errors()[0].Message().c_str());
     QCOMPARE(testing::ReadIconFile(folder + "/again.ico").size(), QSize(29, 29));
     QCOMPARE(w.File2.ListCount(), 1);
     QVERIFY(QDir::setCurrent(root));
   }
 
-  void savedFileReachesTheDiskBeforeTheRenameAndTheFolderAfter() {
+  // Each row of the table on one line.
+  // clang-format off
+  void savedFileReachesTheDiskBeforeItsNameAndTheFolderAfter_data() {
+    QTest::addColumn<bool>("unnamed");  // the file system offers unnamed files
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QStringList>("calls");
+    QTest::newRow("unnamed, replacing") << true << "old.ico" << QStringList{"fsync file unnamed", "link .old.ico.XXXXXX", "rename .old.ico.XXXXXX -> old.ico"};
+    QTest::newRow("unnamed, new") << true << "new.ico" << QStringList{"fsync file unnamed", "link new.ico"};
+    QTest::newRow("named, replacing") << false << "old.ico" << QStringList{"fsync file .old.ico.XXXXXX", "rename .old.ico.XXXXXX -> old.ico"};
+    QTest::newRow("named, new") << false << "new.ico" << QStringList{"fsync file .new.ico.XXXXXX", "rename .new.ico.XXXXXX to new new.ico"};
+  }
+  // clang-format on
+  void savedFileReachesTheDiskBeforeItsNameAndTheFolderAfter() {
+    QFETCH(bool, unnamed);
+    QFETCH(QString, name);
+    QFETCH(QStringList, calls);
+    const QString sub = root + "/sub";
+    const auto before = Snapshot(root);
     picture::Surface canvas(29, 29, 0x00FF00);
     std::vector<std::string> log;
     syncLog = &log;
-    picture::SavePicture(canvas.Image(), (root + "/sub/old.ico").toStdString());
+    refuseUnnamed = !unnamed;
+    picture::SavePicture(canvas.Image(), (sub + "/" + name).toStdString());
+    refuseUnnamed = false;
     syncLog = nullptr;
-    const std::string sub = (root + "/sub").toStdString();
-    QCOMPARE(log.size(), std::size_t(3));
-    QVERIFY2(log[0].rfind("fsync file " + sub + "/.old.ico.", 0) == 0, log[0].c_str());
-    QVERIFY2(log[1].rfind("rename " + sub + "/.old.ico.", 0) == 0, log[1].c_str());
-    QVERIFY2(log[1].ends_with(" -> " + sub + "/old.ico"), log[1].c_str());
-    QCOMPARE(log[2], "fsync folder " + sub);
+    calls << "fsync folder " + sub;
+    QStringList made;
+    for (const std::string& call : log) made << QString::fromStdString(call);
+    QCOMPARE(made, calls);
+    QCOMPARE(testing::ReadIconFile(sub + "/" + name).size(), QSize(29, 29));
+    auto after = Snapshot(root);
+    after.erase(sub + "/" + name);
+    auto others = before;
+    others.erase(sub + "/" + name);
+    QCOMPARE(after, others);  // no temporary file left
+  }
+
+  // A name that was free when the save's target was found, and so asked
+  // nothing, is taken by another program before the file is put in place:
+  // that file stays, and the save is reported failed.
+  void fileMadeMeanwhileIsNotReplaced_data() {
+    QTest::addColumn<bool>("unnamed");
+    QTest::newRow("unnamed") << true;
+    QTest::newRow("named") << false;
+  }
+  void fileMadeMeanwhileIsNotReplaced() {
+    QFETCH(bool, unnamed);
+    const QString file = root + "/sub/new.ico";
+    const picture::SaveTarget target = picture::ResolveSavePath(file.toStdString());
+    QVERIFY(!target.exists);
+    testing::WriteBytes(file, "made meanwhile");
+    const auto before = Snapshot(root);
+    refuseUnnamed = !unnamed;
+    QString message;
+    try {
+      picture::SavePicture(picture::Surface(29, 29, 0x00FF00).Image(), target);
+    } catch (const core::Error& error) {
+      message = QString::fromStdString(error.Message());
+    }
+    refuseUnnamed = false;
+    QVERIFY2(message.contains("new.ico") && message.contains("ほかから作られました"), qPrintable(message));
+    QCOMPARE(Snapshot(root), before);
+  }
+
+  // A signal that ends the program while a save waits for the disk, where
+  // nothing else handles it: the program ends by it, and leaves no
+  // temporary file and the old file as it was.
+  void endingSignalMidSaveLeavesNothingBehind_data() {
+    QTest::addColumn<bool>("unnamed");
+    QTest::addColumn<int>("signal");
+    for (const bool unnamed : {true, false})
+      for (const auto& [signal, called] :
+           {std::pair{SIGTERM, "SIGTERM"}, {SIGINT, "SIGINT"}, {SIGHUP, "SIGHUP"}})
+        QTest::addRow("%s, %s", unnamed ? "unnamed" : "named", called) << unnamed << signal;
+  }
+  void endingSignalMidSaveLeavesNothingBehind() {
+    QFETCH(bool, unnamed);
+    QFETCH(int, signal);
+    const auto before = Snapshot(root);
+    const picture::Surface canvas(29, 29, 0x00FF00);
+    int waiting[2];
+    QCOMPARE(::pipe(waiting), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+      ::close(waiting[0]);
+      refuseUnnamed = !unnamed;
+      pauseInFlushTelling = waiting[1];
+      ::signal(signal, SIG_DFL);
+      sigset_t set{};
+      sigemptyset(&set);
+      sigaddset(&set, signal);
+      ::sigprocmask(SIG_UNBLOCK, &set, nullptr);
+      try {
+        picture::SavePicture(canvas.Image(), (root + "/sub/old.ico").toStdString());
+      } catch (...) {
+      }
+      ::_exit(3);
+    }
+    ::close(waiting[1]);
+    char told = 1;
+    const bool saving = ::read(waiting[0], &told, 1) == 1;
+    ::close(waiting[0]);
+    ::kill(child, saving ? signal : SIGKILL);
+    int status = 0;
+    QCOMPARE(::waitpid(child, &status, 0), child);
+    QVERIFY(saving);
+    QVERIFY2(WIFSIGNALED(status) && WTERMSIG(status) == signal, qPrintable(QString::number(status)));
+    QCOMPARE(Snapshot(root), before);
   }
 };
 
