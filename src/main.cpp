@@ -148,8 +148,8 @@ CommandLine ReadCommandLine(int argc, char** argv) {
 // --icon and --icons: the toolkit on its offscreen platform, whatever the
 // environment names (metafiles draw their text with the fonts the program
 // ships, which needs the toolkit's fonts but no display), then the icons.
-// Returns the exit status.
-int WriteIcons(const CommandLine& line, char* program) {
+// Ends the program with the exit status.
+[[noreturn]] void WriteIcons(const CommandLine& line, char* program) {
   // Standard error carries the command's messages: the toolkit's own notes
   // (a runtime folder not set, say) are left out, its errors kept.
   qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context, const QString& text) {
@@ -168,7 +168,10 @@ int WriteIcons(const CommandLine& line, char* program) {
       line.command == Command::Icon
           ? headless::WriteIcons({{pictures.front(), line.paths.front()}}, line.replace, reporting)
           : headless::WriteIconsIn(line.paths.front(), pictures, line.replace, reporting);
-  return failed == 0 ? 0 : 1;
+  // Every icon is on disk by now. Taking the toolkit down would only start
+  // its font configuration for nothing.
+  std::fflush(nullptr);
+  std::_Exit(failed == 0 ? 0 : 1);
 }
 
 bool Set(const char* variable) {
@@ -274,7 +277,7 @@ class DisplayGuard {
 
 int main(int argc, char** argv) {
   const CommandLine line = ReadCommandLine(argc, argv);
-  if (line.command != Command::Window) return WriteIcons(line, argv[0]);
+  if (line.command != Command::Window) WriteIcons(line, argv[0]);
   const std::optional<std::string> path =
       line.paths.empty() ? std::nullopt : std::optional<std::string>(line.paths.front());
 
