@@ -111,25 +111,28 @@ int WriteIcons(const std::vector<Job>& jobs, bool replace, const Reporting& repo
   for (std::size_t t = 0; t < threads; ++t) workers.emplace_back(work);
 
   // This thread reports, in the order given: a job's message once every
-  // job before it has been reported.
+  // job before it has been reported. The messages are taken under the lock
+  // and written outside it, so that a slow terminal holds no worker up.
   std::FILE* out = reporting.messages;
   int failed = 0;
   std::size_t reported = 0, counted = 0;
-  std::unique_lock lock(shared.mutex);
   while (reported < jobs.size()) {
-    shared.changed.wait(lock, [&] { return shared.done[reported] || shared.finished > counted; });
-    counted = shared.finished;
-    for (; reported < jobs.size() && shared.done[reported]; ++reported) {
-      const std::optional<std::string>& message = shared.outcomes[reported];
-      if (!message) continue;
-      ++failed;
+    std::vector<std::string> messages;
+    {
+      std::unique_lock lock(shared.mutex);
+      shared.changed.wait(lock, [&] { return shared.done[reported] || shared.finished > counted; });
+      counted = shared.finished;
+      for (; reported < jobs.size() && shared.done[reported]; ++reported)
+        if (shared.outcomes[reported]) messages.push_back(std::move(*shared.outcomes[reported]));
+    }
+    failed += int(messages.size());
+    for (const std::string& message : messages) {
       if (reporting.progress) std::fputs("\r\033[K", out);
-      Report(out, *message);
+      Report(out, message);
     }
     if (reporting.progress) std::fprintf(out, "\r\033[Ktarvel: %zu / %zu", counted, jobs.size());
     std::fflush(out);
   }
-  lock.unlock();
   if (reporting.progress) std::fputs("\r\033[K", out);
   std::fflush(out);
   return failed;

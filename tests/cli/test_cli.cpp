@@ -1,6 +1,7 @@
 // The command line and drops: the real program run as a child process for
 // what it does before any window exists, and the real main window over a
 // temporary folder of real pictures for what a path given to it does.
+#include <pty.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -394,6 +395,55 @@ class TestCommandLine : public QObject {
     run = RunHeadless({"--replace", "--icons", root + "/out", root + "/a.bmp", root + "/a.gif"});
     QCOMPARE(run.status, 0);
     QVERIFY(testing::ReadBytes(root + "/out/a.ico") == testing::ReadBytes(root + "/out/b.ico"));
+  }
+
+  // On a terminal a counter rewrites one line as pictures are done and
+  // makes way for a message, and is gone at the end; --quiet leaves only
+  // the messages.
+  void progressOnATerminal_data() {
+    QTest::addColumn<bool>("quiet");
+    QTest::newRow("a counter") << false;
+    QTest::newRow("--quiet") << true;
+  }
+  void progressOnATerminal() {
+    QFETCH(bool, quiet);
+    int terminal = -1, side = -1;
+    QVERIFY(::openpty(&terminal, &side, nullptr, nullptr, nullptr) == 0);
+    QStringList arguments = {"--icons", root + "/sub", root + "/photo.bmp", root + "/missing.bmp",
+                             root + "/link.bmp"};
+    if (quiet) arguments.prepend("--quiet");
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const QString& name : kDisplayVariables) environment.remove(name);
+    process.setProcessEnvironment(environment);
+    process.setChildProcessModifier([side] { ::dup2(side, STDERR_FILENO); });
+    process.start(QStringLiteral(TARVEL_PROGRAM), arguments);
+    QVERIFY(process.waitForFinished(120000));
+    ::close(side);
+    QByteArray shown;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(terminal, buffer, sizeof buffer)) > 0;) shown.append(buffer, n);
+    ::close(terminal);
+    QCOMPARE(process.exitCode(), 1);
+    // The terminal ends each line with a carriage return too.
+    const QByteArray message =
+        ReadingFailed(root + "/missing.bmp", "ファイルが見つかりません。").replace("\n", "\r\n");
+    if (quiet) {
+      QCOMPARE(shown, message);
+      return;
+    }
+    QVERIFY2(shown.contains("\r\033[K" + message), shown.constData());
+    QVERIFY2(shown.endsWith("\r\033[Ktarvel: 3 / 3\r\033[K"), shown.constData());
+    // The counter only goes up.
+    int last = 0;
+    for (qsizetype at = 0; (at = shown.indexOf("\r\033[Ktarvel: ", at)) >= 0; ++at) {
+      const QByteArray rest = shown.mid(at + 12, 1);
+      if (rest == "\xE7") continue;  // the message's first line, not the counter
+      const int count = rest.toInt();
+      QVERIFY2(count >= last && count >= 1, shown.constData());
+      last = count;
+    }
+    QCOMPARE(last, 3);
   }
 
   // The exit status: 0 when every icon was written, 1 when one was not, 2
