@@ -41,6 +41,10 @@ picture::Picture IconOf(const std::string& path) {
 
 void WriteIcon(const std::string& picturePath, const std::string& out, bool replace) {
   const auto [folder, name] = core::SplitPath(out);
+  // A path of a folder ("icons/", "..") names no file to write; said with
+  // the path given, which the window's check of a typed name cannot.
+  if (name.empty() || name == "." || name == "..")
+    core::Fail(kSaving, out, "ファイルの名前ではなく、フォルダーの名前です。");
   picture::RequireSaveTarget(folder, name);
   struct stat st {};
   if (!replace && ::lstat(out.c_str(), &st) == 0)

@@ -475,6 +475,13 @@ class TestCommandLine : public QObject {
     QTest::newRow("a folder as the picture")
         << QStringList{"--icon", "@/new.ico", "@/sub/"} << QStringList{} << 1
         << ReadingFailed("@/sub/", "画像ファイルの名前ではありません。");
+    QTest::newRow("a folder as the icon")
+        << QStringList{"--icon", "@/sub/", "@/photo.bmp"} << QStringList{} << 1
+        << QByteArray("tarvel: ") +
+               core::Error("画像の保存", "@/sub/", "ファイルの名前ではなく、フォルダーの名前です。")
+                   .Message()
+                   .c_str() +
+               "\n";
     QTest::newRow("--icon without a picture")
         << QStringList{"--icon", "@/new.ico"} << QStringList{} << 2
         << QByteArray("tarvel: --icon takes OUT and one PICTURE, not 1 paths (try 'tarvel --help')\n");
