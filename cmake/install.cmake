@@ -8,6 +8,7 @@
 #   share/icons/hicolor/scalable/apps/tarvel.svg    and as a scalable picture
 #   share/metainfo/<id>.metainfo.xml           the software centre's entry
 #   share/man/man1/tarvel.1.gz                 the manual page
+#   share/bash-completion/completions/tarvel   the shell's completion of it
 #   share/doc/tarvel/changelog.gz, copyright   the changes and the licence
 #
 # The program finds its help file in the folder that holds the program
@@ -88,6 +89,9 @@ configure_file(${CMAKE_SOURCE_DIR}/resources/tarvel.metainfo.xml.in
 install(FILES ${CMAKE_BINARY_DIR}/install/${TARVEL_APP_ID}.metainfo.xml DESTINATION share/metainfo)
 
 install(FILES ${tarvel_docs}/tarvel.1.gz DESTINATION share/man/man1)
+# Where Debian's bash-completion looks for a command's completion.
+install(FILES ${CMAKE_SOURCE_DIR}/resources/tarvel.bash-completion
+        DESTINATION share/bash-completion/completions RENAME tarvel)
 install(FILES ${tarvel_docs}/changelog.gz ${tarvel_docs}/copyright DESTINATION share/doc/tarvel)
 
 # `make install` asks for a record of what it installed (TARVEL_INSTALL_RECORD,

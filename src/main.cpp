@@ -1,6 +1,9 @@
-// The program: reads the command line, makes sure there is a display to
-// show the window on, creates the application and the main window, and runs
-// the loop.
+// The program: reads the command line; makes icons without a window when
+// asked to, or else makes sure there is a display to show the window on,
+// creates the application and the main window, and runs the loop.
+#include <unistd.h>
+
+#include <QGuiApplication>
 #include <QLoggingCategory>
 #include <QMessageLogContext>
 #include <QTimer>
@@ -13,7 +16,9 @@
 #include <string>
 #include <vector>
 
+#include "forms/app.h"
 #include "forms/application.h"
+#include "headless/batch.h"
 #include "mainwin/tarvel.h"
 #include "version.h"
 
@@ -24,16 +29,32 @@ constexpr char kNoDisplay[] = "tarvel: no display: start Tarvel from a desktop s
 
 constexpr char kUsage[] =
     "Usage: tarvel [PICTURE | FOLDER]\n"
+    "       tarvel --icon OUT PICTURE\n"
+    "       tarvel --icons FOLDER PICTURE...\n"
     "Turn a picture (BMP, WMF, GIF or JPEG) into a 29 x 29 icon.\n"
     "\n"
     "With a PICTURE, Tarvel starts in the picture's folder with the picture\n"
     "picked; with a FOLDER, it starts in that folder.\n"
     "\n"
+    "--icon and --icons make icons without a window or a display, byte for\n"
+    "byte as the window saves them: OUT ending in \".ico\" (in any case) gets an\n"
+    "icon file, any other name a 29 x 29 bitmap; --icons writes FOLDER/NAME.ico\n"
+    "for each PICTURE, NAME being the picture's name without its ending.\n"
+    "\n"
     "Options:\n"
+    "  --icon OUT PICTURE      write the icon of PICTURE to the file OUT\n"
+    "  --icons FOLDER PICTURE...\n"
+    "                          write an icon into FOLDER for each PICTURE\n"
+    "  --replace      replace a file already there (without it, the file is\n"
+    "                 kept and named as standing in the way)\n"
+    "  --quiet        say nothing but errors (no progress on a terminal)\n"
     "  -h, --help     show this help and exit\n"
     "  -v, --version  show the version and exit\n"
     "  --             end of the options: what follows is a path, even when\n"
-    "                 it begins with \"-\"\n";
+    "                 it begins with \"-\"\n"
+    "\n"
+    "Exit status: 0 when every icon was written, 1 when some were not,\n"
+    "2 when the command line is wrong.\n";
 
 // An argument as it may be shown on a terminal: bytes that are not printable
 // ASCII are written as \xNN, so that a name cannot send control sequences.
@@ -67,12 +88,22 @@ std::string Shown(const char* argument) {
   std::exit(0);
 }
 
-// The command line: options anywhere before "--", at most one path. Help and
-// version end the program here, before any toolkit is started, so that they
-// work without a display. Returns the path given, if any.
-std::optional<std::string> ReadCommandLine(int argc, char** argv) {
-  bool help = false, version = false, optionsEnded = false;
+enum class Command { Window, Icon, Icons };
+
+struct CommandLine {
+  Command command = Command::Window;
+  bool replace = false;
+  bool quiet = false;
   std::vector<std::string> paths;
+};
+
+// The command line: options anywhere before "--". Help and version end the
+// program here, before any toolkit is started, so that they work without a
+// display. The window takes at most one path; --icon takes OUT and one
+// PICTURE, --icons a FOLDER and at least one PICTURE.
+CommandLine ReadCommandLine(int argc, char** argv) {
+  bool help = false, version = false, optionsEnded = false, icon = false, icons = false;
+  CommandLine line;
   for (int i = 1; i < argc; ++i) {
     const std::string argument = argv[i];
     if (!optionsEnded && argument == "--") {
@@ -82,17 +113,65 @@ std::optional<std::string> ReadCommandLine(int argc, char** argv) {
         help = true;
       else if (argument == "-v" || argument == "--version")
         version = true;
+      else if (argument == "--icon")
+        icon = true;
+      else if (argument == "--icons")
+        icons = true;
+      else if (argument == "--replace")
+        line.replace = true;
+      else if (argument == "--quiet")
+        line.quiet = true;
       else
         UsageError("unknown option '" + Shown(argv[i]) + "'");
     } else {
-      paths.push_back(argument);
+      line.paths.push_back(argument);
     }
   }
   if (help) PrintAndExit(kUsage);
   if (version) PrintAndExit(std::string(TARVEL_PRODUCT_NAME) + " " + TARVEL_VERSION + "\n");
-  if (paths.size() > 1) UsageError("give one PICTURE or FOLDER, not " + std::to_string(paths.size()));
-  if (paths.empty()) return std::nullopt;
-  return paths.front();
+  const std::size_t n = line.paths.size();
+  if (icon && icons) UsageError("give --icon or --icons, not both");
+  if (icon) {
+    if (n != 2) UsageError("--icon takes OUT and one PICTURE, not " + std::to_string(n) + " paths");
+    line.command = Command::Icon;
+  } else if (icons) {
+    if (n < 2) UsageError("--icons takes a FOLDER and at least one PICTURE");
+    line.command = Command::Icons;
+  } else {
+    if (line.replace) UsageError("--replace is for --icon and --icons");
+    if (line.quiet) UsageError("--quiet is for --icon and --icons");
+    if (n > 1) UsageError("give one PICTURE or FOLDER, not " + std::to_string(n));
+  }
+  return line;
+}
+
+// --icon and --icons: the toolkit on its offscreen platform, whatever the
+// environment names (metafiles draw their text with the fonts the program
+// ships, which needs the toolkit's fonts but no display), then the icons.
+// Ends the program with the exit status.
+[[noreturn]] void WriteIcons(const CommandLine& line, char* program) {
+  // Standard error carries the command's messages: the toolkit's own notes
+  // (a runtime folder not set, say) are left out, its errors kept.
+  qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (type == QtCriticalMsg || type == QtFatalMsg)
+      std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, text)));
+  });
+  int toolkitArgc = 3;
+  char platform[] = "-platform", offscreen[] = "offscreen";
+  char* toolkitArgv[] = {program, platform, offscreen, nullptr};
+  const QGuiApplication toolkit(toolkitArgc, toolkitArgv);
+  forms::InitToolkit();
+  headless::Reporting reporting;
+  reporting.progress = line.command == Command::Icons && !line.quiet && ::isatty(STDERR_FILENO);
+  const std::vector<std::string> pictures(line.paths.begin() + 1, line.paths.end());
+  const int failed =
+      line.command == Command::Icon
+          ? headless::WriteIcons({{pictures.front(), line.paths.front()}}, line.replace, reporting)
+          : headless::WriteIconsIn(line.paths.front(), pictures, line.replace, reporting);
+  // Every icon is on disk by now. Taking the toolkit down would only start
+  // its font configuration for nothing.
+  std::fflush(nullptr);
+  std::_Exit(failed == 0 ? 0 : 1);
 }
 
 bool Set(const char* variable) {
@@ -197,7 +276,10 @@ class DisplayGuard {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::optional<std::string> path = ReadCommandLine(argc, argv);
+  const CommandLine line = ReadCommandLine(argc, argv);
+  if (line.command != Command::Window) WriteIcons(line, argv[0]);
+  const std::optional<std::string> path =
+      line.paths.empty() ? std::nullopt : std::optional<std::string>(line.paths.front());
 
   // No display server named and no other platform asked for: the toolkit
   // would only abort.

@@ -49,8 +49,10 @@ struct LoadedPicture {
   Picture picture;
 };
 
+// One for each thread: pictures read side by side (the command line's many
+// icons) each keep their own, and the window's thread keeps its own.
 LoadedPicture& Loaded() {
-  static LoadedPicture loaded;
+  static thread_local LoadedPicture loaded;
   return loaded;
 }
 

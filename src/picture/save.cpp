@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <climits>
 #include <csignal>
+#include <mutex>
 #include <string>
 
 #include "core/error.h"
@@ -159,6 +160,10 @@ void ReplaceFile(const SaveTarget& target, const std::string& bytes) {
   const auto [folder, name] = core::SplitPath(target.path);
   unsigned mode = target.mode;
   if (!target.exists) {
+    // The mask can only be read by setting it: two saves side by side
+    // would each put back what the other set.
+    static std::mutex umaskMutex;
+    const std::lock_guard lock(umaskMutex);
     const mode_t mask = ::umask(0);
     ::umask(mask);
     mode = 0666 & ~mask;

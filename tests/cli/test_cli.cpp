@@ -1,6 +1,7 @@
 // The command line and drops: the real program run as a child process for
 // what it does before any window exists, and the real main window over a
 // temporary folder of real pictures for what a path given to it does.
+#include <pty.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,11 +14,13 @@
 #include <QProcess>
 #include <QtTest>
 
+#include "common/picture_fixtures.h"
 #include "common/testing.h"
 #include "common/window_driver.h"
 #include "core/error.h"
 #include "forms/access.h"
 #include "forms/app.h"
+#include "headless/icon.h"
 #include "mainwin/tarvel.h"
 #include "version.h"
 
@@ -105,6 +108,27 @@ std::vector<std::int32_t> ExpectedIcon(const QImage& picture) {
   for (std::int32_t& p : pixels)
     if (p == -2) p = 0xC0C0C0;
   return pixels;
+}
+
+// Runs the built program with no display or platform named at all, as on a
+// build machine.
+Run RunHeadless(const QStringList& arguments) { return RunProgram(arguments, kDisplayVariables); }
+
+// The message the command gives for a picture that cannot be read, as the
+// window's message box gives it.
+QByteArray ReadingFailed(const QString& path, const char* cause) {
+  return "tarvel: " + QByteArray(core::Error("画像の読み込み", path.toStdString(), cause).Message().c_str()) +
+         "\n";
+}
+
+QByteArray StandsInTheWay(const QString& path) {
+  return "tarvel: " +
+         QByteArray(
+             core::Error("画像の保存", path.toStdString(),
+                         "同じ名前のファイルがすでにあります。置き換えるには --replace を付けてください。")
+                 .Message()
+                 .c_str()) +
+         "\n";
 }
 
 }  // namespace
@@ -225,6 +249,271 @@ class TestCommandLine : public QObject {
   }
 
   // ---- started with a picture or a folder ----------------------------------
+
+  // ---- icons without a window ----------------------------------------------
+
+  // The command writes what the window saves for the same picture, byte for
+  // byte, for each format and size class: pictures decoded whole when
+  // opened and those decoded row by row or band by band, transparent pixels
+  // (the source box's white), an EXIF turn, and a name that gets a bitmap.
+  void iconIsTheWindows_data() {
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("name");  // the picture's
+    QTest::addColumn<QString>("icon");  // the name saved
+    QTest::newRow("JPEG 640 × 480") << testing::Jpeg(640, 480) << "p.jpg"
+                                    << "p.ico";
+    QTest::newRow("JPEG 640 × 480, turned a quarter")
+        << testing::WithExifOrientation(testing::Jpeg(640, 480), 6) << "p.jpg"
+        << "p.ico";
+    QTest::newRow("JPEG 2600 × 1900, row by row") << testing::Jpeg(2600, 1900) << "p.jpg"
+                                                  << "p.ico";
+    QTest::newRow("JPEG progressive 2600 × 1900") << testing::Jpeg(2600, 1900, true) << "p.jpg"
+                                                  << "p.ico";
+    QTest::newRow("JPEG 3 × 4000") << testing::Jpeg(3, 4000) << "p.jpg"
+                                   << "p.ico";
+    QTest::newRow("bitmap 24-bit 640 × 480") << testing::Bmp24(640, 480) << "p.bmp"
+                                             << "p.ico";
+    QTest::newRow("bitmap 24-bit 2600 × 1900") << testing::Bmp24(2600, 1900) << "p.bmp"
+                                               << "p.ico";
+    QTest::newRow("run-length bitmap 300 × 200") << testing::Bitmap8(300, 200, true, false) << "p.bmp"
+                                                 << "p.ico";
+    QTest::newRow("bitmap 8-bit top-down 2600 × 1900") << testing::Bitmap8(2600, 1900, false, true) << "p.bmp"
+                                                       << "p.ico";
+    QTest::newRow("GIF 300 × 200") << testing::Gif(300, 200) << "p.gif"
+                                   << "p.ico";
+    QTest::newRow("GIF 2600 × 1900 on a larger screen, transparent")
+        << testing::Gif(2600, 1900, false, QSize(3000, 2200), QPoint(200, 150), 7) << "p.gif"
+        << "p.ico";
+    QTest::newRow("metafile 300 × 200") << testing::Metafile(QSize(300, 200)) << "p.wmf"
+                                        << "p.ico";
+    QTest::newRow("metafile window 5000 × 3000, band by band")
+        << testing::Metafile(QSize(5000, 3000)) << "p.wmf"
+        << "p.ico";
+    QTest::newRow("placeable metafile 3200 × 2400") << testing::Metafile(QSize(12000, 9000), 360) << "p.wmf"
+                                                    << "p.ico";
+    QTest::newRow("a bitmap for a name without .ico") << testing::Jpeg(640, 480) << "p.jpg"
+                                                      << "p.bmp";
+    QTest::newRow(".ICO in capitals") << testing::Gif(300, 200) << "p.gif"
+                                      << "P.ICO";
+  }
+  void iconIsTheWindows() {
+    QFETCH(QByteArray, file);
+    QFETCH(QString, name);
+    QFETCH(QString, icon);
+    QDir(root).mkdir("window");
+    testing::WriteBytes(root + "/" + name, file);
+    {
+      mainwin::tarvel w;
+      w.Show();
+      w.Dir1.SetPath(root.toStdString());
+      QVERIFY(testing::PickPicture(w, name.toStdString()));
+      testing::Convert(w);
+      // The command's boxes are the window's.
+      QCOMPARE(w.Picture1.BackColor(), headless::kSourceBackground);
+      QCOMPARE(w.Picture3.ScaleWidth(), float(headless::kCanvasSide));
+      QCOMPARE(w.Picture3.ScaleHeight(), float(headless::kCanvasSide));
+      QCOMPARE(w.Picture3.BackColor(), headless::kCanvasBackground);
+      w.Dir1.SetPath(At("window"));
+      w.Text1.SetText(icon.toStdString());
+      testing::Save(w);
+    }
+    const QByteArray saved = testing::ReadBytes(root + "/window/" + icon);
+    QVERIFY(!saved.isEmpty());
+
+    const Run run = RunHeadless({"--icon", root + "/" + icon, root + "/" + name});
+    QCOMPARE(run.err, QByteArray());
+    QCOMPARE(run.status, 0);
+    QVERIFY(testing::ReadBytes(root + "/" + icon) == saved);
+  }
+
+  // Many pictures side by side: every icon is the one the picture gives on
+  // its own (metafile text drawn on many threads at once included), a
+  // picture that cannot be read is reported among the good ones, in the
+  // order given, and the others are written.
+  void manyPicturesSideBySide() {
+    const QByteArray files[] = {testing::Jpeg(300, 200), testing::Bitmap8(300, 200, true, false),
+                                testing::Gif(300, 200), testing::Metafile(QSize(300, 200))};
+    const char* endings[] = {"jpg", "bmp", "gif", "wmf"};
+    QStringList arguments = {"--icons", root + "/icons"};
+    QByteArray expectedErrors;
+    QDir(root).mkdir("icons");
+    QDir(root).mkdir("alone");
+    for (int i = 0; i < 48; ++i) {
+      const QString name = QStringLiteral("%1/p%2.%3").arg(root).arg(i).arg(endings[i % 4]);
+      if (i % 11 == 5) {
+        testing::WriteBytes(name, "not a picture");
+        expectedErrors +=
+            ReadingFailed(name, "Windows ビットマップ、メタファイル、GIF、JPEG のどの形式でもありません。");
+      } else {
+        testing::WriteBytes(name, files[i % 4]);
+      }
+      arguments << name;
+    }
+    const QString missing = root + "/missing.jpg";
+    arguments.insert(10, missing);
+    expectedErrors = expectedErrors.insert(expectedErrors.indexOf("tarvel: ", 1),
+                                           ReadingFailed(missing, "ファイルが見つかりません。"));
+    const Run run = RunHeadless(arguments);
+    QCOMPARE(run.status, 1);
+    QCOMPARE(run.err, expectedErrors);
+    QCOMPARE(run.out, QByteArray());
+    for (int i = 0; i < 4; ++i) {
+      const QString picture = QStringLiteral("%1/p%2.%3").arg(root).arg(i).arg(endings[i]);
+      QCOMPARE(RunHeadless({"--icon", root + "/alone/p.ico", "--replace", picture}).status, 0);
+      const QByteArray alone = testing::ReadBytes(root + "/alone/p.ico");
+      for (int j = i; j < 48; j += 4) {
+        const QString icon = QStringLiteral("%1/icons/p%2.ico").arg(root).arg(j);
+        QCOMPARE(QFileInfo::exists(icon), j % 11 != 5);
+        if (j % 11 != 5) QVERIFY2(testing::ReadBytes(icon) == alone, qPrintable(icon));
+      }
+    }
+  }
+
+  // A file already there is kept unless --replace is given; the command
+  // names it and goes on. Two pictures of one stem write one file: the
+  // first given, or with --replace the last.
+  void existingFileIsKeptUnlessReplaced() {
+    testing::WriteBytes(root + "/old.ico", "the icon before");
+    testing::WriteBytes(root + "/a.bmp", testing::Bmp24(40, 30));
+    testing::WriteBytes(root + "/a.gif", testing::Gif(50, 20));
+    testing::WriteBytes(root + "/b.gif", testing::Gif(50, 20));
+    Run run = RunHeadless({"--icon", root + "/old.ico", root + "/a.bmp"});
+    QCOMPARE(run.status, 1);
+    QCOMPARE(run.err, StandsInTheWay(root + "/old.ico"));
+    QCOMPARE(testing::ReadBytes(root + "/old.ico"), QByteArray("the icon before"));
+
+    QCOMPARE(RunHeadless({"--icon", root + "/old.ico", root + "/a.bmp", "--replace"}).status, 0);
+    QCOMPARE(testing::ReadIconFile(root + "/old.ico").size(), QSize(29, 29));
+
+    QDir(root).mkdir("out");
+    run = RunHeadless({"--icons", root + "/out", root + "/a.bmp", root + "/b.gif", root + "/a.gif"});
+    QCOMPARE(run.status, 1);
+    QCOMPARE(run.err, StandsInTheWay(root + "/out/a.ico"));
+    QVERIFY(testing::ReadBytes(root + "/out/a.ico") == testing::ReadBytes(root + "/old.ico"));
+    QVERIFY(QFileInfo::exists(root + "/out/b.ico"));
+
+    run = RunHeadless({"--replace", "--icons", root + "/out", root + "/a.bmp", root + "/a.gif"});
+    QCOMPARE(run.status, 0);
+    QVERIFY(testing::ReadBytes(root + "/out/a.ico") == testing::ReadBytes(root + "/out/b.ico"));
+  }
+
+  // On a terminal a counter rewrites one line as pictures are done and
+  // makes way for a message, and is gone at the end; --quiet leaves only
+  // the messages.
+  void progressOnATerminal_data() {
+    QTest::addColumn<bool>("quiet");
+    QTest::newRow("a counter") << false;
+    QTest::newRow("--quiet") << true;
+  }
+  void progressOnATerminal() {
+    QFETCH(bool, quiet);
+    int terminal = -1, side = -1;
+    QVERIFY(::openpty(&terminal, &side, nullptr, nullptr, nullptr) == 0);
+    QStringList arguments = {"--icons", root + "/sub", root + "/photo.bmp", root + "/missing.bmp",
+                             root + "/link.bmp"};
+    if (quiet) arguments.prepend("--quiet");
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const QString& name : kDisplayVariables) environment.remove(name);
+    process.setProcessEnvironment(environment);
+    process.setChildProcessModifier([side] { ::dup2(side, STDERR_FILENO); });
+    process.start(QStringLiteral(TARVEL_PROGRAM), arguments);
+    QVERIFY(process.waitForFinished(120000));
+    ::close(side);
+    QByteArray shown;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(terminal, buffer, sizeof buffer)) > 0;) shown.append(buffer, n);
+    ::close(terminal);
+    QCOMPARE(process.exitCode(), 1);
+    // The terminal ends each line with a carriage return too.
+    const QByteArray message =
+        ReadingFailed(root + "/missing.bmp", "ファイルが見つかりません。").replace("\n", "\r\n");
+    if (quiet) {
+      QCOMPARE(shown, message);
+      return;
+    }
+    QVERIFY2(shown.contains("\r\033[K" + message), shown.constData());
+    QVERIFY2(shown.endsWith("\r\033[Ktarvel: 3 / 3\r\033[K"), shown.constData());
+    // The counter only goes up.
+    int last = 0;
+    for (qsizetype at = 0; (at = shown.indexOf("\r\033[Ktarvel: ", at)) >= 0; ++at) {
+      const QByteArray rest = shown.mid(at + 12, 1);
+      if (rest == "\xE7") continue;  // the message's first line, not the counter
+      const int count = rest.toInt();
+      QVERIFY2(count >= last && count >= 1, shown.constData());
+      last = count;
+    }
+    QCOMPARE(last, 3);
+  }
+
+  // The exit status: 0 when every icon was written, 1 when one was not, 2
+  // for a command line that is wrong (nothing written then). Nothing on
+  // standard error when all went well and it is no terminal, and no display
+  // is ever looked for, even when one is named that does not exist.
+  void exitStatuses_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QStringList>("set");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("message");
+    QTest::newRow("one icon") << QStringList{"--icon", "@/new.ico", "@/photo.bmp"} << QStringList{} << 0
+                              << QByteArray();
+    QTest::newRow("many, --quiet") << QStringList{"--quiet", "--icons", "@/sub", "@/photo.bmp",
+                                                  "@/sub/other.jpeg"}
+                                   << QStringList{} << 0 << QByteArray();
+    QTest::newRow("a DISPLAY that names no server")
+        << QStringList{"--icon", "@/new.ico", "@/photo.bmp"} << QStringList{"DISPLAY=no-such-display"} << 0
+        << QByteArray();
+    QTest::newRow("another platform asked for") << QStringList{"--icon", "@/new.ico", "@/photo.bmp"}
+                                                << QStringList{"QT_QPA_PLATFORM=xcb"} << 0 << QByteArray();
+    QTest::newRow("a path after --") << QStringList{"--icons", "@", "--", "-x.bmp"} << QStringList{} << 1
+                                     << ReadingFailed("@/-x.bmp", "ファイルが見つかりません。");
+    QTest::newRow("no such folder")
+        << QStringList{"--icons", "@/nowhere", "@/photo.bmp"} << QStringList{} << 1
+        << QByteArray("tarvel: ") +
+               core::Error("画像の保存", "@/nowhere", "保存先のフォルダーがありません。").Message().c_str() +
+               "\n";
+    QTest::newRow("a folder as the picture")
+        << QStringList{"--icon", "@/new.ico", "@/sub/"} << QStringList{} << 1
+        << ReadingFailed("@/sub/", "画像ファイルの名前ではありません。");
+    QTest::newRow("a folder as the icon")
+        << QStringList{"--icon", "@/sub/", "@/photo.bmp"} << QStringList{} << 1
+        << QByteArray("tarvel: ") +
+               core::Error("画像の保存", "@/sub/", "ファイルの名前ではなく、フォルダーの名前です。")
+                   .Message()
+                   .c_str() +
+               "\n";
+    QTest::newRow("--icon without a picture")
+        << QStringList{"--icon", "@/new.ico"} << QStringList{} << 2
+        << QByteArray("tarvel: --icon takes OUT and one PICTURE, not 1 paths (try 'tarvel --help')\n");
+    QTest::newRow("--icon with two pictures")
+        << QStringList{"--icon", "@/new.ico", "@/photo.bmp", "@/photo.bmp"} << QStringList{} << 2
+        << QByteArray("tarvel: --icon takes OUT and one PICTURE, not 3 paths (try 'tarvel --help')\n");
+    QTest::newRow("--icons without a picture")
+        << QStringList{"--icons", "@"} << QStringList{} << 2
+        << QByteArray("tarvel: --icons takes a FOLDER and at least one PICTURE (try 'tarvel --help')\n");
+    QTest::newRow("both") << QStringList{"--icon", "--icons", "@/new.ico", "@/photo.bmp"} << QStringList{}
+                          << 2
+                          << QByteArray("tarvel: give --icon or --icons, not both (try 'tarvel --help')\n");
+    QTest::newRow("--replace for the window")
+        << QStringList{"--replace", "@/photo.bmp"} << QStringList{} << 2
+        << QByteArray("tarvel: --replace is for --icon and --icons (try 'tarvel --help')\n");
+    QTest::newRow("--quiet for the window")
+        << QStringList{"--quiet"} << QStringList{} << 2
+        << QByteArray("tarvel: --quiet is for --icon and --icons (try 'tarvel --help')\n");
+  }
+  void exitStatuses() {
+    QFETCH(QStringList, arguments);
+    QFETCH(QStringList, set);
+    QFETCH(int, status);
+    QFETCH(QByteArray, message);
+    for (QString& argument : arguments) argument.replace("@", root);
+    message.replace("@", root.toUtf8());
+    const Run run = RunProgram(arguments, kDisplayVariables, set);
+    QCOMPARE(run.err, message);
+    QCOMPARE(run.status, status);
+    QCOMPARE(run.out, QByteArray());
+    QCOMPARE(QFileInfo::exists(root + "/new.ico"), status == 0 && arguments.contains(root + "/new.ico"));
+  }
 
   // A picture's folder is shown and the picture picked as a click picks it:
   // converting and saving gives the picture's icon, in its folder. A folder

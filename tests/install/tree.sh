@@ -21,6 +21,7 @@ check_tree() {
     share/doc/tarvel/changelog.gz \
     share/doc/tarvel/copyright \
     share/man/man1/tarvel.1.gz \
+    share/bash-completion/completions/tarvel \
     share/icons/hicolor/16x16/apps/tarvel.png \
     share/icons/hicolor/22x22/apps/tarvel.png \
     share/icons/hicolor/24x24/apps/tarvel.png \

@@ -26,10 +26,11 @@ const std::map<QString, Layer>& Layers() {
       {"picture", {1, {"QtCore", "QtGui"}}},
       {"state", {1, {"QtCore"}}},
       {"convert", {2, {}}},
-      {"forms", {3, {"*"}}},
-      {"help", {4, {"QtCore", "QtGui"}}},
-      {"mainwin", {5, {"QtCore", "QtGui"}}},
-      {"main", {6, {"QtCore", "QtGui"}}},
+      {"headless", {3, {"QtCore", "QtGui"}}},
+      {"forms", {4, {"*"}}},
+      {"help", {5, {"QtCore", "QtGui"}}},
+      {"mainwin", {6, {"QtCore", "QtGui"}}},
+      {"main", {7, {"QtCore", "QtGui"}}},
   };
   return layers;
 }

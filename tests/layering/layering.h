@@ -8,6 +8,7 @@
 //   mainwin         anything below, no Qt Widgets
 //   help            anything below, no Qt Widgets
 //   forms           anything below, any Qt module: the only home of Widgets
+//   headless        anything below, no Qt Widgets
 //   convert         core, files, picture, state; no Qt
 //   files picture state   core only, never each other; Qt Core / Qt Gui /
 //                   Qt Core at most

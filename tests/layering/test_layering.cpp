@@ -58,6 +58,9 @@ class TestLayering : public QObject {
         << "convert is a layer above state";
     QTest::newRow("help includes the main window")
         << "help/baj.cpp" << QByteArray("#include \"mainwin/tarvel.h\"") << "mainwin is a layer above help";
+    QTest::newRow("the command's work reaches for the forms")
+        << "headless/icon.cpp" << QByteArray("#include \"forms/controls.h\"")
+        << "forms is a layer above headless";
     QTest::newRow("sibling include") << "picture/load.cpp" << QByteArray("#include \"state/program_state.h\"")
                                      << "state and picture are siblings";
     QTest::newRow("sibling include in a header")
@@ -188,7 +191,8 @@ class TestLayering : public QObject {
   }
 
   void noUnitsIncludeEachOther() {
-    const QStringList folders = {"core", "files", "picture", "state", "convert", "forms", "help", "mainwin"};
+    const QStringList folders = {"core",     "files", "picture", "state",  "convert",
+                                 "headless", "forms", "help",    "mainwin"};
     const QStringList pairs = layering::UnitsIncludingEachOther(kTree, folders);
     QVERIFY2(pairs.isEmpty(), qPrintable("\n" + pairs.join("\n")));
   }
