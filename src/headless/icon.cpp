@@ -1,7 +1,5 @@
 #include "headless/icon.h"
 
-#include <sys/stat.h>
-
 #include "convert/resample.h"
 #include "core/error.h"
 #include "core/paths.h"
@@ -40,17 +38,18 @@ picture::Picture IconOf(const std::string& path) {
 }
 
 void WriteIcon(const std::string& picturePath, const std::string& out, bool replace) {
-  const auto [folder, name] = core::SplitPath(out);
+  const std::string name = core::SplitPath(out).second;
   // A path of a folder ("icons/", "..") names no file to write; said with
   // the path given, which the window's check of a typed name cannot.
   if (name.empty() || name == "." || name == "..")
     core::Fail(kSaving, out, "ファイルの名前ではなく、フォルダーの名前です。");
-  picture::RequireSaveTarget(folder, name);
-  struct stat st {};
-  if (!replace && ::lstat(out.c_str(), &st) == 0)
+  // One target, resolved once: what stands in the way is what the save
+  // would replace, and a file made there after this is refused by the save.
+  const picture::SaveTarget target = picture::ResolveSavePath(out);
+  if (!replace && target.exists)
     core::Fail(kSaving, out,
                "同じ名前のファイルがすでにあります。置き換えるには --replace を付けてください。");
-  picture::SavePicture(IconOf(picturePath), out);
+  picture::SavePicture(IconOf(picturePath), target);
 }
 
 std::string IconPathIn(const std::string& folder, const std::string& picturePath) {
