@@ -14,6 +14,7 @@
 #include "core/error.h"
 #include "core/paths.h"
 #include "headless/icon.h"
+#include "picture/save.h"
 
 namespace headless {
 
@@ -41,10 +42,11 @@ std::vector<std::vector<std::size_t>> ByIcon(const std::vector<Job>& jobs) {
   return groups;
 }
 
-// The message of a failed job, or nothing when its icon was written.
+// The message of a failed job, or nothing when its icon was written; its
+// folder is flushed once the batch has ended (FlushFolders).
 std::optional<std::string> Attempt(const Job& job, bool replace) {
   try {
-    WriteIcon(job.picture, job.icon, replace);
+    WriteIcon(job.picture, job.icon, replace, picture::FolderFlush::Later);
     return std::nullopt;
   } catch (const core::Error& e) {
     return e.Message();
@@ -83,6 +85,17 @@ struct Outcomes {
   std::vector<bool> done;
   std::vector<std::optional<std::string>> outcomes;
 };
+
+// Flushes each folder the jobs wrote into once, rather than once a file:
+// the files' own contents were flushed as each was saved, and what is left,
+// their names, lasts for all of them with one flush of their folder.
+void FlushFolders(const std::vector<Job>& jobs, const std::vector<std::optional<std::string>>& outcomes) {
+  std::map<std::string, bool> flushed;
+  for (std::size_t i = 0; i < jobs.size(); ++i) {
+    const std::string folder = core::SplitPath(jobs[i].icon).first;
+    if (!outcomes[i] && flushed.emplace(folder, true).second) picture::FlushFolder(jobs[i].icon);
+  }
+}
 
 }  // namespace
 
@@ -135,6 +148,7 @@ int WriteIcons(const std::vector<Job>& jobs, bool replace, const Reporting& repo
   }
   if (reporting.progress) std::fputs("\r\033[K", out);
   std::fflush(out);
+  FlushFolders(jobs, shared.outcomes);
   return failed;
 }
 

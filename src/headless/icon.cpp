@@ -37,7 +37,8 @@ picture::Picture IconOf(const std::string& path) {
   return canvas.Image();
 }
 
-void WriteIcon(const std::string& picturePath, const std::string& out, bool replace) {
+void WriteIcon(const std::string& picturePath, const std::string& out, bool replace,
+               picture::FolderFlush flush) {
   const std::string name = core::SplitPath(out).second;
   // A path of a folder ("icons/", "..") names no file to write; said with
   // the path given, which the window's check of a typed name cannot.
@@ -49,7 +50,7 @@ void WriteIcon(const std::string& picturePath, const std::string& out, bool repl
   if (!replace && target.exists)
     core::Fail(kSaving, out,
                "同じ名前のファイルがすでにあります。置き換えるには --replace を付けてください。");
-  picture::SavePicture(IconOf(picturePath), target);
+  picture::SavePicture(IconOf(picturePath), target, flush);
 }
 
 std::string IconPathIn(const std::string& folder, const std::string& picturePath) {

@@ -7,6 +7,7 @@
 
 #include "picture/colour.h"
 #include "picture/picture.h"
+#include "picture/save.h"
 
 namespace headless {
 
@@ -29,8 +30,11 @@ picture::Picture IconOf(const std::string& path);
 // at `out` is left as it is and reported; with it, an existing file is
 // replaced as the window's Yes does. What may not be saved at all (a
 // folder, a read-only file, a name that is no file name) is refused before
-// the picture is read. Throws core::Error, naming the file, on failure.
-void WriteIcon(const std::string& picturePath, const std::string& out, bool replace);
+// the picture is read. With FolderFlush::Later the caller flushes the folder
+// (picture::FlushFolder) before it reports the icon written. Throws
+// core::Error, naming the file, on failure.
+void WriteIcon(const std::string& picturePath, const std::string& out, bool replace,
+               picture::FolderFlush flush = picture::FolderFlush::Now);
 
 // The file `--icons FOLDER` writes for `picturePath`: FOLDER/STEM.ico, STEM
 // being the picture's name without its ending (the last "." and what

@@ -150,9 +150,9 @@ void PutNamed(int dir, const SaveTarget& target, const std::string& name, unsign
   }
 }
 
-// Puts `bytes` in place of the target's file, then flushes the folder so
-// that the new name lasts.
-void ReplaceFile(const SaveTarget& target, const std::string& bytes) {
+// Puts `bytes` in place of the target's file, then, unless told to leave it
+// to the caller, flushes the folder so that the new name lasts.
+void ReplaceFile(const SaveTarget& target, const std::string& bytes, FolderFlush flush) {
   // Past a file-size limit the kernel would otherwise end the program.
   static const bool ignoringSizeSignal = (std::signal(SIGXFSZ, SIG_IGN), true);
   (void)ignoringSizeSignal;
@@ -174,7 +174,7 @@ void ReplaceFile(const SaveTarget& target, const std::string& bytes) {
   if (!PutUnnamed(dir.fd, target, name, mode, bytes)) PutNamed(dir.fd, target, name, mode, bytes);
   // The file is in place from here on and the save is not reported failed:
   // a folder that cannot be flushed (some file systems cannot) still holds it.
-  ::fsync(dir.fd);
+  if (flush == FolderFlush::Now) ::fsync(dir.fd);
 }
 
 }  // namespace
@@ -187,12 +187,18 @@ SaveTarget ResolveSaveTarget(const std::string& folder, const std::string& typed
   return ResolveSavePath(folder + name);
 }
 
-void SavePicture(const Picture& picture, const SaveTarget& target) {
+void SavePicture(const Picture& picture, const SaveTarget& target, FolderFlush flush) {
   if (picture.IsEmpty()) throw Error(kSaving, target.shown, "保存する画像がありません。");
   const bool icon = EndsWithIco(target.named);
   if (icon && (picture.Width() > 256 || picture.Height() > 256))
     throw Error(kSaving, target.shown, "アイコンは 256 × 256 ピクセルまでです。");
-  ReplaceFile(target, icon ? EncodeIcon(picture.Image()) : EncodeBitmap(picture.Image()));
+  ReplaceFile(target, icon ? EncodeIcon(picture.Image()) : EncodeBitmap(picture.Image()), flush);
+}
+
+void FlushFolder(const std::string& path) {
+  const std::string folder = core::SplitPath(path).first;
+  const Descriptor dir{::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+  if (dir.fd >= 0) ::fsync(dir.fd);
 }
 
 void SavePicture(const Picture& picture, const std::string& path) {

@@ -45,8 +45,16 @@ SaveTarget ResolveSavePath(const std::string& path);
 // as it was, and a save that returns has its file on disk. A target that
 // did not exist when it was resolved is never replaced: a file made there
 // since is refused. Throws core::Error on failure, only when the target was
-// not replaced.
-void SavePicture(const Picture& picture, const SaveTarget& target);
+// not replaced. With FolderFlush::Later the folder is not flushed: the
+// caller flushes it (FlushFolder) before it reports the file saved, once
+// for many files saved into it.
+enum class FolderFlush { Now, Later };
+void SavePicture(const Picture& picture, const SaveTarget& target, FolderFlush flush = FolderFlush::Now);
+
+// Flushes the folder that holds `path` to disk, so that the names put in it
+// last. A folder that cannot be flushed (some file systems cannot) is left
+// as it is: the files are in it.
+void FlushFolder(const std::string& path);
 
 // SavePicture of ResolveSavePath(path).
 void SavePicture(const Picture& picture, const std::string& path);
