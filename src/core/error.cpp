@@ -78,7 +78,10 @@ std::string Cause(int error, Doing doing) {
                                                        : row.writing;
     if (text) return text;
   }
-  std::string system = std::strerror(error);
+  // strerror_r, as pictures may be saved on several threads at once (the
+  // command line's --icons), and strerror may share one buffer among them.
+  char buffer[256];
+  std::string system = ::strerror_r(error, buffer, sizeof buffer);
   switch (doing) {
     case Doing::ReadingFile:
       return "ファイルを読み込めません（" + system + "）。";
