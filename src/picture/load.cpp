@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <QFile>
 #include <QImage>
 #include <cerrno>
 #include <cstring>
@@ -77,19 +76,9 @@ struct FileCloser {
   ~FileCloser() { std::fclose(file); }
 };
 
-// Metafiles are read whole (they are small), and no further than the size
-// the file had when it was opened.
-QByteArray ReadWhole(std::FILE* stream, const struct stat& st, const std::string& path) {
-  QFile file;
-  if (!file.open(stream, QIODevice::ReadOnly)) core::Fail(kLoading, path, "ファイルを開けません。");
-  QByteArray data = file.read(qint64(st.st_size) + 1);
-  if (data.size() != st.st_size) core::Fail(kLoading, path, "ファイルを最後まで読めません。");
-  return data;
-}
-
 // The picture in `stream` (for a metafile, in `metafile`, its bytes),
 // decoded by the reader of its format alone.
-QImage DecodeAs(Format format, std::FILE* stream, const QByteArray& metafile, const struct stat& st,
+QImage DecodeAs(Format format, std::FILE* stream, const metafile::Bytes& metafile, const struct stat& st,
                 const std::string& path) {
   switch (format) {
     case Format::Bitmap:
@@ -108,21 +97,14 @@ QImage DecodeAs(Format format, std::FILE* stream, const QByteArray& metafile, co
 
 // Pictures up to this many pixels are decoded whole when they are opened,
 // and what is asked of them taken from that: a decode of some rows and a
-// reduced one cost more than one whole decode of a small picture (a
-// metafile's records are played again for each band of rows and for the
-// preview).
+// reduced one cost more than one whole decode of a small picture. A
+// metafile's preview is drawn from its records, so only its own threshold
+// (metafile::kWholeUpTo) decides.
 constexpr std::int64_t kWholeUpTo = std::int64_t{4} << 20;
 
-// The most a band of a metafile's rows holds while it is drawn: its
-// records are played once for each band the rows the icon reads fall in,
-// so a band is kept small beside a picture of 12 megapixels (48 MiB), yet
-// tall enough that a picture of a few thousand rows needs no more bands
-// than the icon has rows.
-constexpr std::int64_t kMetafileBandBytes = std::int64_t{2} << 20;
-
 // A picture file as it was opened at the pick: the open file, which every
-// later decode reads (by position, so that two may read it at once), or for
-// a metafile the bytes it held then, its format and its natural size. A
+// later decode reads (by position, so that two may read it at once), its
+// format and its natural size. A
 // picture larger than kWholeUpTo is decoded as it is asked for; a smaller
 // one is decoded whole at once.
 class FileSource : public Source {
@@ -132,8 +114,7 @@ class FileSource : public Source {
     char head[64];
     const ssize_t got = ::pread(fd_, head, sizeof head, 0);
     format_ = Recognise(QByteArray(head, qsizetype(std::max<ssize_t>(got, 0))));
-    if (format_ == Format::Metafile)
-      data_ = WithStream([&](std::FILE* f) { return ReadWhole(f, st_, path_); });
+    if (format_ == Format::Metafile) data_ = metafile::Bytes(fd_, st_.st_size);
     Guard([&] {
       if (format_ == Format::Jpeg) size_ = jpeg::UprightSize(fd_);
       if (format_ == Format::Bitmap)
@@ -141,7 +122,8 @@ class FileSource : public Source {
       if (format_ == Format::Gif) size_ = WithStream([&](std::FILE* f) { return gif::Size(f); });
       if (format_ == Format::Metafile) size_ = metafile::NaturalSize(data_);
     });
-    if (size_.isEmpty() || std::int64_t(size_.width()) * size_.height() <= kWholeUpTo) {
+    const std::int64_t wholeUpTo = format_ == Format::Metafile ? metafile::kWholeUpTo : kWholeUpTo;
+    if (size_.isEmpty() || std::int64_t(size_.width()) * size_.height() <= wholeUpTo) {
       whole_ = Whole();
       size_ = whole_.size();
     }
@@ -162,16 +144,16 @@ class FileSource : public Source {
     if (!whole_.isNull()) return Picture(whole_).Rows(rows).Held();
     return Guard([&] {
       if (format_ == Format::Jpeg) return jpeg::DecodeRows(fd_, rows);
-      if (format_ == Format::Metafile) return metafile::RenderRows(data_, rows, kMetafileBandBytes);
+      if (format_ == Format::Metafile) return metafile::RenderRows(data_, rows);
       if (format_ == Format::Gif) return WithStream([&](std::FILE* f) { return gif::DecodeRows(f, rows); });
       return WithStream([&](std::FILE* f) { return bmp::DecodeRows(f, st_.st_size, rows); });
     });
   }
 
   QImage Preview(QSize box) const override {
+    if (format_ == Format::Metafile) return Guard([&] { return metafile::RenderPreview(data_, box); });
     if (!whole_.isNull()) return whole_;
     if (format_ == Format::Jpeg) return Guard([&] { return jpeg::DecodePreview(fd_, box); });
-    if (format_ == Format::Metafile) return Guard([&] { return metafile::RenderPreview(data_, box); });
     if (format_ == Format::Gif) {
       const std::vector<int> rows = PreviewLines(size_.height(), box.height());
       const std::vector<int> columns = PreviewLines(size_.width(), box.width());
@@ -211,7 +193,7 @@ class FileSource : public Source {
   std::string path_;
   int fd_;
   Format format_ = Format::Unknown;
-  QByteArray data_;  // a metafile's bytes
+  metafile::Bytes data_{QByteArray()};  // a metafile's bytes, read from the file as they are played
   QSize size_;
   QImage whole_;
 };

@@ -33,6 +33,9 @@ class Player {
   Player(const Player&) = delete;
   Player& operator=(const Player&) = delete;
 
+  // Whether the player acts on records of `function`: it skips every other.
+  static bool Plays(quint16 function) { return Find(function) != nullptr; }
+
   // Plays one record. Throws DecodeError for a damaged record, and (kTooLarge)
   // for one that asks for too much or brings the file's work past its budget.
   void Play(quint16 function, const Params& p);
@@ -56,6 +59,8 @@ class Player {
   bool Reach(const QRectF& pixels);
   QRect Whole() const;
   QRegion CurrentClip() const;
+  // The part of `area` (picture pixels) on the rows the canvas holds.
+  QRegion Drawn(const QRegion& area) const;
   void SyncClip();
   QPainter& Painter();
 

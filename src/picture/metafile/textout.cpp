@@ -150,7 +150,7 @@ void Player::PaintText(const TextRun& run, const QRectF& cell, const QTransform&
                        const std::optional<QRect>& clip) {
   QPainter& painter = Painter();
   painter.save();
-  if (clip) painter.setClipRegion(CurrentClip().intersected(*clip));
+  if (clip) painter.setClipRegion(Drawn(CurrentClip().intersected(*clip)));
   painter.setTransform(place);
   painter.setBackgroundMode(Qt::TransparentMode);
   if (state_.opaqueBk) painter.fillRect(cell, QColor(state_.bkColor));
