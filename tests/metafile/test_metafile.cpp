@@ -1,16 +1,26 @@
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QFile>
 #include <QFont>
 #include <QFontInfo>
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QTemporaryDir>
 #include <QTest>
 #include <cmath>
 #include <set>
 #include <vector>
 
+#include "core/error.h"
+#include "hostile_metafiles.h"
+#include "picture/load.h"
 #include "picture/metafile/metafile.h"
 #include "wmf_writer.h"
 
 using picture::DecodeError;
+using picture::metafile::Bytes;
 using picture::metafile::NaturalSize;
 using picture::metafile::Recognise;
 using picture::metafile::Render;
@@ -264,6 +274,16 @@ std::pair<double, int> Difference(const QImage& a, const QImage& b) {
     }
   }
   return {sum / (4.0 * a.width() * a.height()), most};
+}
+
+// The process's own figure `field` of /proc/self/status, in KiB.
+long StatusKiB(const char* field) {
+  QFile status(QStringLiteral("/proc/self/status"));
+  if (!status.open(QIODevice::ReadOnly)) return -1;
+  for (const QByteArray& line : status.readAll().split('\n'))
+    if (line.startsWith(QByteArray(field) + ':'))
+      return line.mid(qsizetype(std::strlen(field)) + 1).trimmed().split(' ')[0].toLong();
+  return -1;
 }
 
 }  // namespace
@@ -1338,6 +1358,113 @@ class TestMetafile : public QObject {
     const auto [mean, most] = Difference(preview, smoothed);
     qInfo("difference from the whole picture smoothed: mean %.2f, most %d (of 255)", mean, most);
     QVERIFY2(mean < 10, qPrintable(QString::number(mean)));
+  }
+
+  // Files whose records ask for far more work than their pictures need are
+  // refused, each charged what its work really costs before it is done: a
+  // font made (the system's font matching), the edges of a fill crossing
+  // rows, a wide pen's outline, the pixels along thin and dashed lines.
+  void refusesWorkPastTheBudget_data() {
+    QTest::addColumn<QByteArray>("file");
+    QTest::newRow("2,100 fonts of faces no system has") << hostile::ManyFonts(2100);
+    QTest::newRow("a wide pen over 8,000 rows' length of zigzag") << hostile::ThickPens(1, 8000, 40);
+    test::WmfWriter thin;
+    thin.WindowExt(256, 16384).Pen(kSolid, 0, kBlue).Select(0);
+    QTest::newRow("a thin pen over 65,535 points of zigzag") << hostile::Zigzags(thin, 1, 65535).Bytes();
+    test::WmfWriter dashed;
+    dashed.WindowExt(256, 16384).Pen(1, 0, kBlue).Select(0);
+    QTest::newRow("a dashed pen over 35,000 points of zigzag") << hostile::Zigzags(dashed, 1, 35000).Bytes();
+    std::vector<QPoint> zigzag;
+    for (int i = 0; i < 8000; ++i) zigzag.emplace_back(i % 256, i % 2 ? 16383 : 0);
+    QTest::newRow("a fill of 8,000 edges across every row")
+        << WmfWriter().WindowExt(256, 16384).Brush(kSolid, kRed).Select(0).Polygon(zigzag).Bytes();
+  }
+  void refusesWorkPastTheBudget() {
+    QFETCH(QByteArray, file);
+    const QString tooLarge = QStringLiteral("メタファイルの絵が大きすぎます。");
+    for (const auto& draw :
+         std::vector<std::function<void()>>{[&] { Render(file); },
+                                            [&] {
+                                              RenderRows(file, std::vector<int>{0, 5000, 16383});
+                                            }}) {
+      try {
+        draw();
+        QFAIL("no DecodeError");
+      } catch (const DecodeError& e) {
+        QCOMPARE(QString::fromUtf8(e.what()), tooLarge);
+      }
+    }
+  }
+
+  // A font made again costs what drawing text costs, not a matching: a page
+  // of text in two fonts, over and over, is drawn.
+  void fontsMadeAgainAreNotChargedAgain() {
+    WmfWriter w;
+    w.WindowExt(1000, 1000).Font(-12, "NoSuchFace", 128).Font(-14, "Liberation Serif").BkMode(1);
+    for (int i = 0; i < 5000; ++i) w.Select(i % 2).TextOut(i * 37 % 980, i * 53 % 990, "\x82\xa0\x82\xa2");
+    QVERIFY(!InkBox(RenderOrFail(w.Bytes())).isNull());
+  }
+
+  // A file is read by position as its records are played, a stretch at a
+  // time: it draws exactly as its bytes in memory do, records across the
+  // stretches' edges and a long record no drawing reads among them.
+  void drawsAFileAsItsBytes_data() {
+    QTest::addColumn<QByteArray>("file");
+    for (const auto& [name, file] : Variety()) QTest::newRow(name) << file;
+  }
+  void drawsAFileAsItsBytes() {
+    QFETCH(QByteArray, file);
+    // A record no drawing reads, so long that the first record after it
+    // begins 10 bytes before the end of the first stretch read (256 KiB).
+    const qsizetype header = file.startsWith("\xD7\xCD\xC6\x9A") ? 40 : 18;
+    const qsizetype skipped = (256 << 10) - header - 6 - 10;
+    QByteArray escape;
+    WmfWriter::AppendU32(escape, quint32(3 + skipped / 2));
+    WmfWriter::AppendU16(escape, 0x0626);
+    escape.append(QByteArray(skipped, '\x11'));
+    const QByteArray padded = file.left(header) + escape + file.mid(header);
+    QTemporaryDir dir;
+    QFile out(dir.filePath("drawing.wmf"));
+    QVERIFY(out.open(QIODevice::ReadWrite) && out.write(padded) == padded.size() && out.flush());
+    const Bytes bytes(out.handle(), out.size());
+    const QImage whole = RenderOrFail(file);
+    QCOMPARE(Render(bytes), whole);
+    QCOMPARE(NaturalSize(bytes), whole.size());
+    QCOMPARE(RenderRows(bytes, std::vector<int>{0, whole.height() / 2}),
+             RenderRows(file, std::vector<int>{0, whole.height() / 2}));
+    QCOMPARE(RenderPreview(bytes, QSize(50, 40)), RenderPreview(file, QSize(50, 40)));
+    // Cut short after it was opened, it is refused, not read past its end.
+    QVERIFY(out.resize(header + escape.size() + 100));
+    QVERIFY_THROWS_EXCEPTION(DecodeError, Render(bytes));
+  }
+
+  // A pick of a file of 400 MiB whose records no drawing reads shows its
+  // drawing and reads none of them: within 128 MiB of memory more than it
+  // held before the pick (a child process under that limit picks it).
+  void picksAFileFarLargerThanItsDrawing() {
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("long.wmf").toStdString();
+    QVERIFY(hostile::WriteLongEscape(path, std::int64_t{400} << 20));
+    const long data = StatusKiB("VmData");
+    QVERIFY(data > 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+      const rlimit limit{rlim_t(data + (128 << 10)) * 1024, rlim_t(data + (128 << 10)) * 1024};
+      int status = ::setrlimit(RLIMIT_DATA, &limit) == 0 ? 0 : 3;
+      try {
+        const picture::Picture p = picture::LoadPicture(path);
+        const QImage preview = p.Preview(QSize(30, 20));
+        const QImage rows = p.Rows({100}).Held();
+        if (status == 0 && (preview.pixel(15, 10) != kRed || rows.pixel(150, 0) != kRed)) status = 2;
+      } catch (const core::Error&) {
+        status = 1;
+      }
+      ::_exit(status);
+    }
+    int status = -1;
+    QCOMPARE(::waitpid(child, &status, 0), child);
+    QVERIFY(WIFEXITED(status));
+    QCOMPARE(WEXITSTATUS(status), 0);
   }
 
   void definesEveryBitmapPixel_data() {

@@ -10,6 +10,8 @@
 #include <QTransform>
 #include <cstdint>
 #include <optional>
+#include <set>
+#include <tuple>
 #include <vector>
 
 #include "picture/metafile/canvas.h"
@@ -128,6 +130,7 @@ class Player {
   void BoxShape(quint16 function, int l, int t, int r, int b, int cornerW, int cornerH);
   void ArcShape(quint16 function, const Params& p);
   void DrawPath(const QPainterPath& path, bool filled);
+  std::int64_t PathCost(const QPainterPath& path, bool filled, double w) const;
 
   // Text.
   struct TextPiece {
@@ -141,6 +144,9 @@ class Player {
     std::int64_t glyphs;  // characters
     double glyphWidth;    // the font's widest
   };
+  // What a font is made from: the metafile's font, the scales and the spacing.
+  using FontKey = std::tuple<QString, int, int, int, int, bool, bool, bool, double, double, int>;
+  bool ChargeFont();
   void TextOut(const Params& p);
   void ExtTextOut(const Params& p);
   void DrawText(int x, int y, const QByteArray& bytes, const std::vector<int>& dx, quint16 options,
@@ -178,6 +184,7 @@ class Player {
   QRectF bounds_;
   bool clipDirty_ = false;
   TextDecoder text_;
+  std::set<FontKey> madeFonts_;  // at most a font for each kFontCost of the budget
 };
 
 }  // namespace picture::metafile::detail
