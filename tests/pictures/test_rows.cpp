@@ -212,12 +212,16 @@ class TestRows : public QObject {
     QTest::newRow("GIF interlaced 2600 × 1900, cut")
         << Gif(2600, 1900, true, {}, {}, -1, 0.6) << QSize(2600, 1900);
     QTest::newRow("GIF 2600 × 1900, cut") << Gif(2600, 1900, false, {}, {}, -1, 0.6) << QSize(2600, 1900);
-    // Drawn band by band.
+    // Only the rows the icon reads drawn.
     QTest::newRow("metafile window 5000 × 3000") << Metafile(QSize(5000, 3000)) << QSize(5000, 3000);
     QTest::newRow("metafile window 16384 × 300") << Metafile(QSize(16384, 300)) << QSize(16384, 300);
     QTest::newRow("metafile window 300 × 16384") << Metafile(QSize(300, 16384)) << QSize(300, 16384);
     // 12,000 × 9,000 units at 360 an inch: 3200 × 2400 pixels at 96.
     QTest::newRow("placeable metafile 3200 × 2400") << Metafile(QSize(12000, 9000), 360) << QSize(3200, 2400);
+    // Sides past 16,384 pixels: a window, and boxes of 32,767 units at 48 an inch.
+    QTest::newRow("metafile window 32767 × 300") << Metafile(QSize(32767, 300)) << QSize(32767, 300);
+    QTest::newRow("placeable metafile 65534 × 300") << Metafile(QSize(32767, 150), 48) << QSize(65534, 300);
+    QTest::newRow("placeable metafile 400 × 65534") << Metafile(QSize(200, 32767), 48) << QSize(400, 65534);
   }
   void iconIsTheWholeDecodesIcon() {
     QFETCH(QByteArray, file);
