@@ -243,6 +243,35 @@ class TestRows : public QObject {
     QVERIFY(testing::SamePixels(icon, IconOfWhole(whole, w.Picture1.BackColor(), w.Picture3.BackColor())));
   }
 
+  // The preview box shows a small metafile drawn afresh at its own size, not
+  // its 30 pixels smoothed up: a line one unit wide is a band of the line's
+  // colour some pixels thick, every other pixel left to the background.
+  void smallMetafileShowsSharpInThePreview() {
+    testing::WriteBytes(dir.filePath("small.pic"), test::WmfWriter()
+                                                       .WindowExt(30, 20)
+                                                       .Pen(0, 1, 0xFF0000FF)
+                                                       .Select(0)
+                                                       .MoveTo(0, 10)
+                                                       .LineTo(30, 10)
+                                                       .Bytes());
+    mainwin::tarvel w;
+    w.File1.SetPattern("*.pic");
+    w.Show();
+    w.Dir1.SetPath(dir.path().toStdString());
+    QVERIFY(testing::PickPicture(w, "small.pic"));
+    const QImage shown = w.Image1.Shown().Image();
+    QVERIFY(shown.width() > 60);
+    int lineRows = 0;
+    for (int y = 0; y < shown.height(); ++y) {
+      for (int x = 0; x < shown.width(); ++x) {
+        const QRgb p = shown.pixel(x, y);
+        QVERIFY2(p == 0xFF0000FF || qAlpha(p) == 0, qPrintable(QString::number(p, 16)));
+      }
+      if (shown.pixel(shown.width() / 2, y) == 0xFF0000FF) ++lineRows;
+    }
+    QVERIFY(lineRows >= 2);
+  }
+
   // A large picture that cannot be decoded is refused at the pick, while
   // its rows are decoded beside its preview: one message naming the file,
   // nothing picked, the preview empty, and a convert does nothing.
