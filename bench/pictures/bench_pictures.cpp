@@ -415,6 +415,14 @@ int MeasureMemory(const std::string& which) {
   return resetPeak > idle * 11 / 10 ? 1 : 0;  // the peak did not reset: the figures mean nothing
 }
 
+// Registers a benchmark whose rounds bench::Paired times.
+benchmark::internal::Benchmark* RegisterPaired(const char* name, void (*run)(benchmark::State&)) {
+  return benchmark::RegisterBenchmark(name, run)
+      ->Unit(benchmark::kMillisecond)
+      ->UseManualTime()
+      ->Iterations(bench::Rounds(11));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -425,28 +433,12 @@ int main(int argc, char** argv) {
   QGuiApplication app(argc, argv);
   if (argc > 1 && std::strncmp(argv[1], "--memory=", 9) == 0) return MeasureMemory(argv[1] + 9);
   benchmark::Initialize(&argc, argv);
-  benchmark::RegisterBenchmark("bitmap/24MP", BM_Bitmap)
-      ->Unit(benchmark::kMillisecond)
-      ->UseManualTime()
-      ->Iterations(bench::Rounds(11));
-  benchmark::RegisterBenchmark("gif/12MP", BM_Gif)
-      ->Unit(benchmark::kMillisecond)
-      ->UseManualTime()
-      ->Iterations(bench::Rounds(11));
-  benchmark::RegisterBenchmark("metafile/records", BM_MetafileRecords)
-      ->Unit(benchmark::kMillisecond)
-      ->UseManualTime()
-      ->Iterations(bench::Rounds(11));
-  benchmark::RegisterBenchmark("metafile/window", BM_MetafileWindow)
-      ->Unit(benchmark::kMillisecond)
-      ->UseManualTime()
-      ->Iterations(bench::Rounds(11));
+  RegisterPaired("bitmap/24MP", BM_Bitmap);
+  RegisterPaired("gif/12MP", BM_Gif);
+  RegisterPaired("metafile/records", BM_MetafileRecords);
+  RegisterPaired("metafile/window", BM_MetafileWindow);
   for (const int side : kThresholdSides)
-    benchmark::RegisterBenchmark("metafile/threshold", BM_MetafileThreshold)
-        ->Arg(side)
-        ->Unit(benchmark::kMillisecond)
-        ->UseManualTime()
-        ->Iterations(bench::Rounds(11));
+    RegisterPaired("metafile/threshold", BM_MetafileThreshold)->Arg(side);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   bench::PrintFigures();
