@@ -104,9 +104,8 @@ constexpr std::int64_t kWholeUpTo = std::int64_t{4} << 20;
 
 // A picture file as it was opened at the pick: the open file, which every
 // later decode reads (by position, so that two may read it at once), its
-// format and its natural size. A
-// picture larger than kWholeUpTo is decoded as it is asked for; a smaller
-// one is decoded whole at once.
+// format and its natural size. A picture larger than kWholeUpTo is decoded
+// as it is asked for; a smaller one is decoded whole at once.
 class FileSource : public Source {
  public:
   FileSource(core::OpenFile file, std::string path)

@@ -371,6 +371,8 @@ class TestMetafile : public QObject {
     QTest::newRow("text longer than its record") << Canvas().Record(0x0521, {40, 0x4141}).Bytes() << record;
     QTest::newRow("zero inch") << WmfWriter().Placeable(0, 0, 100, 100, 0).Bytes() << badSize;
     QTest::newRow("empty box") << WmfWriter().Placeable(0, 0, 0, 100, 96).Bytes() << badSize;
+    QTest::newRow("box wider than the largest side, within the decoding limit")
+        << WmfWriter().Placeable(-32768, 0, 32767, 100, 95).Bytes() << tooLarge;
     QTest::newRow("box past the largest side")
         << WmfWriter().Placeable(-32768, -32768, 32767, 32767, 95).Bytes() << tooLarge;
     QTest::newRow("window past the decoding limit")

@@ -25,11 +25,12 @@ std::int64_t PixelsAt96(std::int64_t units, std::int64_t inch) {
   return (units * 96 * 2 + inch) / (2 * inch);
 }
 
-// A size a pick can read: every side up to the pick's limit, as the other
-// formats have, since only the rows asked for are drawn.
+// A size a pick can read: every side up to the most the other formats hold,
+// since only the rows asked for are drawn, and no wider, so that the rows
+// the icon reads stay a few MiB and are drawn in one play.
 QSize CheckedSize(std::int64_t width, std::int64_t height) {
   if (width == 0 || height == 0) Fail(kBadSize);
-  if (!core::FitsPickLimit(width, height)) Fail(kTooLarge);
+  if (width > core::kMaxPickedSide || height > core::kMaxPickedSide) Fail(kTooLarge);
   return QSize(int(width), int(height));
 }
 
@@ -126,8 +127,8 @@ void Play(Reader& data, const Header& header, const Frame& frame, Canvas& canvas
   });
 }
 
-// The rows of `rows` (sorted, unique, within `width` × its height) as whole
-// rows of a picture `width` wide, each run of neighbouring rows one rectangle.
+// The rows `rows` (sorted, unique) of a picture `width` wide as a region,
+// each run of neighbouring rows one rectangle.
 QRegion RowsRegion(std::span<const int> rows, int width) {
   std::vector<QRect> runs;
   for (const int row : rows) {
