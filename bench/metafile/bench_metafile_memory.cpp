@@ -1,5 +1,5 @@
-// Peak memory of rendering metafiles: the largest picture the renderer accepts
-// (16384 × 16384, 1 GiB of 32-bit pixels) drawn plainly, with the heaviest
+// Peak memory of rendering metafiles: the largest picture the renderer draws
+// whole (16384 × 16384, 1 GiB of 32-bit pixels) drawn plainly, with the heaviest
 // records it allows, cut, and with records that ask for too much; and what a
 // pick draws (the 30 rows the icon reads and the preview box) of a small file
 // with a large window and of a file of many records. Each case runs in a child
@@ -36,19 +36,6 @@ WmfWriter Largest() {
   return w.Rectangle(0, 0, kSide, kSide);
 }
 
-// Many records over 4000 × 3000 pixels: shapes, lines and text in a grid.
-QByteArray ManyRecords() {
-  WmfWriter w;
-  w.WindowExt(4000, 3000).Pen(0, 0, 0xFF000000).Brush(0, 0xFF00FF00).Select(0).Select(1);
-  w.Font(-40, "Liberation Sans").Select(2).BkMode(1);
-  for (int y = 0; y < 3000; y += 50)
-    for (int x = 0; x < 4000; x += 100) {
-      w.Ellipse(x, y, x + 90, y + 45).MoveTo(x, y).LineTo(x + 100, y + 50);
-      if ((x / 100 + y / 50) % 4 == 0) w.TextOut(x, y, "Ab");
-    }
-  return w.Bytes();
-}
-
 enum class Draw { kWhole, kPick };
 
 struct Case {
@@ -82,8 +69,9 @@ const std::vector<Case>& Cases() {
       {"2 KB, window 12711 × 7299, whole", bench::LargeWindowMetafile},
       {"2 KB, window 12711 × 7299, pick: 30 rows and a 170 × 115 preview", bench::LargeWindowMetafile,
        Draw::kPick},
-      {"10,000 records on 4000 × 3000, whole", ManyRecords},
-      {"10,000 records on 4000 × 3000, pick: 30 rows and a 170 × 115 preview", ManyRecords, Draw::kPick},
+      {"10,000 records on 4000 × 3000, whole", [] { return bench::RecordHeavyMetafile(4000, 3000); }},
+      {"10,000 records on 4000 × 3000, pick: 30 rows and a 170 × 115 preview",
+       [] { return bench::RecordHeavyMetafile(4000, 3000); }, Draw::kPick},
       {"largest box, pick: 30 rows and a 170 × 115 preview", [] { return Largest().Bytes(); }, Draw::kPick},
       {"bomb: a bitmap claiming 64 megapixels", [] { return WithRunLengths(8192); }},
       {"bomb: clipping of a thousand slivers",

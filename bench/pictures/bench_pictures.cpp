@@ -5,9 +5,10 @@
 // --memory=CASE, instead, the peak memory of a pick and its conversion,
 // above the process at rest, against one 32-bit copy of the picture, for
 // one case in this process (jpeg-24mp, bitmap-24mp, gif-12mp,
-// metafile-12mp, metafile-window, jpeg-400mp); for the 400-megapixel JPEG
-// the icon is also compared with the one that djpeg's pixels give. The
-// fixtures are made once under $TMPDIR (or /tmp).
+// metafile-12mp, metafile-window, jpeg-400mp, and the metafiles made to
+// cost: metafile-fonts, metafile-thick-pens, metafile-400mib); for the
+// 400-megapixel JPEG the icon is also compared with the one that djpeg's
+// pixels give. The fixtures are made once under $TMPDIR (or /tmp).
 //
 //   build/bench/pictures/bench_pictures      the figures, and with
 //   --summary=FILE                           them as JSON for bench/compare
@@ -29,11 +30,14 @@
 #include <fstream>
 
 #include "convert/resample.h"
+#include "core/error.h"
 #include "fixtures.h"
+#include "hostile_metafiles.h"
 #include "memory.h"
 #include "metafiles.h"
 #include "paired.h"
 #include "picture/load.h"
+#include "picture/metafile/metafile.h"
 #include "picture/picture.h"
 #include "picture/surface.h"
 #include "wmf_writer.h"
@@ -166,12 +170,9 @@ std::string GifFolder() {
 constexpr QSize kPreviewBox(167, 119);
 constexpr int kCanvas = 29;
 
-// What a pick of the file at `path` asks of its picture: the preview for
-// the preview box and the rows the conversion reads; then the conversion
-// onto the canvas, whose pixels it returns.
-QImage PickAndConvert(const std::string& path) {
-  const picture::Picture p = picture::LoadPicture(path);
-  p.Preview(kPreviewBox);
+// The source box given the rows of `p` the conversion reads, then the
+// conversion onto the canvas, whose pixels it returns.
+QImage ConvertRows(const picture::Picture& p) {
   const std::vector<int> rows = picture::Surface::LinesAt(
       convert::PositionsRead(float(p.Width()), float(p.Height()), kCanvas, kCanvas), p.Height());
   picture::Surface source(1, 1, 0xFFFFFF);
@@ -181,6 +182,15 @@ QImage PickAndConvert(const std::string& path) {
   state::ProgramState s;
   convert::Resample(s, source, canvas);
   return canvas.Pixels().copy();
+}
+
+// What a pick of the file at `path` asks of its picture: the preview for
+// the preview box and the rows the conversion reads; then the conversion
+// onto the canvas, whose pixels it returns.
+QImage PickAndConvert(const std::string& path) {
+  const picture::Picture p = picture::LoadPicture(path);
+  p.Preview(kPreviewBox);
+  return ConvertRows(p);
 }
 
 // A pick (PickAndConvert) of the file at `path`, `width` pixels wide,
@@ -235,21 +245,84 @@ std::string Write(const std::string& folder, const std::string& name, const QByt
   return path;
 }
 
+// The widths of the record-heavy metafiles (4:3) measured for the
+// threshold of drawing whole at the pick: 0.19, 0.75, 1.7, 3 and 4.7 MP.
+constexpr int kThresholdSides[] = {500, 1000, 1500, 2000, 2500};
+
 // Metafiles: one of many records over 4000 × 3000 pixels (shapes, lines
-// and text in a grid), and one of 2 KB whose window is 12,711 × 7,299 units.
+// and text in a grid), the same at the threshold's sizes, and one of 2 KB
+// whose window is 12,711 × 7,299 units.
 std::string MetafileFolder() {
-  return bench::Fixture("metafiles", [](const std::string& folder) {
-    test::WmfWriter many;
-    many.WindowExt(4000, 3000).Pen(0, 0, 0xFF000000).Brush(0, 0xFF00FF00).Select(0).Select(1);
-    many.Font(-40, "Liberation Sans").Select(2).BkMode(1);
-    for (int y = 0; y < 3000; y += 50)
-      for (int x = 0; x < 4000; x += 100) {
-        many.Ellipse(x, y, x + 90, y + 45).MoveTo(x, y).LineTo(x + 100, y + 50);
-        if ((x / 100 + y / 50) % 4 == 0) many.TextOut(x, y, "Ab");
-      }
-    Write(folder, "many.wmf", many.Bytes());
+  return bench::Fixture("metafiles-records", [](const std::string& folder) {
+    Write(folder, "many.wmf", bench::RecordHeavyMetafile(4000, 3000));
+    // The same drawing at the sizes around the threshold below which a
+    // metafile would be drawn whole at the pick.
+    for (const int side : kThresholdSides)
+      Write(folder, "many-" + std::to_string(side) + ".wmf", bench::RecordHeavyMetafile(side, side * 3 / 4));
     Write(folder, "window.wmf", bench::LargeWindowMetafile());
   });
+}
+
+// The metafiles made to cost a pick all it allows (fuzz/hostile_metafiles.h).
+std::string HostileMetafileFolder() {
+  return bench::Fixture("hostile-metafiles", [](const std::string& folder) {
+    Write(folder, "fonts.wmf", hostile::ManyFonts(47000));
+    Write(folder, "thick-pens.wmf", hostile::ThickPens(3, 65535, 40));
+    if (!hostile::WriteLongEscape(folder + "/400mib.wmf", std::int64_t{400} << 20))
+      throw std::runtime_error("cannot write " + folder + "/400mib.wmf");
+  });
+}
+
+// ---- metafiles ------------------------------------------------------------
+
+// `draw` on the bytes of the metafile at `path`, read from the file as a
+// pick reads them.
+template <class Draw>
+auto OnMetafile(const std::string& path, Draw draw) {
+  QFile file(QString::fromStdString(path));
+  if (!file.open(QIODevice::ReadOnly)) throw std::runtime_error("cannot open " + path);
+  return draw(picture::metafile::Bytes(file.handle(), file.size()));
+}
+
+// A pick of a metafile as a small one would be picked if it were drawn
+// whole when opened: the whole drawing, the preview drawn from its records,
+// and the rows taken from the whole drawing.
+QImage PickDrawnWhole(const std::string& path) {
+  return OnMetafile(path, [](const picture::metafile::Bytes& bytes) {
+    const picture::Picture whole(picture::metafile::Render(bytes));
+    picture::metafile::RenderPreview(bytes, kPreviewBox);
+    return ConvertRows(whole);
+  });
+}
+
+// A pick of the metafile at `path` against its whole drawing (Render).
+void AgainstWholeDrawing(benchmark::State& state, const std::string& path, const char* figure) {
+  bench::Paired(
+      state, figure, "its whole drawing", [&] { return bench::Time([&] { PickAndConvert(path); }); },
+      [&] {
+        return bench::Time(
+            [&] { OnMetafile(path, [](const auto& bytes) { return picture::metafile::Render(bytes); }); });
+      });
+}
+
+void BM_MetafileRecords(benchmark::State& state) {
+  AgainstWholeDrawing(state, MetafileFolder() + "/many.wmf", "pick a record-heavy 4000x3000 metafile");
+}
+
+void BM_MetafileWindow(benchmark::State& state) {
+  AgainstWholeDrawing(state, MetafileFolder() + "/window.wmf", "pick a 12711x7299 metafile window");
+}
+
+// A pick of a record-heavy metafile `side` pixels wide, as it is picked
+// (its rows drawn as they are asked for), against the same drawn whole
+// when opened: below the threshold the second would be chosen.
+void BM_MetafileThreshold(benchmark::State& state) {
+  const int side = int(state.range(0));
+  const std::string path = MetafileFolder() + "/many-" + std::to_string(side) + ".wmf";
+  bench::Paired(
+      state, "metafile threshold/" + std::to_string(side) + "x" + std::to_string(side * 3 / 4),
+      "drawn whole when opened", [&] { return bench::Time([&] { PickAndConvert(path); }); },
+      [&] { return bench::Time([&] { PickDrawnWhole(path); }); });
 }
 
 // The icon djpeg's pixels of the JPEG at `path` give: its rows read one by
@@ -294,12 +367,19 @@ int MeasureMemory(const std::string& which) {
   if (which == "gif-12mp") path = GifFolder() + "/photo.gif";
   if (which == "metafile-12mp") path = MetafileFolder() + "/many.wmf";
   if (which == "metafile-window") path = MetafileFolder() + "/window.wmf";
+  if (which == "metafile-fonts") path = HostileMetafileFolder() + "/fonts.wmf";
+  if (which == "metafile-thick-pens") path = HostileMetafileFolder() + "/thick-pens.wmf";
+  if (which == "metafile-400mib") path = HostileMetafileFolder() + "/400mib.wmf";
   if (path.empty()) {
     std::fprintf(stderr, "no such case: %s\n", which.c_str());
     return 2;
   }
-  const picture::Picture header = picture::LoadPicture(path);
-  const int width = header.Width(), height = header.Height();
+  int width = 0, height = 0;
+  try {
+    const picture::Picture header = picture::LoadPicture(path);
+    width = header.Width(), height = header.Height();
+  } catch (const core::Error&) {
+  }
   picture::detail::ForgetLoadedPicture();
   {
     // The program at rest has drawn text already: its fonts are loaded.
@@ -312,19 +392,35 @@ int MeasureMemory(const std::string& which) {
   bench::ResetPeak();
   const long resetPeak = bench::StatusKiB("VmHWM");
   const auto start = bench::Clock::now();
-  const QImage icon = PickAndConvert(path);
+  // A file made to cost is refused, as a pick refuses it, or picked.
+  QImage icon;
+  std::string outcome = "picked";
+  try {
+    icon = PickAndConvert(path);
+  } catch (const core::Error&) {
+    outcome = "refused";
+    picture::detail::ForgetLoadedPicture();
+  }
   const double seconds = bench::Seconds(start, bench::Clock::now());
   const long peak = bench::StatusKiB("VmHWM");
-  const double copy = double(width) * height * 4 / 1024;
+  const double copy = std::max(1.0, double(width) * height * 4 / 1024);
   std::string exact = "null";
   if (which == "jpeg-400mp") exact = icon == IconFromDjpeg(path, width, height) ? "true" : "false";
   std::printf(
       "{\"case\": \"%s\", \"width\": %d, \"height\": %d, \"idle_kib\": %ld, \"peak_kib\": %ld, "
       "\"copy_kib\": %.0f, \"peak_above_idle_in_copies\": %.4f, \"peak_above_idle_mib\": %.1f, "
-      "\"ms\": %.1f, \"exact_icon\": %s}\n",
+      "\"ms\": %.1f, \"exact_icon\": %s, \"outcome\": \"%s\"}\n",
       which.c_str(), width, height, idle, peak, copy, (peak - idle) / copy, (peak - idle) / 1024.0,
-      seconds * 1e3, exact.c_str());
+      seconds * 1e3, exact.c_str(), outcome.c_str());
   return resetPeak > idle * 11 / 10 ? 1 : 0;  // the peak did not reset: the figures mean nothing
+}
+
+// Registers a benchmark whose rounds bench::Paired times.
+benchmark::internal::Benchmark* RegisterPaired(const char* name, void (*run)(benchmark::State&)) {
+  return benchmark::RegisterBenchmark(name, run)
+      ->Unit(benchmark::kMillisecond)
+      ->UseManualTime()
+      ->Iterations(bench::Rounds(11));
 }
 
 }  // namespace
@@ -337,14 +433,12 @@ int main(int argc, char** argv) {
   QGuiApplication app(argc, argv);
   if (argc > 1 && std::strncmp(argv[1], "--memory=", 9) == 0) return MeasureMemory(argv[1] + 9);
   benchmark::Initialize(&argc, argv);
-  benchmark::RegisterBenchmark("bitmap/24MP", BM_Bitmap)
-      ->Unit(benchmark::kMillisecond)
-      ->UseManualTime()
-      ->Iterations(bench::Rounds(11));
-  benchmark::RegisterBenchmark("gif/12MP", BM_Gif)
-      ->Unit(benchmark::kMillisecond)
-      ->UseManualTime()
-      ->Iterations(bench::Rounds(11));
+  RegisterPaired("bitmap/24MP", BM_Bitmap);
+  RegisterPaired("gif/12MP", BM_Gif);
+  RegisterPaired("metafile/records", BM_MetafileRecords);
+  RegisterPaired("metafile/window", BM_MetafileWindow);
+  for (const int side : kThresholdSides)
+    RegisterPaired("metafile/threshold", BM_MetafileThreshold)->Arg(side);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   bench::PrintFigures();

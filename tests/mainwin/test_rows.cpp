@@ -13,6 +13,7 @@
 #include "mainwin/tarvel.h"
 #include "picture/load.h"
 #include "picture/surface.h"
+#include "wmf_writer.h"
 
 namespace {
 
@@ -85,13 +86,19 @@ class TestRows : public QObject {
         << testing::Gif(2600, 1900, true, {}, {}, -1, 0.6) << QSize(2600, 1900);
     QTest::newRow("GIF 2600 × 1900, cut")
         << testing::Gif(2600, 1900, false, {}, {}, -1, 0.6) << QSize(2600, 1900);
-    // Drawn band by band.
+    // Only the rows the icon reads drawn.
     QTest::newRow("metafile window 5000 × 3000") << testing::Metafile(QSize(5000, 3000)) << QSize(5000, 3000);
     QTest::newRow("metafile window 16384 × 300") << testing::Metafile(QSize(16384, 300)) << QSize(16384, 300);
     QTest::newRow("metafile window 300 × 16384") << testing::Metafile(QSize(300, 16384)) << QSize(300, 16384);
     // 12,000 × 9,000 units at 360 an inch: 3200 × 2400 pixels at 96.
     QTest::newRow("placeable metafile 3200 × 2400")
         << testing::Metafile(QSize(12000, 9000), 360) << QSize(3200, 2400);
+    // Sides past 16,384 pixels: a window, and boxes of 32,767 units at 48 an inch.
+    QTest::newRow("metafile window 32767 × 300") << testing::Metafile(QSize(32767, 300)) << QSize(32767, 300);
+    QTest::newRow("placeable metafile 65534 × 300")
+        << testing::Metafile(QSize(32767, 150), 48) << QSize(65534, 300);
+    QTest::newRow("placeable metafile 400 × 65534")
+        << testing::Metafile(QSize(200, 32767), 48) << QSize(400, 65534);
   }
   void iconIsTheWholeDecodesIcon() {
     QFETCH(QByteArray, file);
@@ -111,6 +118,35 @@ class TestRows : public QObject {
     const picture::Picture whole = picture::LoadPicture(dir.filePath("picked.pic").toStdString());
     QCOMPARE(whole.Image().size(), size);
     QVERIFY(testing::SamePixels(icon, IconOfWhole(whole, w.Picture1.BackColor(), w.Picture3.BackColor())));
+  }
+
+  // The preview box shows a small metafile drawn afresh at its own size, not
+  // its 30 pixels smoothed up: a line one unit wide is a band of the line's
+  // colour some pixels thick, every other pixel left to the background.
+  void smallMetafileShowsSharpInThePreview() {
+    testing::WriteBytes(dir.filePath("small.pic"), test::WmfWriter()
+                                                       .WindowExt(30, 20)
+                                                       .Pen(0, 1, 0xFF0000FF)
+                                                       .Select(0)
+                                                       .MoveTo(0, 10)
+                                                       .LineTo(30, 10)
+                                                       .Bytes());
+    mainwin::tarvel w;
+    w.File1.SetPattern("*.pic");
+    w.Show();
+    w.Dir1.SetPath(dir.path().toStdString());
+    QVERIFY(testing::PickPicture(w, "small.pic"));
+    const QImage shown = w.Image1.Shown().Image();
+    QVERIFY(shown.width() > 60);
+    int lineRows = 0;
+    for (int y = 0; y < shown.height(); ++y) {
+      for (int x = 0; x < shown.width(); ++x) {
+        const QRgb p = shown.pixel(x, y);
+        QVERIFY2(p == 0xFF0000FF || qAlpha(p) == 0, qPrintable(QString::number(p, 16)));
+      }
+      if (shown.pixel(shown.width() / 2, y) == 0xFF0000FF) ++lineRows;
+    }
+    QVERIFY(lineRows >= 2);
   }
 
   // A large picture that cannot be decoded is refused at the pick, while

@@ -1,16 +1,26 @@
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QFile>
 #include <QFont>
 #include <QFontInfo>
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QTemporaryDir>
 #include <QTest>
 #include <cmath>
 #include <set>
 #include <vector>
 
+#include "core/error.h"
+#include "hostile_metafiles.h"
+#include "picture/load.h"
 #include "picture/metafile/metafile.h"
 #include "wmf_writer.h"
 
 using picture::DecodeError;
+using picture::metafile::Bytes;
 using picture::metafile::NaturalSize;
 using picture::metafile::Recognise;
 using picture::metafile::Render;
@@ -266,6 +276,16 @@ std::pair<double, int> Difference(const QImage& a, const QImage& b) {
   return {sum / (4.0 * a.width() * a.height()), most};
 }
 
+// The process's own figure `field` of /proc/self/status, in KiB.
+long StatusKiB(const char* field) {
+  QFile status(QStringLiteral("/proc/self/status"));
+  if (!status.open(QIODevice::ReadOnly)) return -1;
+  for (const QByteArray& line : status.readAll().split('\n'))
+    if (line.startsWith(QByteArray(field) + ':'))
+      return line.mid(qsizetype(std::strlen(field)) + 1).trimmed().split(' ')[0].toLong();
+  return -1;
+}
+
 }  // namespace
 
 Q_DECLARE_METATYPE(Probe)
@@ -351,8 +371,12 @@ class TestMetafile : public QObject {
     QTest::newRow("text longer than its record") << Canvas().Record(0x0521, {40, 0x4141}).Bytes() << record;
     QTest::newRow("zero inch") << WmfWriter().Placeable(0, 0, 100, 100, 0).Bytes() << badSize;
     QTest::newRow("empty box") << WmfWriter().Placeable(0, 0, 0, 100, 96).Bytes() << badSize;
-    QTest::newRow("huge box") << WmfWriter().Placeable(-32768, 0, 32767, 100, 96).Bytes() << tooLarge;
-    QTest::newRow("huge window") << WmfWriter().WindowExt(20000, 10).Bytes() << tooLarge;
+    QTest::newRow("box wider than the largest side, within the decoding limit")
+        << WmfWriter().Placeable(-32768, 0, 32767, 100, 95).Bytes() << tooLarge;
+    QTest::newRow("box past the largest side")
+        << WmfWriter().Placeable(-32768, -32768, 32767, 32767, 95).Bytes() << tooLarge;
+    QTest::newRow("window past the decoding limit")
+        << WmfWriter().WindowExt(32767, 32767).Bytes() << tooLarge;
     QTest::newRow("zero window") << WmfWriter().WindowExt(0, 10).Bytes() << badSize;
     const QString drawsNothing =
         QStringLiteral("メタファイルの大きさがわかりません（何も描かれていません）。");
@@ -377,7 +401,7 @@ class TestMetafile : public QObject {
       for (int i = 0; i < 40; ++i) slivers.Record(0x0415, {2 * j + 2, 2 * i + 2, 2 * j + 1, 2 * i + 1});
     QTest::newRow("clipping of thousands of pieces") << slivers.Rectangle(0, 0, 100, 100).Bytes() << tooLarge;
     QTest::newRow("drawing wider than the largest side")
-        << WmfWriter().Rectangle(-30000, 0, 30000, 10).Bytes() << tooLarge;
+        << WmfWriter().ViewportExt(4, 4).Rectangle(-30000, -30000, 30000, 30000).Bytes() << tooLarge;
     QTest::newRow("polygon counts past the record")
         << Canvas().Record(0x0538, {2, 60000, 60000, 1, 1}).Bytes() << record;
   }
@@ -1211,21 +1235,21 @@ class TestMetafile : public QObject {
 
   void rendersRowsAsWhole_data() {
     QTest::addColumn<QByteArray>("file");
-    QTest::addColumn<int>("bandRows");  // 0: the default band
+    QTest::addColumn<int>("playRows");  // the rows drawn in one play; 0: as many as the default holds
     for (const auto& [name, file] : Variety())
-      for (const int bandRows : {1, 7, 0})
-        QTest::addRow("%s, bands of %d", name, bandRows) << file << bandRows;
+      for (const int playRows : {1, 7, 0})
+        QTest::addRow("%s, %d rows a play", name, playRows) << file << playRows;
   }
   void rendersRowsAsWhole() {
     QFETCH(QByteArray, file);
-    QFETCH(int, bandRows);
+    QFETCH(int, playRows);
     const QImage whole = RenderOrFail(file);
     QCOMPARE(NaturalSize(file), whole.size());
     QVERIFY(InkBox(whole).height() > whole.height() * 3 / 4);
-    const std::int64_t bandBytes =
-        bandRows ? std::int64_t{4} * whole.width() * bandRows : picture::metafile::kBandBytes;
+    const std::int64_t playBytes =
+        playRows ? std::int64_t{4} * whole.width() * playRows : picture::metafile::kRowsBytes;
     for (const auto& [name, rows] : RowSets(whole.height())) {
-      const QImage picked = RenderRows(file, rows, bandBytes);
+      const QImage picked = RenderRows(file, rows, playBytes);
       QCOMPARE(picked.format(), whole.format());
       QCOMPARE(picked.size(), QSize(whole.width(), int(rows.size())));
       for (std::size_t i = 0; i < rows.size(); ++i) {
@@ -1240,36 +1264,209 @@ class TestMetafile : public QObject {
     QVERIFY(RenderRows(file, {}).isNull());
   }
 
-  void previewShowsThePicture_data() {
+  // A picture too large to draw whole is drawn a few rows at a time: every
+  // side up to 65,535 pixels.
+  void drawsRowsOfPicturesPastTheDecodingLimit_data() {
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QSize>("size");
+    const QByteArray corner =
+        WmfWriter().Brush(kSolid, kRed).Pen(kNullPen, 0, 0).Select(0).Select(1).Records();
+    QTest::newRow("window 32767 × 32767")
+        << WmfWriter().WindowExt(32767, 32767).Junk(corner).Rectangle(32000, 32000, 32767, 32767).Bytes()
+        << QSize(32767, 32767);
+    QTest::newRow("box 65,535 × 65,535") << WmfWriter()
+                                                .Placeable(-32768, -32768, 32767, 32767, 96)
+                                                .Junk(corner)
+                                                .Rectangle(32000, 32000, 32767, 32767)
+                                                .Bytes()
+                                         << QSize(65535, 65535);
+  }
+  void drawsRowsOfPicturesPastTheDecodingLimit() {
+    QFETCH(QByteArray, file);
+    QFETCH(QSize, size);
+    QCOMPARE(NaturalSize(file), size);
+    QVERIFY_THROWS_EXCEPTION(DecodeError, Render(file));
+    const int w = size.width(), h = size.height();
+    const QImage rows = RenderRows(file, std::vector<int>{0, h - 801, h - 2, h - 1});
+    QCOMPARE(rows.size(), QSize(w, 4));
+    // The red square fills rows and columns from 767 before the last to the
+    // one before it (a filled shape without a pen is a pixel smaller).
+    CheckProbes(rows, {{{0, 0}, kNone},
+                       {{w - 2, 0}, kNone},
+                       {{w - 2, 1}, kNone},
+                       {{w - 768, 2}, kNone},
+                       {{w - 767, 2}, kRed},
+                       {{w - 2, 2}, kRed},
+                       {{w - 1, 2}, kNone},
+                       {{w - 2, 3}, kNone}});
+    QCOMPARE(RenderPreview(file, QSize(100, 100)).size(), QSize(100, 100));
+  }
+
+  // The preview is the records played afresh at the box's size: a placeable
+  // file previewed at a box of another size is what the file gives whose
+  // box is that size (its inch changed), whether larger or smaller.
+  void previewIsDrawnAtTheBoxSize_data() {
     QTest::addColumn<QByteArray>("file");
     QTest::addColumn<QSize>("box");
-    for (const auto& [name, file] : Variety()) {
-      // Drawn at four times the box, which is less than the picture.
-      QTest::addRow("%s, a fifth of the picture", name) << file << NaturalSize(file) / 5;
-      // The whole picture, smoothed up as the preview box would smooth it.
-      QTest::addRow("%s, a box larger than the picture", name) << file << QSize(400, 300);
-    }
-    QTest::newRow("a large window in the preview box")
-        << WmfWriter().WindowExt(2600, 1500).Junk(Drawing({0, 0}, 13)).Bytes() << QSize(170, 115);
+    QTest::addColumn<QByteArray>("drawnAtTheBox");
+    // 3000 × 1500 units at 1440 an inch: 200 × 100 pixels.
+    const auto drawing = [](int inch) {
+      return WmfWriter().Placeable(0, 0, 3000, 1500, inch).Junk(Drawing({0, 0}, 15)).Bytes();
+    };
+    QTest::newRow("twice the picture") << drawing(1440) << QSize(400, 200) << drawing(720);
+    QTest::newRow("five times the picture") << drawing(1440) << QSize(1000, 500) << drawing(288);
+    QTest::newRow("half the picture") << drawing(1440) << QSize(100, 50) << drawing(2880);
   }
-  void previewShowsThePicture() {
+  void previewIsDrawnAtTheBoxSize() {
     QFETCH(QByteArray, file);
     QFETCH(QSize, box);
-    const QImage whole = RenderOrFail(file);
+    QFETCH(QByteArray, drawnAtTheBox);
     const QImage preview = RenderPreview(file, box);
     QCOMPARE(preview.size(), box);
-    QCOMPARE(preview.format(), whole.format());
-    const QImage smoothed = whole.scaled(box, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-                                .convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    if (box.width() >= whole.width() && box.height() >= whole.height()) {
-      QCOMPARE(preview, smoothed);
-    } else {
-      // The same picture: close to the whole one smoothed down, on average.
-      const auto [mean, most] = Difference(preview, smoothed);
-      qInfo("difference from the whole picture smoothed: mean %.2f, most %d (of 255)", mean, most);
-      QVERIFY2(mean < 10, qPrintable(QString::number(mean)));
-    }
+    QCOMPARE(preview, RenderOrFail(drawnAtTheBox));
     QVERIFY(RenderPreview(file, QSize(0, 10)).isNull());
+  }
+
+  // A small drawing (office drawings and equations are 30 pixels wide) is
+  // shown sharp in a larger box: a line one unit wide is a band of the
+  // line's own colour a few pixels thick, nothing blurred around it.
+  void thinLineStaysSharpInThePreview() {
+    const QByteArray file =
+        WmfWriter().WindowExt(30, 20).Pen(kSolid, 1, kBlue).Select(0).MoveTo(0, 10).LineTo(30, 10).Bytes();
+    const QImage preview = RenderPreview(file, QSize(165, 110));
+    std::set<int> lineRows;
+    for (int y = 0; y < preview.height(); ++y)
+      for (int x = 0; x < preview.width(); ++x) {
+        const QRgb p = preview.pixel(x, y);
+        QVERIFY2(p == kBlue || qAlpha(p) == 0,
+                 qPrintable(QStringLiteral("(%1,%2) is %3").arg(x).arg(y).arg(p, 8, 16)));
+        if (p == kBlue && x == 80) lineRows.insert(y);
+      }
+    // One unit is 5.5 pixels: the pen is 6 pixels wide, around row 55.
+    QCOMPARE(int(lineRows.size()), 6);
+    QCOMPARE(*lineRows.rbegin() - *lineRows.begin(), 5);
+    QVERIFY(*lineRows.begin() >= 51 && *lineRows.rbegin() <= 58);
+  }
+
+  // A large picture's preview shows what the whole picture smoothed down does.
+  void previewOfALargePictureShowsThePicture() {
+    const QByteArray file = WmfWriter().WindowExt(2600, 1500).Junk(Drawing({0, 0}, 13)).Bytes();
+    const QSize box(170, 115);
+    const QImage preview = RenderPreview(file, box);
+    QCOMPARE(preview.format(), QImage::Format_ARGB32_Premultiplied);
+    const QImage smoothed = RenderOrFail(file)
+                                .scaled(box, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                                .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const auto [mean, most] = Difference(preview, smoothed);
+    qInfo("difference from the whole picture smoothed: mean %.2f, most %d (of 255)", mean, most);
+    QVERIFY2(mean < 10, qPrintable(QString::number(mean)));
+  }
+
+  // Files whose records ask for far more work than their pictures need are
+  // refused, each charged what its work really costs before it is done: a
+  // font made (the system's font matching), the edges of a fill crossing
+  // rows, a wide pen's outline, the pixels along thin and dashed lines.
+  void refusesWorkPastTheBudget_data() {
+    QTest::addColumn<QByteArray>("file");
+    QTest::newRow("2,100 fonts of faces no system has") << hostile::ManyFonts(2100);
+    QTest::newRow("a wide pen over 8,000 rows' length of zigzag") << hostile::ThickPens(1, 8000, 40);
+    test::WmfWriter thin;
+    thin.WindowExt(256, 16384).Pen(kSolid, 0, kBlue).Select(0);
+    QTest::newRow("a thin pen over 65,535 points of zigzag") << hostile::Zigzags(thin, 1, 65535).Bytes();
+    test::WmfWriter dashed;
+    dashed.WindowExt(256, 16384).Pen(1, 0, kBlue).Select(0);
+    QTest::newRow("a dashed pen over 35,000 points of zigzag") << hostile::Zigzags(dashed, 1, 35000).Bytes();
+    std::vector<QPoint> zigzag;
+    for (int i = 0; i < 8000; ++i) zigzag.emplace_back(i % 256, i % 2 ? 16383 : 0);
+    QTest::newRow("a fill of 8,000 edges across every row")
+        << WmfWriter().WindowExt(256, 16384).Brush(kSolid, kRed).Select(0).Polygon(zigzag).Bytes();
+  }
+  void refusesWorkPastTheBudget() {
+    QFETCH(QByteArray, file);
+    const QString tooLarge = QStringLiteral("メタファイルの絵が大きすぎます。");
+    for (const auto& draw :
+         std::vector<std::function<void()>>{[&] { Render(file); },
+                                            [&] {
+                                              RenderRows(file, std::vector<int>{0, 5000, 16383});
+                                            }}) {
+      try {
+        draw();
+        QFAIL("no DecodeError");
+      } catch (const DecodeError& e) {
+        QCOMPARE(QString::fromUtf8(e.what()), tooLarge);
+      }
+    }
+  }
+
+  // A font made again costs what drawing text costs, not a matching: a page
+  // of text in two fonts, over and over, is drawn.
+  void fontsMadeAgainAreNotChargedAgain() {
+    WmfWriter w;
+    w.WindowExt(1000, 1000).Font(-12, "NoSuchFace", 128).Font(-14, "Liberation Serif").BkMode(1);
+    for (int i = 0; i < 5000; ++i) w.Select(i % 2).TextOut(i * 37 % 980, i * 53 % 990, "\x82\xa0\x82\xa2");
+    QVERIFY(!InkBox(RenderOrFail(w.Bytes())).isNull());
+  }
+
+  // A file is read by position as its records are played, a stretch at a
+  // time: it draws exactly as its bytes in memory do, records across the
+  // stretches' edges and a long record no drawing reads among them.
+  void drawsAFileAsItsBytes_data() {
+    QTest::addColumn<QByteArray>("file");
+    for (const auto& [name, file] : Variety()) QTest::newRow(name) << file;
+  }
+  void drawsAFileAsItsBytes() {
+    QFETCH(QByteArray, file);
+    // A record no drawing reads, so long that the first record after it
+    // begins 10 bytes before the end of the first stretch read (256 KiB).
+    const qsizetype header = file.startsWith("\xD7\xCD\xC6\x9A") ? 40 : 18;
+    const qsizetype skipped = (256 << 10) - header - 6 - 10;
+    QByteArray escape;
+    WmfWriter::AppendU32(escape, quint32(3 + skipped / 2));
+    WmfWriter::AppendU16(escape, 0x0626);
+    escape.append(QByteArray(skipped, '\x11'));
+    const QByteArray padded = file.left(header) + escape + file.mid(header);
+    QTemporaryDir dir;
+    QFile out(dir.filePath("drawing.wmf"));
+    QVERIFY(out.open(QIODevice::ReadWrite) && out.write(padded) == padded.size() && out.flush());
+    const Bytes bytes(out.handle(), out.size());
+    const QImage whole = RenderOrFail(file);
+    QCOMPARE(Render(bytes), whole);
+    QCOMPARE(NaturalSize(bytes), whole.size());
+    QCOMPARE(RenderRows(bytes, std::vector<int>{0, whole.height() / 2}),
+             RenderRows(file, std::vector<int>{0, whole.height() / 2}));
+    QCOMPARE(RenderPreview(bytes, QSize(50, 40)), RenderPreview(file, QSize(50, 40)));
+    // Cut short after it was opened, it is refused, not read past its end.
+    QVERIFY(out.resize(header + escape.size() + 100));
+    QVERIFY_THROWS_EXCEPTION(DecodeError, Render(bytes));
+  }
+
+  // A pick of a file of 400 MiB whose records no drawing reads shows its
+  // drawing and reads none of them: within 128 MiB of memory more than it
+  // held before the pick (a child process under that limit picks it).
+  void picksAFileFarLargerThanItsDrawing() {
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("long.wmf").toStdString();
+    QVERIFY(hostile::WriteLongEscape(path, std::int64_t{400} << 20));
+    const long data = StatusKiB("VmData");
+    QVERIFY(data > 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+      const rlimit limit{rlim_t(data + (128 << 10)) * 1024, rlim_t(data + (128 << 10)) * 1024};
+      int status = ::setrlimit(RLIMIT_DATA, &limit) == 0 ? 0 : 3;
+      try {
+        const picture::Picture p = picture::LoadPicture(path);
+        const QImage preview = p.Preview(QSize(30, 20));
+        const QImage rows = p.Rows({100}).Held();
+        if (status == 0 && (preview.pixel(15, 10) != kRed || rows.pixel(150, 0) != kRed)) status = 2;
+      } catch (const core::Error&) {
+        status = 1;
+      }
+      ::_exit(status);
+    }
+    int status = -1;
+    QCOMPARE(::waitpid(child, &status, 0), child);
+    QVERIFY(WIFEXITED(status));
+    QCOMPARE(WEXITSTATUS(status), 0);
   }
 
   void definesEveryBitmapPixel_data() {

@@ -91,8 +91,7 @@ void Player::Blit(const Dib* source, const QRect& src, QPointF a, QPointF b, qui
   }
   const QRect dest = QRect(int(x0), int(y0), int(x1 - x0), int(y1 - y0)).intersected(image_.rect());
   if (dest.isEmpty() || !Charge(std::int64_t(dest.width()) * dest.height() * kBlitCostFactor)) return;
-  const QRect held = dest.intersected(image_.Held());
-  const QRegion area = state_.clip ? state_.clip->intersected(held) : QRegion(held);
+  const QRegion area = Drawn(state_.clip ? state_.clip->intersected(dest) : QRegion(dest));
   const bool tiled = op.UsesPattern() && state_.brush.style == kBsPattern && !state_.brush.pattern.isNull();
   if (!source && !tiled) {
     FillUniform(area, dest, rop);

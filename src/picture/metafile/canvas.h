@@ -1,12 +1,13 @@
 #pragma once
 
-// What the player draws on: a picture of its natural size, of which only a band
-// of whole rows may be wanted. The records are played the same whatever is
+// What the player draws on: a picture of its natural size, of which only some
+// whole rows may be wanted. The records are played the same whatever is
 // wanted, onto the picture's own device, so that the wanted rows come out as
 // they would in the whole picture; the painter is only kept off the other rows.
 
 #include <QImage>
 #include <QRect>
+#include <QRegion>
 
 namespace picture::metafile::detail {
 
@@ -14,9 +15,12 @@ class Canvas {
  public:
   // Draws nothing: the player measures instead.
   Canvas() = default;
-  // Draws rows `top` to `top + rows - 1` of `picture`, which outlives the canvas;
-  // its other rows may be left as they are or drawn on, and are never read.
-  Canvas(QImage& picture, int top, int rows) : image_(&picture), held_(0, top, picture.width(), rows) {}
+  // Draws all of `picture`, which outlives the canvas.
+  explicit Canvas(QImage& picture) : Canvas(picture, QRegion(picture.rect())) {}
+  // Draws the rows of `picture` that `rows` holds (whole rows, within the
+  // picture); its other rows are left as they are and never read.
+  Canvas(QImage& picture, QRegion rows)
+      : image_(&picture), held_(std::move(rows)), whole_(held_ == QRegion(picture.rect())) {}
 
   // Named as QImage names them, and meaning the whole picture, so that what a
   // drawing costs and where it is cut off do not depend on the rows wanted.
@@ -26,8 +30,8 @@ class Canvas {
   QRect rect() const { return image_ ? image_->rect() : QRect(); }
 
   // The picture pixels drawn.
-  QRect Held() const { return held_; }
-  bool Whole() const { return held_ == rect(); }
+  const QRegion& Held() const { return held_; }
+  bool Whole() const { return whole_; }
   // The pixels of picture row `y`, which must be held.
   quint32* Line(int y) { return reinterpret_cast<quint32*>(image_->scanLine(y)); }
   // The image a painter draws on.
@@ -35,7 +39,8 @@ class Canvas {
 
  private:
   QImage* image_ = nullptr;
-  QRect held_;
+  QRegion held_;
+  bool whole_ = false;
 };
 
 }  // namespace picture::metafile::detail

@@ -117,6 +117,19 @@ QPen ToQPen(const Pen& pen, double scale) {
   return q;
 }
 
+bool DrawsDashes(const Pen& pen) {
+  switch (pen.style & 0x000F) {
+    case kPsDash:
+    case kPsDot:
+    case kPsDashDot:
+    case kPsDashDotDot:
+    case kPsAlternate:
+      return true;
+    default:
+      return false;
+  }
+}
+
 double InkWidth(const Pen& pen, double scale) {
   if ((pen.style & 0x000F) == kPsNull) return 0;
   return std::max(1.0, std::min(std::round(pen.width * scale), kMaxPenWidth));

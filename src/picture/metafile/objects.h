@@ -96,6 +96,8 @@ class ObjectTable {
 
 // The pen as Qt draws it, `scale` picture pixels a logical unit.
 QPen ToQPen(const Pen& pen, double scale);
+// Whether the pen, drawn one pixel wide, draws dashes or dots.
+bool DrawsDashes(const Pen& pen);
 // The width in pixels a pen inks, 0 for the null pen.
 double InkWidth(const Pen& pen, double scale);
 QBrush ToQBrush(const Brush& brush);

@@ -111,7 +111,7 @@ Player::Player(Canvas& canvas, const Frame& frame, int objectCapacity)
   state_.mapping = frame.mapping;
   if (measuring_) return;
   painter_.begin(&image_.Image());
-  if (!image_.Whole()) painter_.setClipRect(image_.Held());
+  if (!image_.Whole()) painter_.setClipRegion(image_.Held());
   painter_.setRenderHint(QPainter::Antialiasing, false);
   painter_.setRenderHint(QPainter::TextAntialiasing, false);
   painter_.setRenderHint(QPainter::SmoothPixmapTransform, false);
@@ -173,15 +173,19 @@ QPainter& Player::Painter() {
   if (clipDirty_) {
     if (state_.clip) {
       Charge(std::int64_t(state_.clip->rectCount()) * state_.clip->boundingRect().height());
-      painter_.setClipRegion(image_.Whole() ? *state_.clip : state_.clip->intersected(image_.Held()));
+      painter_.setClipRegion(Drawn(*state_.clip));
     } else if (image_.Whole()) {
       painter_.setClipping(false);
     } else {
-      painter_.setClipRect(image_.Held());
+      painter_.setClipRegion(image_.Held());
     }
     clipDirty_ = false;
   }
   return painter_;
+}
+
+QRegion Player::Drawn(const QRegion& area) const {
+  return image_.Whole() ? area : area.intersected(image_.Held());
 }
 
 void Player::SetClip(QRegion clip) {

@@ -10,6 +10,8 @@
 #include <QTransform>
 #include <cstdint>
 #include <optional>
+#include <set>
+#include <tuple>
 #include <vector>
 
 #include "picture/metafile/canvas.h"
@@ -32,6 +34,9 @@ class Player {
   ~Player();
   Player(const Player&) = delete;
   Player& operator=(const Player&) = delete;
+
+  // Whether the player acts on records of `function`: it skips every other.
+  static bool Plays(quint16 function) { return Find(function) != nullptr; }
 
   // Plays one record. Throws DecodeError for a damaged record, and (kTooLarge)
   // for one that asks for too much or brings the file's work past its budget.
@@ -56,6 +61,8 @@ class Player {
   bool Reach(const QRectF& pixels);
   QRect Whole() const;
   QRegion CurrentClip() const;
+  // The part of `area` (picture pixels) on the rows the canvas holds.
+  QRegion Drawn(const QRegion& area) const;
   void SyncClip();
   QPainter& Painter();
 
@@ -123,6 +130,7 @@ class Player {
   void BoxShape(quint16 function, int l, int t, int r, int b, int cornerW, int cornerH);
   void ArcShape(quint16 function, const Params& p);
   void DrawPath(const QPainterPath& path, bool filled);
+  std::int64_t PathCost(const QPainterPath& path, bool filled, double w) const;
 
   // Text.
   struct TextPiece {
@@ -136,6 +144,9 @@ class Player {
     std::int64_t glyphs;  // characters
     double glyphWidth;    // the font's widest
   };
+  // What a font is made from: the metafile's font, the scales and the spacing.
+  using FontKey = std::tuple<QString, int, int, int, int, bool, bool, bool, double, double, int>;
+  bool ChargeFont();
   void TextOut(const Params& p);
   void ExtTextOut(const Params& p);
   void DrawText(int x, int y, const QByteArray& bytes, const std::vector<int>& dx, quint16 options,
@@ -173,6 +184,7 @@ class Player {
   QRectF bounds_;
   bool clipDirty_ = false;
   TextDecoder text_;
+  std::set<FontKey> madeFonts_;  // at most a font for each kFontCost of the budget
 };
 
 }  // namespace picture::metafile::detail

@@ -5,7 +5,9 @@
 
 #include <QByteArray>
 #include <QtGlobal>
+#include <algorithm>
 #include <cstdint>
+#include <vector>
 
 #include "core/le.h"
 #include "picture/metafile/metafile.h"
@@ -20,6 +22,7 @@ inline constexpr char kNoSize[] = "メタファイルの大きさがわかりま
 // What a metafile asks for is more than a picture of its size may cost: a
 // side or a bitmap past its bound, or a clipping of too many pieces.
 inline constexpr char kTooLarge[] = "メタファイルの絵が大きすぎます。";
+inline constexpr char kCut[] = "メタファイルが途中で切れているか、最後まで読めません。";
 
 [[noreturn]] inline void Fail(const char* cause) { throw DecodeError(cause); }
 
@@ -110,11 +113,32 @@ class Params {
   qsizetype words_;
 };
 
+// Reads a metafile's bytes from where they are held: a file a stretch at a
+// time, by position, into a buffer of its own.
+class Reader {
+ public:
+  explicit Reader(const Bytes& bytes) : bytes_(bytes) {}
+  std::int64_t Size() const { return bytes_.Size(); }
+  // The `count` bytes at `at`, valid until the next call. Throws DecodeError
+  // (kCut) for bytes past the end or that the file no longer gives.
+  const uchar* At(std::int64_t at, std::int64_t count);
+
+ private:
+  const Bytes& bytes_;
+  std::vector<uchar> buffer_;
+  std::int64_t bufferAt_ = 0;
+};
+
+// The most of a record's parameters that are read: no record is drawn from
+// more than this (the largest bitmap a record may carry, 16 megapixels of 32
+// bits, with its header and colours), so a longer record is read no further.
+inline constexpr std::int64_t kMaxRecordBytes = (std::int64_t{64} << 20) + (std::int64_t{1} << 20);
+
 struct Header {
   bool placeable = false;
   int left = 0, top = 0, right = 0, bottom = 0, inch = 0;
   int objectCount = 0;
-  qsizetype firstRecord = 0;
+  std::int64_t firstRecord = 0;
 };
 
 bool StandardHeaderAt(const QByteArray& data, qsizetype at);
@@ -122,24 +146,27 @@ bool PlaceableKey(const QByteArray& data);
 
 // Reads the placeable header (when there is one) and the standard header.
 // Throws DecodeError (kNotMetafile or kBrokenHeader).
-Header ReadHeader(const QByteArray& data);
+Header ReadHeader(Reader& in);
 
 // Walks the records from `at`, calling `visit(function, params)` for each up to
-// the end-of-file record, the end of the data, or a visit that gives false.
-// Throws DecodeError (kBrokenRecord) for a record whose size does not fit, and
-// whatever `visit` throws.
-template <typename Visit>
-void WalkRecords(const QByteArray& data, qsizetype at, Visit&& visit) {
-  const auto* base = reinterpret_cast<const uchar*>(data.constData());
-  const qsizetype size = data.size();
+// the end-of-file record, the end of the data, or a visit that gives false. Only
+// a record for which `needs(function)` is true has its parameters read (at most
+// kMaxRecordBytes of them); any other is visited with none. Throws DecodeError
+// (kBrokenRecord) for a record whose size does not fit, and whatever `visit`
+// throws.
+template <typename Needs, typename Visit>
+void WalkRecords(Reader& in, std::int64_t at, Needs&& needs, Visit&& visit) {
+  const std::int64_t size = in.Size();
   while (at < size) {
     if (size - at < 6) Fail(kBrokenRecord);
-    const std::int64_t words = ReadU32(base + at);
+    const uchar* head = in.At(at, 6);
+    const std::int64_t words = ReadU32(head);
+    const quint16 function = ReadU16(head + 4);
     if (words < 3 || words > (size - at) / 2) Fail(kBrokenRecord);
-    const quint16 function = ReadU16(base + at + 4);
     if (function == kEof) return;
-    if (!visit(function, Params(base + at + 6, qsizetype(words - 3)))) return;
-    at += qsizetype(words * 2);
+    const std::int64_t bytes = needs(function) ? std::min((words - 3) * 2, kMaxRecordBytes) : 0;
+    if (!visit(function, Params(bytes ? in.At(at + 6, bytes) : head, qsizetype(bytes / 2)))) return;
+    at += words * 2;
   }
 }
 

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <vector>
 
 #include <sys/mman.h>
 
@@ -19,24 +20,17 @@ using namespace detail;
 
 namespace {
 
-// A natural size above this is refused even when it would fit the decode limit: no
-// real picture for a 29-pixel icon is wider than this, and a smaller canvas keeps a
-// hostile file's drawing cheap.
-constexpr int kMaxSide = 16384;
-
-// The preview is drawn at up to this many times the box on each side and then
-// smoothed, so that lines thinner than the box's pixels still show, faintly,
-// as they do in a smoothed whole picture.
-constexpr int kPreviewScale = 4;
-
 // Rounds a length given in 1/inch units to whole pixels at 96 dots per inch.
 std::int64_t PixelsAt96(std::int64_t units, std::int64_t inch) {
   return (units * 96 * 2 + inch) / (2 * inch);
 }
 
+// A size a pick can read: every side up to the most the other formats hold,
+// since only the rows asked for are drawn, and no wider, so that the rows
+// the icon reads stay a few MiB and are drawn in one play.
 QSize CheckedSize(std::int64_t width, std::int64_t height) {
   if (width == 0 || height == 0) Fail(kBadSize);
-  if (width > kMaxSide || height > kMaxSide || !core::FitsDecodeLimit(width, height)) Fail(kTooLarge);
+  if (width > core::kMaxPickedSide || height > core::kMaxPickedSide) Fail(kTooLarge);
   return QSize(int(width), int(height));
 }
 
@@ -52,9 +46,9 @@ Frame PlaceableFrame(const Header& h) {
 
 // The first window extent the records set. The whole record chain and the sizes
 // its bitmaps claim are checked on the way, before anything is allocated or drawn.
-std::optional<QPoint> FirstWindowExt(const QByteArray& data, const Header& header) {
+std::optional<QPoint> FirstWindowExt(Reader& data, const Header& header) {
   std::optional<QPoint> windowExt;
-  WalkRecords(data, header.firstRecord, [&](quint16 function, const Params& p) {
+  WalkRecords(data, header.firstRecord, Player::Plays, [&](quint16 function, const Params& p) {
     if (function == kSetWindowExt && !windowExt && p.Words() >= 2) windowExt = QPoint(p.I16(1), p.I16(0));
     BitmapOf(function, p);
     return true;
@@ -64,10 +58,10 @@ std::optional<QPoint> FirstWindowExt(const QByteArray& data, const Header& heade
 
 // Plays the records without painting, a device unit a pixel, and frames what
 // they draw.
-Frame MeasuredFrame(const QByteArray& data, const Header& header) {
+Frame MeasuredFrame(Reader& data, const Header& header) {
   Canvas none;
   Player measure(none, Frame{}, header.objectCount);
-  WalkRecords(data, header.firstRecord, [&](quint16 function, const Params& p) {
+  WalkRecords(data, header.firstRecord, Player::Plays, [&](quint16 function, const Params& p) {
     measure.Play(function, p);
     return true;
   });
@@ -77,7 +71,7 @@ Frame MeasuredFrame(const QByteArray& data, const Header& header) {
   return BoundsFrame(bounds);
 }
 
-Frame FindFrame(const QByteArray& data, const Header& header) {
+Frame FindFrame(Reader& data, const Header& header) {
   const std::optional<QPoint> windowExt = FirstWindowExt(data, header);
   if (header.placeable) return PlaceableFrame(header);
   if (windowExt) {
@@ -97,7 +91,8 @@ QImage Transparent(QSize size) {
 
 // A transparent picture of its full size whose memory is taken only where it is
 // drawn on: pages of the system's zero-filled mapping, reserving nothing, so that
-// a band of it costs the band. Clear() gives every page back, transparent again.
+// a few rows of it cost those rows. Clear() gives every page back, transparent
+// again.
 class SparsePicture {
  public:
   explicit SparsePicture(QSize size) : bytes_(std::size_t(size.width()) * 4 * std::size_t(size.height())) {
@@ -124,71 +119,89 @@ class SparsePicture {
   QImage image_;
 };
 
-void Play(const QByteArray& data, const Header& header, const Frame& frame, Canvas& canvas) {
+void Play(Reader& data, const Header& header, const Frame& frame, Canvas& canvas) {
   Player player(canvas, frame, header.objectCount);
-  WalkRecords(data, header.firstRecord, [&](quint16 function, const Params& p) {
+  WalkRecords(data, header.firstRecord, Player::Plays, [&](quint16 function, const Params& p) {
     player.Play(function, p);
     return true;
   });
+}
+
+// The rows `rows` (sorted, unique) of a picture `width` wide as a region,
+// each run of neighbouring rows one rectangle.
+QRegion RowsRegion(std::span<const int> rows, int width) {
+  std::vector<QRect> runs;
+  for (const int row : rows) {
+    if (!runs.empty() && runs.back().bottom() + 1 == row) {
+      runs.back().setBottom(row);
+    } else {
+      runs.emplace_back(0, row, width, 1);
+    }
+  }
+  QRegion region;
+  region.setRects(runs.data(), int(runs.size()));
+  return region;
 }
 
 }  // namespace
 
 bool Recognise(const QByteArray& head) { return PlaceableKey(head) || StandardHeaderAt(head, 0); }
 
-QSize NaturalSize(const QByteArray& data) { return FindFrame(data, ReadHeader(data)).size; }
+QSize NaturalSize(const Bytes& data) {
+  Reader in(data);
+  return FindFrame(in, ReadHeader(in)).size;
+}
 
-QImage Render(const QByteArray& data) {
-  const Header header = ReadHeader(data);
-  const Frame frame = FindFrame(data, header);
+QImage Render(const Bytes& data) {
+  Reader in(data);
+  const Header header = ReadHeader(in);
+  const Frame frame = FindFrame(in, header);
+  if (!core::FitsDecodeLimit(frame.size.width(), frame.size.height())) Fail(kTooLarge);
   QImage image = Transparent(frame.size);
-  Canvas canvas(image, 0, image.height());
-  Play(data, header, frame, canvas);
+  Canvas canvas(image);
+  Play(in, header, frame, canvas);
   return image;
 }
 
-QImage RenderRows(const QByteArray& data, std::span<const int> rows, std::int64_t bandBytes) {
-  const Header header = ReadHeader(data);
-  const Frame frame = FindFrame(data, header);
+QImage RenderRows(const Bytes& data, std::span<const int> rows, std::int64_t playBytes) {
+  Reader in(data);
+  const Header header = ReadHeader(in);
+  const Frame frame = FindFrame(in, header);
   if (rows.empty()) return {};
   const int width = frame.size.width(), height = frame.size.height();
   QImage picked = Transparent(QSize(width, int(rows.size())));
-  // Each band plays every record again, so a band is as tall as its bytes allow.
-  const int bandRows = int(std::clamp<std::int64_t>(bandBytes / (std::int64_t{4} * width), 1, height));
+  std::vector<int> wanted;
+  for (const int row : rows)
+    if (row >= 0 && row < height) wanted.push_back(row);
+  std::sort(wanted.begin(), wanted.end());
+  wanted.erase(std::unique(wanted.begin(), wanted.end()), wanted.end());
+  const auto perPlay = std::size_t(std::max<std::int64_t>(1, playBytes / (std::int64_t{4} * width)));
   // The records draw on the picture's full size, so that every drawing is cut
-  // off where it is in the whole picture; only the band's rows take memory.
+  // off where it is in the whole picture; only the rows drawn take memory.
   SparsePicture whole(frame.size);
-  std::optional<int> top;
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    const int row = rows[i];
-    if (row < 0 || row >= height) continue;
-    if (!top || row < *top || row >= *top + bandRows) {
-      top = std::min(row, height - bandRows);
-      whole.Clear();
-      Canvas band(whole.Image(), *top, bandRows);
-      Play(data, header, frame, band);
-    }
-    std::memcpy(picked.scanLine(int(i)), whole.Image().constScanLine(row),
-                std::size_t(picked.bytesPerLine()));
+  for (std::size_t first = 0; first < wanted.size(); first += perPlay) {
+    const std::span<const int> some =
+        std::span<const int>(wanted).subspan(first, std::min(perPlay, wanted.size() - first));
+    if (first > 0) whole.Clear();
+    Canvas canvas(whole.Image(), RowsRegion(some, width));
+    Play(in, header, frame, canvas);
+    for (std::size_t i = 0; i < rows.size(); ++i)
+      if (std::binary_search(some.begin(), some.end(), rows[i]))
+        std::memcpy(picked.scanLine(int(i)), whole.Image().constScanLine(rows[i]),
+                    std::size_t(picked.bytesPerLine()));
   }
   return picked;
 }
 
-QImage RenderPreview(const QByteArray& data, QSize box) {
-  const Header header = ReadHeader(data);
-  const Frame frame = FindFrame(data, header);
+QImage RenderPreview(const Bytes& data, QSize box) {
+  Reader in(data);
+  const Header header = ReadHeader(in);
+  const Frame frame = FindFrame(in, header);
   if (box.isEmpty()) return {};
-  const QSize drawn = frame.size.boundedTo(box * kPreviewScale);
-  const Frame stretched = StretchedFrame(frame, drawn);
-  QImage image = Transparent(drawn);
-  {
-    Canvas canvas(image, 0, image.height());
-    Play(data, header, stretched, canvas);
-  }
-  if (drawn == box) return image;
-  QImage preview = image.scaled(box, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-  if (preview.isNull()) Fail(core::kMemoryShort);
-  return preview.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  QImage preview = Transparent(box);
+  Canvas canvas(preview);
+  Play(in, header, StretchedFrame(frame, box), canvas);
+  return preview;
 }
 
 }  // namespace picture::metafile

@@ -1,5 +1,6 @@
 // The records that draw lines and shapes with the pen and the brush.
 
+#include <algorithm>
 #include <cmath>
 
 #include "picture/metafile/player.h"
@@ -11,6 +12,19 @@ namespace {
 // Filling and stroking even a small path costs microseconds, so each path is
 // charged as much as touching thousands of pixels besides the pixels it covers.
 constexpr std::int64_t kPathCost = std::int64_t{1} << 13;
+// Filling a path costs for every row each of its edges crosses, the more so the
+// more edges cross a row (they are sorted along it): measured, about 40 ns an
+// edge and row with 20 edges across each row, 170 with 200 and 320 with 2,000.
+// A wide pen's outline is filled in the same way, two edges along each segment
+// and its ends and joins about the pen's width more. A line one pixel wide
+// costs each pixel along it, 9 to 13 ns, and a dashed one about twice that.
+constexpr double kEdgeRowCost = 16, kCrossingEdgeCost = 32;
+constexpr double kLinePixelCost = 16, kDashedPixelCost = 32;
+
+// What filling edges that cross `edgeRows` rows in all, over `rows` rows, costs.
+double FillCost(double edgeRows, double rows) {
+  return edgeRows * (kEdgeRowCost + kCrossingEdgeCost * std::log2(1 + edgeRows / std::max(rows, 1.0)));
+}
 
 // The outline of a box shape runs through the centres of its edge pixels, so a
 // one-pixel pen covers exactly the box and a filled shape without a pen is one
@@ -26,7 +40,7 @@ void Player::DrawPath(const QPainterPath& path, bool filled) {
   const QRectF outline = path.boundingRect();
   QRectF ink = w > 0 ? outline.adjusted(-(w - 1) / 2, -(w - 1) / 2, (w + 1) / 2, (w + 1) / 2) : QRectF();
   if (filled && state_.brush.style != kBsNull) ink = ink.united(outline);
-  if (!Charge(kPathCost) || !Reach(ink)) return;
+  if (!Charge(kPathCost) || !Reach(ink) || !Charge(PathCost(path, filled, w))) return;
   QPainter& painter = Painter();
   painter.setPen(ToQPen(state_.pen, T().ScaleX()));
   painter.setBrush(filled ? ToQBrush(state_.brush) : QBrush(Qt::NoBrush));
@@ -34,6 +48,35 @@ void Player::DrawPath(const QPainterPath& path, bool filled) {
   painter.setBackgroundMode(state_.opaqueBk ? Qt::OpaqueMode : Qt::TransparentMode);
   painter.setBackground(QColor(state_.bkColor));
   painter.drawPath(path);
+}
+
+// What drawing `path` costs beyond the pixels it covers, by its edges, with a
+// pen inking `w` pixels (0 for none), before it is drawn: the rows each edge
+// of the fill and of a wide pen's outline crosses, or the pixels along a thin
+// pen's lines, all within the picture.
+std::int64_t Player::PathCost(const QPainterPath& path, bool filled, double w) const {
+  const double rows = image_.height(), columns = image_.width();
+  const auto within = [](double v, double limit) { return std::clamp(v, 0.0, limit); };
+  double edgeRows = 0, outlineRows = 0, length = 0;
+  for (const QPolygonF& polygon : path.toSubpathPolygons()) {
+    for (qsizetype i = 1; i < polygon.size(); ++i) {
+      const QPointF a = polygon[i - 1], b = polygon[i];
+      const double crossed = within(std::max(a.y(), b.y()), rows) - within(std::min(a.y(), b.y()), rows);
+      edgeRows += crossed;
+      outlineRows += 2 * std::min(crossed + 2 * w, rows);
+      length += std::max(std::min(std::abs(b.x() - a.x()), columns), std::min(std::abs(b.y() - a.y()), rows));
+    }
+  }
+  const QRectF box = path.boundingRect();
+  double cost = 0;
+  if (filled && state_.brush.style != kBsNull)
+    cost += FillCost(edgeRows, within(box.bottom(), rows) - within(box.top(), rows));
+  if (w > 1) {
+    cost += FillCost(outlineRows, within(box.bottom() + w, rows) - within(box.top() - w, rows));
+  } else if (w > 0) {
+    cost += length * (DrawsDashes(state_.pen) ? kDashedPixelCost : kLinePixelCost);
+  }
+  return std::int64_t(std::min(cost, 1e18));
 }
 
 void Player::MoveTo(const Params& p) { state_.position = QPointF(p.I16(1), p.I16(0)); }

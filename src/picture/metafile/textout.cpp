@@ -23,6 +23,10 @@ constexpr std::int64_t kStringCost = std::int64_t{1} << 15;
 constexpr std::int64_t kPieceCost = std::int64_t{1} << 12;
 constexpr std::int64_t kByteCost = 64;
 constexpr int kMaxCachedGlyphPixels = 64;
+// Making a font asks the system's font matching, which for a face the system
+// does not have takes about half a millisecond (measured 460 to 650 µs a
+// font); the toolkit keeps what it matched, so a font made again costs little.
+constexpr std::int64_t kFontCost = std::int64_t{1} << 20;
 
 }  // namespace
 
@@ -75,6 +79,15 @@ void Player::ExtTextOut(const Params& p) {
   DrawText(x, y, bytes, dx, options, box);
 }
 
+// Charges the font the text is drawn in when it has not been made yet, before
+// it is made; whether the budget allows it.
+bool Player::ChargeFont() {
+  const Font& f = state_.font;
+  FontKey key{f.face,      f.pitchAndFamily, f.height,     f.width,      f.weight,        f.italic,
+              f.underline, f.strikeOut,      T().ScaleX(), T().ScaleY(), state_.charExtra};
+  return !madeFonts_.insert(std::move(key)).second || Charge(kFontCost);
+}
+
 Player::TextRun Player::LayOut(const QByteArray& bytes, const std::vector<int>& dx) {
   const double scaleX = T().ScaleX();
   TextRun run{MakeFont(state_.font, scaleX, T().ScaleY(), state_.charExtra), {}, 0, 0, 0, 0, 0};
@@ -111,7 +124,8 @@ QRectF Player::Cell(const TextRun& run) const {
 void Player::DrawText(int x, int y, const QByteArray& bytes, const std::vector<int>& dx, quint16 options,
                       const std::optional<QRect>& box) {
   if (box && (options & kEtoOpaque) && Reach(*box)) Painter().fillRect(*box, QColor(state_.bkColor));
-  if (bytes.isEmpty() || !Charge(kStringCost + std::int64_t(bytes.size()) * kByteCost)) return;
+  if (bytes.isEmpty() || !Charge(kStringCost + std::int64_t(bytes.size()) * kByteCost) || !ChargeFont())
+    return;
   const bool updateCp = state_.textAlign & kTaUpdateCp;
   const QPointF logical = updateCp ? state_.position : QPointF(x, y);
   const TextRun run = LayOut(bytes, dx);
@@ -150,7 +164,7 @@ void Player::PaintText(const TextRun& run, const QRectF& cell, const QTransform&
                        const std::optional<QRect>& clip) {
   QPainter& painter = Painter();
   painter.save();
-  if (clip) painter.setClipRegion(CurrentClip().intersected(*clip));
+  if (clip) painter.setClipRegion(Drawn(CurrentClip().intersected(*clip)));
   painter.setTransform(place);
   painter.setBackgroundMode(Qt::TransparentMode);
   if (state_.opaqueBk) painter.fillRect(cell, QColor(state_.bkColor));
