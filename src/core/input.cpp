@@ -26,7 +26,7 @@ std::size_t ReadAt(int fd, std::uint8_t* to, std::size_t n, std::int64_t offset)
 }  // namespace
 
 Input::Input(int fd, std::int64_t size, std::size_t block)
-    : fd_(fd), block_(block), size_(size), buffer_(new std::uint8_t[block]) {
+    : fd_(fd), block_(block), capacity_(block), size_(size), buffer_(new std::uint8_t[block]) {
   begin_ = next_ = end_ = buffer_.get();
 }
 
@@ -69,6 +69,30 @@ bool Input::Seek(std::int64_t to) {
   end_position_ = to;
   next_ = end_ = begin_;
   return true;
+}
+
+std::span<const std::uint8_t> Input::At(std::int64_t at, std::size_t count) {
+  if (at < 0 || at > size_ || std::int64_t(count) > size_ - at) return {};
+  const std::int64_t bufferStart = end_position_ - (end_ - begin_);
+  if (fd_ < 0 || (at >= bufferStart && at + std::int64_t(count) <= end_position_)) {
+    next_ = begin_ + (at - bufferStart) + count;
+    return {begin_ + (at - bufferStart), count};
+  }
+  if (count > capacity_) {
+    buffer_.reset(new std::uint8_t[count]);
+    capacity_ = count;
+  }
+  const std::size_t wanted = std::size_t(std::min<std::int64_t>(std::max(count, block_), size_ - at));
+  const std::size_t got = ReadAt(fd_, buffer_.get(), wanted, at);
+  begin_ = buffer_.get();
+  end_ = begin_ + got;
+  end_position_ = at + std::int64_t(got);
+  if (got < count) {
+    next_ = end_;
+    return {};
+  }
+  next_ = begin_ + count;
+  return {begin_, count};
 }
 
 bool Input::Fill() {

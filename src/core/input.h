@@ -47,11 +47,20 @@ class Input {
   // the end of a block of memory).
   bool Seek(std::int64_t to);
 
+  // The `count` bytes at `at`, together in memory, and the position moved
+  // past them; empty where they are not all there (before the start, past
+  // the size the input was given, or no longer in the file). They stay
+  // valid until the next call on the input. A file's buffer grows to hold
+  // them, so a reader that asks for its records whole (a metafile's) holds
+  // its largest record, never the file.
+  std::span<const std::uint8_t> At(std::int64_t at, std::size_t count);
+
  private:
   bool Fill();
 
   int fd_ = -1;
   std::size_t block_ = 0;
+  std::size_t capacity_ = 0;  // the buffer's size: the block, or the most At asked for
   std::int64_t size_;
   std::unique_ptr<std::uint8_t[]> buffer_;
   const std::uint8_t* begin_ = nullptr;  // the buffer's or the memory's start

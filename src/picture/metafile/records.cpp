@@ -1,8 +1,5 @@
 #include "picture/metafile/records.h"
 
-#include <unistd.h>
-
-#include <cerrno>
 #include <utility>
 
 namespace picture::metafile {
@@ -21,29 +18,20 @@ constexpr qsizetype kStandardBytes = 18;
 
 // A file is read this much at a time, so that a record costs a system call
 // only once in many records.
-constexpr std::int64_t kReadBytes = std::int64_t{256} << 10;
+constexpr std::size_t kReadBytes = std::size_t{256} << 10;
 
 }  // namespace
 
+Reader::Reader(const Bytes& bytes)
+    : in_(bytes.Memory()
+              ? core::Input(reinterpret_cast<const std::uint8_t*>(bytes.Memory()->constData()), bytes.Size())
+              : core::Input(bytes.Fd(), bytes.Size(), kReadBytes)) {}
+
 const uchar* Reader::At(std::int64_t at, std::int64_t count) {
-  if (at < 0 || count < 0 || count > Size() - at) Fail(kCut);
-  if (const QByteArray* memory = bytes_.Memory())
-    return reinterpret_cast<const uchar*>(memory->constData()) + at;
-  if (at >= bufferAt_ && at + count <= bufferAt_ + std::int64_t(buffer_.size()))
-    return buffer_.data() + (at - bufferAt_);
-  buffer_.resize(std::size_t(std::min(std::max(count, kReadBytes), Size() - at)));
-  bufferAt_ = at;
-  for (std::size_t got = 0; got < buffer_.size();) {
-    const ssize_t n =
-        ::pread(bytes_.Fd(), buffer_.data() + got, buffer_.size() - got, off_t(at) + off_t(got));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      buffer_.clear();
-      Fail(kCut);
-    }
-    got += std::size_t(n);
-  }
-  return buffer_.data();
+  if (count < 0) Fail(kCut);
+  const std::span<const std::uint8_t> bytes = in_.At(at, std::size_t(count));
+  if (bytes.size() != std::size_t(count)) Fail(kCut);
+  return bytes.data();
 }
 
 bool StandardHeaderAt(const QByteArray& data, qsizetype at) {

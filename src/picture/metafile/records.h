@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/input.h"
 #include "core/le.h"
 #include "picture/metafile/metafile.h"
 
@@ -117,16 +118,14 @@ class Params {
 // time, by position, into a buffer of its own.
 class Reader {
  public:
-  explicit Reader(const Bytes& bytes) : bytes_(bytes) {}
-  std::int64_t Size() const { return bytes_.Size(); }
+  explicit Reader(const Bytes& bytes);
+  std::int64_t Size() const { return in_.Size(); }
   // The `count` bytes at `at`, valid until the next call. Throws DecodeError
   // (kCut) for bytes past the end or that the file no longer gives.
   const uchar* At(std::int64_t at, std::int64_t count);
 
  private:
-  const Bytes& bytes_;
-  std::vector<uchar> buffer_;
-  std::int64_t bufferAt_ = 0;
+  core::Input in_;
 };
 
 // The most of a record's parameters that are read: no record is drawn from
