@@ -53,6 +53,7 @@ std::string Left(const std::string& s, std::size_t count) {
 }
 
 std::string Right(const std::string& s, std::size_t count) {
+  if (count == 0) return {};
   const std::vector<std::size_t> starts = Starts(s);
   return count >= starts.size() ? s : s.substr(starts[starts.size() - count]);
 }
