@@ -79,6 +79,10 @@ class TestCore : public QObject {
     QFETCH(QByteArray, valid);
     const std::string s = Std(bytes);
     QCOMPARE(int(core::Utf8Length(s, 0)), first);
+    if (first > 0) {
+      const char32_t code = core::CodePoint(s, 0, std::size_t(first));
+      QCOMPARE(QString::fromUcs4(&code, 1).toUtf8(), bytes.left(first));
+    }
     QCOMPARE(core::NextCharacter(s, 0), std::size_t(first == 0 ? 1 : first));
     QCOMPARE(int(core::Len(s)), characters);
     QCOMPARE(QByteArray::fromStdString(core::ValidUtf8(s)), valid);

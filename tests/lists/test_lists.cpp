@@ -602,6 +602,11 @@ class TestLists : public QObject {
                                      << QString::fromUtf8("caf\uFFFD.jpg\ncaf\\xE9.jpg");
     QTest::newRow("file, a newline") << "files" << QByteArray("two\nlines.jpg")
                                      << QString::fromUtf8("two\u240Alines.jpg\ntwo\\nlines.jpg");
+    QTest::newRow("file, a byte-order mark") << "files"
+                                             << QByteArray(
+                                                    "\xEF\xBB\xBF"
+                                                    "bom.jpg")
+                                             << QString::fromUtf8("\u27E8FEFF\u27E9bom.jpg\n\\uFEFFbom.jpg");
     QTest::newRow("folder, too long") << "folders" << QByteArray(60, 'f') << QString(QByteArray(60, 'f'));
     QTest::newRow("folder, short") << "folders" << QByteArray("f") << QString();
     QTest::newRow("drive, too long") << "drives" << QByteArray(60, 'd') << QString();  // tip: its whole path
@@ -644,6 +649,38 @@ class TestLists : public QObject {
       QCOMPARE(QToolTip::text(), tip);
     }
     QToolTip::hideText();
+  }
+
+  // Names that the toolkit's own decoding, or the text's drawing, would show
+  // alike: a leading byte-order mark (which decoding drops), a zero-width
+  // space, a direction override, a stray byte beside the character it
+  // stands for, a newline beside its symbol, a code beside the character.
+  void namesThatWouldLookAlikeShowApart() {
+    const QList<QByteArray> names{"rose.bmp",
+                                  "\xEF\xBB\xBFrose.bmp",
+                                  "ro\xE2\x80\x8Bse.bmp",
+                                  "\xE2\x80\xAEpmb.esor",
+                                  "caf\xEF\xBF\xBD.bmp",
+                                  "caf\xE9.bmp",
+                                  "a\nb.bmp",
+                                  "a\xE2\x90\x8A"
+                                  "b.bmp",
+                                  "\xE2\x9F\xA8"
+                                  "FEFF\xE2\x9F\xA9"
+                                  "rose.bmp"};
+    for (const QByteArray& name : names) Touch(Bytes("") + name);
+    Window w;
+    w.files.SetPattern("*.*");
+    QCOMPARE(w.files.ListCount(), int(names.size()));
+    QStringList shown;
+    for (int row = 0; row < w.files.ListCount(); ++row) {
+      const QString text = ShownText(w.files, row);
+      QVERIFY2(!shown.contains(text), qPrintable(text));
+      shown << text;
+    }
+    const int bom = testing::RowOf(w.files, "\xEF\xBB\xBFrose.bmp");
+    QCOMPARE(ShownText(w.files, bom), QString::fromUtf8("\u27E8FEFF\u27E9rose.bmp"));
+    QCOMPARE(ShownText(w.files, testing::RowOf(w.files, "rose.bmp")), QString("rose.bmp"));
   }
 
   void oddNamesListedPickedAndSavedNextTo_data() {
