@@ -62,8 +62,10 @@ class Button : public QPushButton {
 
  protected:
   void keyPressEvent(QKeyEvent* event) override {
-    // A focused button is pressed by Enter as well as by Space.
-    if (!event->modifiers() && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+    // A focused button is pressed by Enter as well as by Space, the number
+    // pad's Enter (which comes with the keypad's modifier) included.
+    const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    if (plain && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
       click();
       return;
     }

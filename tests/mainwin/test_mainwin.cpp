@@ -39,14 +39,14 @@ constexpr QRgb kWhite = 0xFFFFFF;
 
 // Presses a key in the next modal box that opens (a message box, the replace
 // question), as the user does once it shows.
-void PressOnNextBox(Qt::Key key) {
-  QTimer::singleShot(0, [key] {
+void PressOnNextBox(Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
+  QTimer::singleShot(0, [key, modifiers] {
     QWidget* box = QApplication::activeModalWidget();
     if (!box || !box->isActiveWindow()) {
-      PressOnNextBox(key);  // not open yet: try again on the next turn
+      PressOnNextBox(key, modifiers);  // not open yet: try again on the next turn
       return;
     }
-    QTest::keyClick(box, key);
+    QTest::keyClick(box, key, modifiers);
   });
 }
 
@@ -149,8 +149,21 @@ class TestMainWindow : public QObject {
 
   // The keys a user presses, each to whatever has the focus: pick, convert,
   // type a name, Enter, Enter saves it, and a further Enter goes to the
-  // folder list, not to "End".
+  // folder list, not to "End". The same name again asks whether to replace
+  // the icon, and Enter takes the question's default, No. The number pad's
+  // Enter does what Enter does, everywhere.
+  void pickConvertTypeEnterEnterEnter_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::newRow("Enter") << int(Qt::Key_Return) << int(Qt::NoModifier);
+    QTest::newRow("keypad Enter") << int(Qt::Key_Enter) << int(Qt::KeypadModifier);
+  }
   void pickConvertTypeEnterEnterEnter() {
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    const auto enter = [&] {
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    };
     mainwin::tarvel w;
     w.Show();
     QVERIFY(QTest::qWaitForWindowActive(forms::detail::WindowOf(w.Form())));
@@ -159,15 +172,26 @@ class TestMainWindow : public QObject {
     testing::Convert(w);
     QVERIFY(w.Text1.HasFocus());
     QTest::keyClicks(QApplication::focusWidget(), "watch");
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    enter();
     QVERIFY(w.Command3.HasFocus());
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    enter();
     QVERIFY(errors.Errors().empty());
     QCOMPARE(testing::ReadIconFile(root + "/watch.ico").size(), QSize(29, 29));
     QCOMPARE(testing::FolderNames(root).size(), std::size_t(6));
     QVERIFY(w.Dir1.HasFocus());
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);  // "End" would end the test here
+    enter();  // "End" would end the test here
     QVERIFY(w.Form().Loaded() && forms::detail::WindowOf(w.Form())->isVisible());
+    QVERIFY(errors.Errors().empty());
+
+    const QByteArray saved = testing::ReadBytes(root + "/watch.ico");
+    QVERIFY(testing::PickPicture(w, "Camera.JPG"));
+    testing::Convert(w);
+    QTest::keyClicks(QApplication::focusWidget(), "watch");
+    enter();
+    PressOnNextBox(Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    enter();
+    QCOMPARE(testing::ReadBytes(root + "/watch.ico"), saved);
+    QVERIFY(w.Command3.Enabled());  // No stops the save where a failure would
     QVERIFY(errors.Errors().empty());
   }
 
