@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QBuffer>
 #include <QDir>
@@ -48,6 +49,12 @@ void PressOnNextBox(Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
     }
     QTest::keyClick(box, key, modifiers);
   });
+}
+
+// What a screen reader reads of a control: its description.
+QString Description(forms::Control& control) {
+  return QAccessible::queryAccessibleInterface(forms::detail::WidgetOf(control))
+      ->text(QAccessible::Description);
 }
 
 }  // namespace
@@ -428,6 +435,48 @@ class TestMainWindow : public QObject {
     testing::Save(w);
     QCOMPARE(testing::ReadIconFile(target).size(), QSize(29, 29));
     QVERIFY(!w.Command3.Enabled());
+  }
+
+  // The canvas and the preview say what they hold: picked, converted,
+  // cleared, saved. (That a screen reader hears of each change needs a
+  // platform with an accessibility bus: tests/install/check-described.sh.)
+  void canvasAndPreviewSayWhatTheyHold() {
+    const QString empty = QString::fromUtf8("空です（何も描かれていません）");
+    const QString none = QString::fromUtf8("画像はありません");
+    const QString picture = QString::fromUtf8("「photo.bmp」の画像（640 × 480 ピクセル）");
+    const QString icon = QString::fromUtf8("「photo.bmp」から変換したアイコン（29 × 29 ピクセル）");
+    mainwin::tarvel w;
+    w.Show();
+    QCOMPARE(Description(w.Picture3), empty);
+    QCOMPARE(Description(w.Image1), none);
+    QVERIFY(testing::PickPicture(w, "photo.bmp"));
+    QCOMPARE(Description(w.Image1), picture);
+    QCOMPARE(Description(w.Picture3), empty);
+    testing::Convert(w);
+    QCOMPARE(Description(w.Picture3), icon);
+    QCOMPARE(Description(w.Image1), picture);
+    w.Command4.Press();  // "Image Clear"
+    QCOMPARE(Description(w.Picture3), empty);
+    QCOMPARE(Description(w.Image1), none);
+
+    // Saved: the canvas is emptied; converting the emptied source again
+    // names no picture.
+    QVERIFY(testing::PickPicture(w, "photo.bmp"));
+    testing::Convert(w);
+    testing::TypeName(w, "sun.ico");
+    testing::Save(w);
+    QCOMPARE(Description(w.Picture3), empty);
+    QCOMPARE(Description(w.Image1), none);
+    testing::Convert(w);
+    QCOMPARE(Description(w.Picture3), QString::fromUtf8("変換したアイコン（29 × 29 ピクセル）"));
+
+    // A pick that cannot be read leaves nothing shown, and says so.
+    QVERIFY(testing::PickPicture(w, "Camera.JPG"));
+    testing::WriteBytes(root + "/clear.gif", "GIF89a broken");
+    testing::ErrorRecorder errors;
+    testing::PickPicture(w, "clear.gif");
+    QCOMPARE(errors.Errors().size(), std::size_t(1));
+    QCOMPARE(Description(w.Image1), none);
   }
 
   void imageClearOnlyAfterConverting() {
