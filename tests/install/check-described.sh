@@ -11,31 +11,11 @@ set -eu
 source_dir=$1 prefix=$2 work=$3
 . "$source_dir/tests/install/tree.sh"
 [ -n "${DISPLAY:-}" ] || fail "no X display: run this under tests/common/with-xvfb.sh"
-python=/usr/bin/python3
-for tool in dbus-run-session xdotool; do
-  command -v $tool >/dev/null 2>&1 || fail "$tool is missing (scripts/packages/test.txt)"
-done
-$python -c 'import pyatspi' 2>/dev/null || fail "pyatspi is missing (Debian: python3-pyatspi)"
+need_accessibility_tools
 
-if [ -z "${TARVEL_IN_SESSION:-}" ]; then
-  rm -rf "$work"
-  mkdir -p "$work/home" "$work/runtime" "$work/pictures"
-  chmod 700 "$work/runtime"
-  status=0
-  HOME=$work/home XDG_RUNTIME_DIR=$work/runtime TARVEL_IN_SESSION=1 \
-    dbus-run-session -- sh "$0" "$@" 2>"$work/session.log" || status=$?
-  [ $status -eq 0 ] || grep -v '^dbus-daemon\|^SpiRegistry' "$work/session.log" >&2
-  exit $status
-fi
-
-# A 2 x 2 bitmap of 24 bits, each row padded to 4 bytes.
-$python - "$work/pictures/rose.bmp" <<'PY'
-import struct, sys
-pixels = b"\x00\x00\xff\x00\xff\x00\x00\x00" + b"\xff\x00\x00\xff\xff\xff\x00\x00"
-header = struct.pack("<2sIHHI", b"BM", 54 + len(pixels), 0, 0, 54)
-info = struct.pack("<IiiHHIIiiII", 40, 2, 2, 1, 24, 0, len(pixels), 2835, 2835, 0, 0)
-open(sys.argv[1], "wb").write(header + info + pixels)
-PY
+in_session "$work" "$0" "$@"
+mkdir -p "$work/pictures"
+write_bitmap "$work/pictures/rose.bmp"
 
 cd "$work/home"
 QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_QPA_PLATFORM=xcb \

@@ -19,14 +19,7 @@ command -v xdotool >/dev/null 2>&1 || fail "xdotool is missing (scripts/packages
 rm -rf "$work"
 mkdir -p "$work/home" "$work/runtime" "$work/pictures"
 chmod 700 "$work/runtime"
-# A 2 x 2 bitmap of 24 bits, each row padded to 4 bytes.
-python3 - "$work/pictures/rose.bmp" <<'PY'
-import struct, sys
-pixels = b"\x00\x00\xff\x00\xff\x00\x00\x00" + b"\xff\x00\x00\xff\xff\xff\x00\x00"
-header = struct.pack("<2sIHHI", b"BM", 54 + len(pixels), 0, 0, 54)
-info = struct.pack("<IiiHHIIiiII", 40, 2, 2, 1, 24, 0, len(pixels), 2835, 2835, 0, 0)
-open(sys.argv[1], "wb").write(header + info + pixels)
-PY
+write_bitmap "$work/pictures/rose.bmp"
 
 cd "$work/home"
 HOME=$work/home XDG_RUNTIME_DIR=$work/runtime QT_QPA_PLATFORM=xcb \
