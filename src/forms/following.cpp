@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "files/folder.h"
 #include "files/watch.h"
 #include "forms/dispatch.h"
 
@@ -23,14 +24,31 @@ using Reader = std::pair<const void*, std::function<void()>>;
 // second.
 constexpr int kSettleMs = 200;
 constexpr int kLongestMs = 1000;
+// The system's watch on a folder costs about as much as reading it (it marks
+// each of the folder's entries it knows), so it is taken up a moment after
+// the folder is shown, not while the lists are being filled, nor at all for
+// a folder the user only passes through; what changed meanwhile is read then.
+constexpr int kBeginMs = 100;
 
 void ReadAll(const std::string& folder);
 
 struct Followed {
-  explicit Followed(const std::string& folder) : watch([this] { Noticed(); }) {
+  explicit Followed(const std::string& shown)
+      : folder(shown), stamp(files::FolderStamp(shown)), watch([this] { Noticed(); }) {
     settle.setSingleShot(true);
-    QObject::connect(&settle, &QTimer::timeout, [this, folder] { Settled(folder); });
-    watch.Watch(folder);
+    QObject::connect(&settle, &QTimer::timeout, [this] { Settled(); });
+    begin.setSingleShot(true);
+    QObject::connect(&begin, &QTimer::timeout, [this] {
+      watch.Watch(folder);
+      if (files::FolderStamp(folder) != stamp) Noticed();
+    });
+    begin.start(kBeginMs);
+  }
+
+  // Takes the watch up again, should the system have let it go (the folder
+  // was removed and made anew).
+  void TakeUp() {
+    if (!begin.isActive()) watch.Watch(folder);
   }
 
   // Each notice puts the reading off until the burst settles.
@@ -40,7 +58,7 @@ struct Followed {
     settle.start(int(std::min<qint64>(kSettleMs, left)));
   }
 
-  void Settled(const std::string& folder) {
+  void Settled() {
     if (Handling()) {
       settle.start(kSettleMs);
       return;
@@ -49,8 +67,10 @@ struct Followed {
     RaiseUnreported([&] { ReadAll(folder); });
   }
 
+  std::string folder;
+  std::string stamp;  // the folder's when its lists read it
   files::FolderWatch watch;
-  QTimer settle;
+  QTimer begin, settle;
   QElapsedTimer burst;  // since the first notice of the burst, while one is on
   std::vector<Reader> lists;
 };
@@ -76,8 +96,7 @@ void Follow(const void* list, const std::string& folder, std::function<void()> r
   StopFollowing(list);
   std::unique_ptr<Followed>& followed = Folders()[folder];
   if (!followed) followed = std::make_unique<Followed>(folder);
-  // Taken up again, should the folder have been made anew.
-  followed->watch.Watch(folder);
+  followed->TakeUp();
   followed->lists.emplace_back(list, std::move(read));
 }
 
