@@ -871,7 +871,8 @@ class TestLists : public QObject {
     CountingWindow c;
     mainwin::tarvel& w = c.w;
     w.Dir1.SetPath(Sub("shown"));
-    QCoreApplication::processEvents();
+    // The watch has begun: each file copied brings its notice.
+    QTest::qWait(300);
     const long reads = files::detail::FolderReads(Sub("shown"));
     QProcess copy;
     copy.start("cp", {"-r", root + "/from/.", root + "/shown/"});
