@@ -861,6 +861,22 @@ class TestLists : public QObject {
     QVERIFY(!w.Image1.Shown().IsEmpty());
   }
 
+  // A picture handed over by name, which the pattern does not show, stays
+  // listed and picked while the folder changes around it.
+  void pictureHandedOverStaysListed() {
+    WriteBitmap(Bytes("a.bmp"));
+    WriteBitmap(Bytes("photo.jpeg"));
+    CountingWindow c;
+    mainwin::tarvel& w = c.w;
+    w.OpenPath(Sub("photo.jpeg"));
+    QCOMPARE(w.File1.FileName(), std::string("photo.jpeg"));
+    WriteBitmap(Bytes("b.bmp"));
+    QTRY_COMPARE_WITH_TIMEOUT(testing::Names(w.File1), (NameList{"a.bmp", "b.bmp", "photo.jpeg"}),
+                              kShowsWithinMs);
+    QCOMPARE(w.File1.FileName(), std::string("photo.jpeg"));
+    QCOMPARE(w.State().ImageName, std::string("photo.jpeg"));
+  }
+
   // A copy of a thousand files by another program: the folder is read once
   // when the copy has settled, for both lists together.
   void burstIsReadOnce() {
