@@ -16,6 +16,8 @@
 //            10,000 subfolders by a double-click on its row, and filling the
 //            picture list or the folder list alone, each in an event of its
 //            own, against `ls -f` on the same folder
+//   follow   a picture copied by `cp` into the folder shown, until the
+//            picture list shows it, against the second it may take
 //
 // A paired benchmark runs ours and the reference one after the other in each
 // round (the order alternating) and reports the medians and the median of
@@ -33,8 +35,10 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QEventLoop>
 #include <QImage>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
 #include <algorithm>
 #include <cstdio>
@@ -338,6 +342,60 @@ void BM_Folder(benchmark::State& state, const std::string& name, std::string (*f
   win.Open(bench::EmptyFolder());
 }
 
+// Another program (cp) copies a picture into the folder shown: from its
+// start until the picture list shows the copy, with nothing done in the
+// window, against the second it may take. The copy is removed between
+// rounds, and the window left idle until the watch has seen that too.
+void BM_Follow(benchmark::State& state) {
+  Window& win = TheWindow();
+  char name[] = "/tmp/tarvel-follow-XXXXXX";
+  if (!::mkdtemp(name)) {
+    state.SkipWithError("cannot make a folder");
+    return;
+  }
+  const std::string folder = name, source = folder + ".bmp", copy = folder + "/copied.bmp";
+  std::ofstream(source) << "BM";
+  win.Open(folder);
+  // The window's own event loop runs meanwhile, as it does for a user.
+  const auto idle = [](int ms) {
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+  };
+  const auto until = [&](int count) {
+    QEventLoop loop;
+    bool late = false;
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, [&] {
+      if (win.w.File1.ListCount() == count) loop.quit();
+    });
+    look.start(1);
+    QTimer::singleShot(10000, &loop, [&] {
+      late = true;
+      loop.quit();
+    });
+    loop.exec();
+    if (late) throw std::runtime_error("the picture list did not follow the folder");
+  };
+  idle(300);  // the watch has begun
+  Paired(
+      state, "follow/copied in", "about a second",
+      [&] {
+        const double t = Time([&] {
+          RunProcess({"/bin/cp", source, copy});
+          until(1);
+        });
+        ::unlink(copy.c_str());
+        until(0);
+        idle(300);
+        return t;
+      },
+      [] { return 1.0; });
+  win.Open(bench::EmptyFolder());
+  ::unlink(source.c_str());
+  ::rmdir(folder.c_str());
+}
+
 // The whole window painted with the 24-megapixel photo picked: the
 // preview paints its own small copy and the source box only the part of the
 // photo it shows, so this costs what it costs with any picture.
@@ -585,6 +643,7 @@ int main(int argc, char** argv) {
   paired("open folder/10000 folders", [](benchmark::State& s) {
     BM_Folder(s, "open folder/10000 folders", bench::ManyFoldersFolder, FolderStep::Open);
   });
+  paired("follow/copied in", BM_Follow);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   // The conversions against the pick.

@@ -31,6 +31,14 @@ std::size_t Utf8Length(std::string_view s, std::size_t at) {
   return n;
 }
 
+char32_t CodePoint(std::string_view s, std::size_t at, std::size_t length) {
+  const auto byte = [&](std::size_t i) { return char32_t(static_cast<unsigned char>(s[at + i])); };
+  static constexpr char32_t kLeadBits[] = {0, 0x7F, 0x1F, 0x0F, 0x07};
+  char32_t code = byte(0) & kLeadBits[length];
+  for (std::size_t i = 1; i < length; ++i) code = (code << 6) | (byte(i) & 0x3F);
+  return code;
+}
+
 namespace {
 
 std::vector<std::size_t> Starts(const std::string& s) {
@@ -53,6 +61,7 @@ std::string Left(const std::string& s, std::size_t count) {
 }
 
 std::string Right(const std::string& s, std::size_t count) {
+  if (count == 0) return {};
   const std::vector<std::size_t> starts = Starts(s);
   return count >= starts.size() ? s : s.substr(starts[starts.size() - count]);
 }

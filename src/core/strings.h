@@ -18,6 +18,10 @@ namespace core {
 // continue it. `at` is less than s.size().
 std::size_t Utf8Length(std::string_view s, std::size_t at);
 
+// The code point of the valid UTF-8 character of `length` bytes (what
+// Utf8Length gives, above 0) that starts at s[at].
+char32_t CodePoint(std::string_view s, std::size_t at, std::size_t length);
+
 // Where the character that starts at `at` ends: after a valid UTF-8
 // character as a whole, after any other byte alone.
 inline std::size_t NextCharacter(std::string_view s, std::size_t at) {

@@ -142,6 +142,15 @@ std::shared_ptr<const Listing> ReadFolder(const std::string& folder) {
   return listing;
 }
 
+std::string FolderStamp(const std::string& folder) {
+  struct stat st {};
+  if (::stat(folder.c_str(), &st) != 0) return {};
+  std::ostringstream stamp;
+  stamp << st.st_dev << ' ' << st.st_ino << ' ' << st.st_mtim.tv_sec << '.' << st.st_mtim.tv_nsec << ' '
+        << st.st_ctim.tv_sec << '.' << st.st_ctim.tv_nsec;
+  return stamp.str();
+}
+
 void ForgetKeptReading() {
   KeptReading& kept = Kept();
   kept.listing.reset();

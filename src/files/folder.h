@@ -56,6 +56,13 @@ class Listing {
 // unknown type are looked up. Throws core::Error naming the folder.
 std::shared_ptr<const Listing> ReadFolder(const std::string& folder);
 
+// The folder's own status now (device, inode, modification and change
+// times, as ReadFolder compares them), written as text: it changes whenever
+// an entry is added, removed or renamed there, so that two stamps tell
+// whether the folder changed between them. Empty when the folder cannot be
+// looked at.
+std::string FolderStamp(const std::string& folder);
+
 // Drops the reading ReadFolder keeps: the next ReadFolder reads afresh.
 void ForgetKeptReading();
 

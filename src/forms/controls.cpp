@@ -12,6 +12,7 @@
 #include "forms/accessible.h"
 #include "forms/busy.h"
 #include "forms/description.h"
+#include "forms/descriptions.h"
 #include "forms/dispatch.h"
 #include "forms/widgets.h"
 
@@ -62,8 +63,10 @@ class Button : public QPushButton {
 
  protected:
   void keyPressEvent(QKeyEvent* event) override {
-    // A focused button is pressed by Enter as well as by Space.
-    if (!event->modifiers() && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+    // A focused button is pressed by Enter as well as by Space, the number
+    // pad's Enter (which comes with the keypad's modifier) included.
+    const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    if (plain && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
       click();
       return;
     }
@@ -219,6 +222,7 @@ PictureBox::PictureBox(QWidget* parent, const ControlDesc& desc)
   const Colour back = desc.backColor == kDefaultColour ? kButtonFaceColour : desc.backColor;
   surface_ = std::make_unique<Surface>(view_->width() - 2 * border_, view_->height() - 2 * border_, back);
   view_->setFocusPolicy(desc.visible ? Qt::StrongFocus : Qt::NoFocus);
+  view_->setAccessibleDescription(detail::Blank());
 }
 
 PictureBox::~PictureBox() = default;
@@ -233,16 +237,24 @@ void PictureBox::Expect(const Picture& picture) const {
 }
 
 void PictureBox::SetPicture(const Picture& picture) {
-  if (RowsRead && autoSize_ && !picture.IsEmpty()) {
-    // A picture still in its file is decoded here.
-    const detail::BusyCursor busy;
-    const std::vector<int> rows = RowsKept(picture);
-    // Let go of the shown picture before the next is decoded.
-    surface_->Draw(Picture(), false);
-    surface_->Draw(picture.Rows(rows), true);
-  } else {
-    surface_->Draw(picture, autoSize_);
+  const QString described = detail::DescribeGiven(picture, detail::Blank());
+  drawn_ = false;
+  try {
+    if (RowsRead && autoSize_ && !picture.IsEmpty()) {
+      // A picture still in its file is decoded here.
+      const detail::BusyCursor busy;
+      const std::vector<int> rows = RowsKept(picture);
+      // Let go of the shown picture before the next is decoded.
+      surface_->Draw(Picture(), false);
+      surface_->Draw(picture.Rows(rows), true);
+    } else {
+      surface_->Draw(picture, autoSize_);
+    }
+  } catch (...) {
+    view_->setAccessibleDescription(detail::Blank());
+    throw;
   }
+  view_->setAccessibleDescription(described);
   if (autoSize_ && !picture.IsEmpty())
     view_->resize(surface_->PixelWidth() + 2 * border_, surface_->PixelHeight() + 2 * border_);
   view_->update();
@@ -255,8 +267,13 @@ Colour PictureBox::Point(float x, float y) const { return surface_->Point(x, y);
 Colour PictureBox::BackColor() const { return surface_->BackColor(); }
 
 void PictureBox::PSet(float x, float y, Colour colour) {
-  if (surface_->PSet(x, y, colour) && view_->isVisible())
-    view_->update(int(std::round(x)) + border_, int(std::round(y)) + border_, 1, 1);
+  if (!surface_->PSet(x, y, colour)) return;
+  // Drawn on since it was cleared: it holds the icon converted now.
+  if (!drawn_) {
+    drawn_ = true;
+    view_->setAccessibleDescription(detail::CanvasDescription(int(ScaleWidth()), int(ScaleHeight())));
+  }
+  if (view_->isVisible()) view_->update(int(std::round(x)) + border_, int(std::round(y)) + border_, 1, 1);
 }
 
 // ---- ImageBox --------------------------------------------------------------
@@ -277,17 +294,26 @@ class ImageBox::View : public QWidget {
 ImageBox::ImageBox(QWidget* parent, const ControlDesc& desc)
     : Control(new View(parent), desc), view_(static_cast<View*>(Widget())) {
   view_->setFocusPolicy(Qt::NoFocus);
+  view_->setAccessibleDescription(detail::NoPicture());
 }
 
 void ImageBox::SetPicture(const Picture& picture) {
   const QSize inside = view_->size() - QSize(2, 2);
+  const QString described = detail::DescribeGiven(picture, detail::NoPicture());
   view_->shown = QImage();
   if (!picture.IsEmpty()) {
     for (const PictureBox* box : sources_) box->Expect(picture);
-    // A picture still in its file is decoded here.
-    const detail::BusyCursor busy;
-    view_->shown = detail::StretchTo(picture.Preview(inside), inside);
+    try {
+      // A picture still in its file is decoded here.
+      const detail::BusyCursor busy;
+      view_->shown = detail::StretchTo(picture.Preview(inside), inside);
+    } catch (...) {
+      view_->setAccessibleDescription(detail::NoPicture());
+      view_->update();
+      throw;
+    }
   }
+  view_->setAccessibleDescription(described);
   view_->update();
 }
 

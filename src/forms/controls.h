@@ -97,7 +97,10 @@ class PictureBox : public Control {
   // empty picture keeps the size as it is). With RowsRead set, such a box
   // keeps only the rows of the picture that those positions fall in.
   // Throws core::Error for a picture still in its file that cannot be read;
-  // the box is then cleared.
+  // the box is then cleared. The box's accessible description says what it
+  // holds (the picture and its file's name, or that it is empty), and, once
+  // PSet has drawn on it, that it holds the icon converted from the picture
+  // given to a box last; a screen reader hears of each change.
   void SetPicture(const Picture& picture);
 
   // For a box that sizes itself to its picture and is only ever read at
@@ -133,6 +136,7 @@ class PictureBox : public Control {
   View* view_;
   bool autoSize_;
   int border_;
+  bool drawn_ = false;  // drawn on (PSet) since a picture was last set
 };
 
 // Shows a picture stretched to fill the box. It keeps a copy scaled to the
@@ -145,7 +149,8 @@ class ImageBox : public Control {
   // The picture boxes of the box's window (SetSourceBoxes) are told of the
   // picture first, so that they may start decoding their rows of it beside
   // the preview (PictureBox::Expect). Throws core::Error for a picture that
-  // cannot be read; the box is then empty.
+  // cannot be read; the box is then empty. The box's accessible description
+  // names the picture shown, or says that none is.
   void SetPicture(const Picture& picture);
   // The copy the box paints (empty when no picture), for tests.
   Picture Shown() const;

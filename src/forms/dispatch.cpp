@@ -87,6 +87,7 @@ bool Run(const std::function<void()>& handler, bool report) {
 }  // namespace
 
 bool Raise(const std::function<void()>& handler) { return Run(handler, true); }
+bool Handling() { return depth > 0; }
 bool RaiseUnreported(const std::function<void()>& handler) { return Run(handler, false); }
 
 }  // namespace forms

@@ -19,6 +19,10 @@ bool Raise(const std::function<void()>& handler);
 // reported: the user has been told of that very failure already.
 bool RaiseUnreported(const std::function<void()>& handler);
 
+// Whether a handler is running now: something the event loop brings while
+// it waits (a message box a handler shows runs the loop) is then inside it.
+bool Handling();
+
 // Where reported errors go. The default shows a message box over the main
 // window; tests install their own to record what was reported. Returns the
 // previous reporter.

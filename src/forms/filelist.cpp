@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <QKeyEvent>
+#include <QScrollBar>
 #include <algorithm>
 #include <utility>
 
@@ -13,6 +14,7 @@
 #include "forms/description.h"
 #include "forms/dispatch.h"
 #include "forms/folderlist.h"
+#include "forms/following.h"
 #include "forms/listview.h"
 
 namespace forms {
@@ -30,16 +32,50 @@ struct FileList::Impl {
   FolderList* folders = nullptr;  // the window's folder list
   std::string path;
   std::string pattern;
-  int selected = -1;   // the selected row as Click last reported it
-  int failed = -1;     // the selected row whose pick failed, and was reported
-  bool quiet = false;  // the list itself is changing the selection
+  std::string included;  // a name shown though the pattern does not match it (Include)
+  int selected = -1;     // the selected row as Click last reported it
+  int failed = -1;       // the selected row whose pick failed, and was reported
+  bool quiet = false;    // the list itself is changing the selection
 
-  std::vector<std::string> Read(const std::string& folder, const std::string& withPattern) const {
+  // The folder's files that match the pattern, and `also` where it is one
+  // of them.
+  static std::vector<std::string> Read(const std::string& folder, const std::string& withPattern,
+                                       const std::string& also = {}) {
     const std::vector<files::FilePattern> patterns = files::SplitPattern(withPattern);
-    std::vector<std::string> names = files::ReadFolder(folder)->Names(
-        S_IFREG, [&](std::string_view name) { return files::MatchesAny(patterns, name); });
+    std::vector<std::string> names = files::ReadFolder(folder)->Names(S_IFREG, [&](std::string_view name) {
+      return files::MatchesAny(patterns, name) || (!also.empty() && name == also);
+    });
     files::SortNames(names);
     return names;
+  }
+
+  // Shows what the folder holds now, when that has changed: the selected
+  // row stays selected where its file is still there (else nothing is), and
+  // the view stays where it was scrolled to; no Click is raised. A folder
+  // that cannot be read now keeps what the list shows: the user is told
+  // when choosing from it.
+  void Follow() {
+    std::vector<std::string> names;
+    try {
+      names = Read(path, pattern, included);
+    } catch (const core::Error&) {
+      return;
+    }
+    if (names == model->Names()) return;
+    const std::string chosen = selected >= 0 ? model->Names()[std::size_t(selected)] : std::string();
+    const bool chosenFailed = selected >= 0 && failed == selected;
+    const int scrolled = view->verticalScrollBar()->value();
+    const auto found = chosen.empty() ? names.end() : std::find(names.begin(), names.end(), chosen);
+    const int row = found == names.end() ? -1 : int(found - names.begin());
+    Show(std::move(names));
+    view->verticalScrollBar()->setValue(scrolled);
+    Select(row);
+    if (chosenFailed && row >= 0) failed = row;
+  }
+
+  // Follows the folder shown from now on.
+  void FollowShown() {
+    detail::Follow(this, path, [this] { Follow(); });
   }
 
   void Show(std::vector<std::string> names) {
@@ -124,10 +160,11 @@ FileList::FileList(QWidget* parent, const ControlDesc& desc)
     SetPath(".");
   } catch (const core::Error&) {
     impl_->path = Normalise(".");
+    impl_->FollowShown();
   }
 }
 
-FileList::~FileList() = default;
+FileList::~FileList() { detail::StopFollowing(impl_.get()); }
 
 void FileList::SetFolderList(FolderList* folders) { impl_->folders = folders; }
 
@@ -137,7 +174,9 @@ void FileList::SetPath(const std::string& path) {
   const std::string folder = Normalise(path);
   std::vector<std::string> names = impl_->Read(folder, impl_->pattern);
   impl_->path = folder;
+  impl_->included.clear();
   impl_->Show(std::move(names));
+  impl_->FollowShown();
 }
 
 std::string FileList::Pattern() const { return impl_->pattern; }
@@ -145,6 +184,7 @@ std::string FileList::Pattern() const { return impl_->pattern; }
 void FileList::SetPattern(const std::string& pattern) {
   std::vector<std::string> names = impl_->Read(impl_->path, pattern);
   impl_->pattern = pattern;
+  impl_->included.clear();
   impl_->Show(std::move(names));
 }
 
@@ -168,6 +208,7 @@ int FileList::Include(const std::string& name) {
   if (std::find(names.begin(), names.end(), name) == names.end()) {
     names.push_back(name);
     files::SortNames(names);
+    impl_->included = name;
   }
   impl_->Show(names);
   return int(std::find(names.begin(), names.end(), name) - names.begin());

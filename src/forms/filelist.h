@@ -14,7 +14,10 @@ class FolderList;
 // The regular files of a folder (symbolic links to files included) that match
 // a pattern ("*.bmp;*.gif": "*" any characters, "?" one, "*.*" every file,
 // letters matched without regard to case), sorted by name without regard to
-// case, dot files left out. Names are shown with their control characters as
+// case, dot files left out. The list follows its folder: what this program
+// or another adds, removes or renames there shows within about a second,
+// the selected row staying selected while its file is there, and no Click
+// raised. Names are shown with their control characters as
 // visible symbols (a newline as "␊"), and whole in a tooltip where the list is
 // too narrow for them or they hold bytes that are not UTF-8.
 class FileList : public Control {
@@ -48,8 +51,9 @@ class FileList : public Control {
   int ListIndex() const;
   void SetListIndex(int index);
   // Shows `name`, a file of the folder shown, among the rows even when the
-  // pattern does not match it, until the folder is read again (a picture
-  // handed to the program by name is picked as a listed one is). Returns its
+  // pattern does not match it, while the file is there and until the path or
+  // pattern is set again (a picture handed to the program by name is picked
+  // as a listed one is). Returns its
   // row; nothing is selected afterwards.
   int Include(const std::string& name);
   // Picks a row as a mouse click on it does: selects it and raises Click,

@@ -12,6 +12,7 @@
 #include "files/order.h"
 #include "forms/description.h"
 #include "forms/dispatch.h"
+#include "forms/following.h"
 #include "forms/listview.h"
 
 namespace forms {
@@ -109,7 +110,10 @@ FolderList::~FolderList() = default;
 std::string FolderList::Path() const { return impl_->path; }
 
 void FolderList::SetPath(const std::string& path) {
-  if (impl_->Load(Normalise(path))) Raise(Change);
+  if (impl_->Load(Normalise(path)))
+    Raise(Change);
+  else
+    detail::ReadAgain(impl_->path);
 }
 
 void FolderList::Refresh() { impl_->Load(impl_->path); }

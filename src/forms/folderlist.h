@@ -24,8 +24,11 @@ class FolderList : public Control {
   std::string Path() const;
   // Opens a folder (made absolute against the working folder, "." and ".."
   // taken out as written) and reads it, even when it is the one shown; raises
-  // Change when the path changed. A folder that does not exist or cannot be
-  // read throws Error and the list stays on the folder it showed.
+  // Change when the path changed. Opening the folder shown raises no Change
+  // but has the file lists that show it read it again, keeping their
+  // selections (a file system may send no notices of its changes). A folder
+  // that does not exist or cannot be read throws Error and the list stays on
+  // the folder it showed.
   void SetPath(const std::string& path);
   // Reads the current folder again (its subfolders may have changed); never
   // raises Change. Throws core::Error as SetPath does.

@@ -20,8 +20,6 @@ namespace forms::detail {
 
 namespace {
 
-bool IsControl(unsigned char c) { return c < 0x20 || c == 0x7F; }
-
 struct Icons {
   bool requested = false, ready = false;
   QIcon placeholder;
@@ -53,39 +51,97 @@ void LookUpIcons() {
 
 }  // namespace
 
-QString Shown(std::string_view name) {
-  QString text = QString::fromUtf8(name.data(), qsizetype(name.size()));
-  for (QChar& c : text) {
-    if (c.unicode() < 0x20) c = QChar(char16_t(0x2400 + c.unicode()));
-    if (c.unicode() == 0x7F) c = QChar(char16_t(0x2421));
+namespace {
+
+// The brackets around a character shown by its code: "⟨FEFF⟩".
+constexpr char32_t kCodeOpen = 0x27E8, kCodeClose = 0x27E9;
+
+// A character that would show as nothing, or change how the text around it
+// shows (a byte-order mark, a zero-width space, a direction override, a
+// line separator), or that the lists show in place of others (the
+// replacement character, the symbols for control characters, the bracket
+// that opens a code): a name holding one would look like another.
+bool ShownAsCode(char32_t code) {
+  if (code == QChar::ReplacementCharacter || (code >= 0x2400 && code <= 0x2421) || code == kCodeOpen)
+    return true;
+  switch (QChar::category(code)) {
+    case QChar::Other_Control:
+    case QChar::Other_Format:
+    case QChar::Separator_Line:
+    case QChar::Separator_Paragraph:
+      return true;
+    default:
+      return false;
   }
+}
+
+QString Hex(char32_t code, int digits) {
+  return QString::number(uint(code), 16).toUpper().rightJustified(digits, QLatin1Char('0'));
+}
+
+// Calls `character` for each valid UTF-8 character of `name` with its code
+// point, and `stray` for each byte that belongs to none.
+template <class Character, class Stray>
+void EachCharacter(std::string_view name, Character character, Stray stray) {
+  for (std::size_t at = 0; at < name.size();) {
+    const std::size_t n = core::Utf8Length(name, at);
+    if (n == 0) {
+      stray(static_cast<unsigned char>(name[at]));
+      ++at;
+    } else {
+      character(core::CodePoint(name, at, n));
+      at += n;
+    }
+  }
+}
+
+}  // namespace
+
+QString Shown(std::string_view name) {
+  QString text;
+  text.reserve(qsizetype(name.size()));
+  EachCharacter(
+      name,
+      [&](char32_t code) {
+        if (code < 0x20)
+          text += QChar(char16_t(0x2400 + code));
+        else if (code == 0x7F)
+          text += QChar(char16_t(0x2421));
+        else if (ShownAsCode(code))
+          text += QChar(char16_t(kCodeOpen)) + Hex(code, 4) + QChar(char16_t(kCodeClose));
+        else
+          text += QChar::fromUcs4(code);
+      },
+      [&](unsigned char) { text += QChar(QChar::ReplacementCharacter); });
   return text;
 }
 
 QString Escaped(std::string_view name) {
   QString escaped;
   bool plain = true;
-  for (std::size_t at = 0; at < name.size();) {
-    const unsigned char c = static_cast<unsigned char>(name[at]);
-    const std::size_t n = core::Utf8Length(name, at);
-    if (n == 0 || IsControl(c)) {
-      plain = false;
-      if (c == '\n')
-        escaped += QLatin1String("\\n");
-      else if (c == '\t')
-        escaped += QLatin1String("\\t");
-      else
-        escaped +=
-            QLatin1String("\\x") + QString::number(c, 16).toUpper().rightJustified(2, QLatin1Char('0'));
-      ++at;
-      continue;
-    }
-    if (c == '\\')
-      escaped += QLatin1String("\\\\");
-    else
-      escaped += QString::fromUtf8(name.data() + at, qsizetype(n));
-    at += n;
-  }
+  EachCharacter(
+      name,
+      [&](char32_t code) {
+        if (code == '\\') {
+          escaped += QLatin1String("\\\\");
+        } else if (code == '\n' || code == '\t') {
+          plain = false;
+          escaped += QLatin1String(code == '\n' ? "\\n" : "\\t");
+        } else if (code < 0x20 || code == 0x7F) {
+          plain = false;
+          escaped += QLatin1String("\\x") + Hex(code, 2);
+        } else if (ShownAsCode(code)) {
+          plain = false;
+          escaped +=
+              code > 0xFFFF ? QLatin1String("\\U") + Hex(code, 8) : QLatin1String("\\u") + Hex(code, 4);
+        } else {
+          escaped += QChar::fromUcs4(code);
+        }
+      },
+      [&](unsigned char byte) {
+        plain = false;
+        escaped += QLatin1String("\\x") + Hex(byte, 2);
+      });
   return plain ? QString() : escaped;
 }
 

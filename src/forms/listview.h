@@ -14,14 +14,18 @@ class QKeyEvent;
 
 namespace forms::detail {
 
-// A name in the file system's bytes as the lists show it: bytes that are not
-// UTF-8 as replacement characters (U+FFFD), control characters as their
-// visible symbols (a newline as "␊", a tab as "␉"), so that no name shows as
-// blank or as two lines.
+// A name in the file system's bytes as the lists show it, decoded by
+// core's one UTF-8 decoder: bytes that are not UTF-8 as replacement
+// characters (U+FFFD), control characters as their visible symbols (a
+// newline as "␊", a tab as "␉"), and characters that would show as nothing
+// or stand for others (a byte-order mark, a zero-width space, a direction
+// override, a real U+FFFD or "␊") by their code in brackets ("⟨FEFF⟩"), so
+// that no name shows as blank, as two lines, or like another name.
 QString Shown(std::string_view name);
 // The name written so that every byte can be told apart: the text as it is,
 // with "\n", "\t" and "\xE9" for control characters and bytes that are not
-// UTF-8. Empty when Shown(name) already shows every byte as it is.
+// UTF-8, "\uFEFF" for the characters Shown gives by their code. Empty when
+// Shown(name) shows every character as it is.
 QString Escaped(std::string_view name);
 // What the tooltip over a name shows: the name whole, and its escaped form
 // under it when it has one.

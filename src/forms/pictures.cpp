@@ -1,13 +1,16 @@
 #include "forms/pictures.h"
 
 #include "forms/busy.h"
+#include "forms/descriptions.h"
 #include "picture/load.h"
 
 namespace forms {
 
 picture::Picture LoadPicture(const std::string& path) {
   detail::BusyCursor busy;
-  return picture::LoadPicture(path);
+  picture::Picture picture = picture::LoadPicture(path);
+  detail::NoteLoaded(path, picture);
+  return picture;
 }
 
 }  // namespace forms

@@ -81,18 +81,36 @@ class TestCore : public QObject {
     QFETCH(QByteArray, valid);
     const std::string s = Std(bytes);
     QCOMPARE(int(core::Utf8Length(s, 0)), first);
+    if (first > 0) {
+      const char32_t code = core::CodePoint(s, 0, std::size_t(first));
+      QCOMPARE(QString::fromUcs4(&code, 1).toUtf8(), bytes.left(first));
+    }
     QCOMPARE(core::NextCharacter(s, 0), std::size_t(first == 0 ? 1 : first));
     QCOMPARE(int(core::Len(s)), characters);
     QCOMPARE(QByteArray::fromStdString(core::ValidUtf8(s)), valid);
     QCOMPARE(QByteArray::fromStdString(core::DisplayName("/" + s)), "/" + valid);
   }
 
+  void leftAndRightCountTheSameCharacters_data() {
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QByteArray>("left");
+    QTest::addColumn<QByteArray>("right");
+    // "\xC3\x80\x80z": À, a stray byte, z.
+    // clang-format off
+    QTest::newRow("none")        << 0 << QByteArray("")             << QByteArray("");
+    QTest::newRow("one")         << 1 << QByteArray("\xC3\x80")     << QByteArray("z");
+    QTest::newRow("two")         << 2 << QByteArray("\xC3\x80\x80") << QByteArray("\x80z");
+    QTest::newRow("all")         << 3 << QByteArray("\xC3\x80\x80z") << QByteArray("\xC3\x80\x80z");
+    QTest::newRow("more than all") << 9 << QByteArray("\xC3\x80\x80z") << QByteArray("\xC3\x80\x80z");
+    // clang-format on
+  }
   void leftAndRightCountTheSameCharacters() {
-    const std::string s = "\xC3\x80\x80z";  // À, a stray byte, z
-    QCOMPARE(core::Left(s, 1), std::string("\xC3\x80"));
-    QCOMPARE(core::Left(s, 2), std::string("\xC3\x80\x80"));
-    QCOMPARE(core::Right(s, 2), std::string("\x80z"));
-    QCOMPARE(core::Right(s, 3), s);
+    QFETCH(int, count);
+    QFETCH(QByteArray, left);
+    QFETCH(QByteArray, right);
+    const std::string s = "\xC3\x80\x80z";
+    QCOMPARE(QByteArray::fromStdString(core::Left(s, std::size_t(count))), left);
+    QCOMPARE(QByteArray::fromStdString(core::Right(s, std::size_t(count))), right);
   }
 
   void foldAsciiFoldsLettersOnly() {

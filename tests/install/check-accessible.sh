@@ -9,26 +9,9 @@ set -eu
 source_dir=$1 prefix=$2 work=$3
 . "$source_dir/tests/install/tree.sh"
 [ -n "${DISPLAY:-}" ] || fail "no X display: run this under tests/common/with-xvfb.sh"
-# Debian's own Python, which python3-pyatspi is installed for.
-python=/usr/bin/python3
-for tool in dbus-run-session xdotool; do
-  command -v $tool >/dev/null 2>&1 || fail "$tool is missing (scripts/packages/test.txt)"
-done
-$python -c 'import pyatspi' 2>/dev/null || fail "pyatspi is missing (Debian: python3-pyatspi)"
+need_accessibility_tools
 
-if [ -z "${TARVEL_IN_SESSION:-}" ]; then
-  rm -rf "$work"
-  mkdir -p "$work/home" "$work/runtime"
-  chmod 700 "$work/runtime"
-  # The session bus starts the accessibility bus and its registry when the
-  # first client asks for them.
-  # The buses' own chatter is kept aside, and shown with a failure.
-  status=0
-  HOME=$work/home XDG_RUNTIME_DIR=$work/runtime TARVEL_IN_SESSION=1 \
-    dbus-run-session -- sh "$0" "$@" 2>"$work/session.log" || status=$?
-  [ $status -eq 0 ] || grep -v '^dbus-daemon\|^SpiRegistry' "$work/session.log" >&2
-  exit $status
-fi
+in_session "$work" "$0" "$@"
 
 cd "$work/home"
 # Qt speaks to the accessibility bus only when a screen reader has asked for

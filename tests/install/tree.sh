@@ -52,3 +52,47 @@ check_tree() {
   [ -z "$unreadable" ] || fail "not readable by everyone: $unreadable"
   [ "$(stat -c %a "$dir/lib/tarvel/tarvel")" = 755 ] || fail "lib/tarvel/tarvel is not mode 755"
 }
+
+# need_accessibility_tools: fails unless what a test of the accessibility
+# bus needs is here; sets `python` to Debian's own Python, which
+# python3-pyatspi is installed for.
+need_accessibility_tools() {
+  python=/usr/bin/python3
+  for tool in dbus-run-session xdotool; do
+    command -v $tool >/dev/null 2>&1 || fail "$tool is missing (scripts/packages/test.txt)"
+  done
+  $python -c 'import pyatspi' 2>/dev/null || fail "pyatspi is missing (Debian: python3-pyatspi)"
+}
+
+# in_session WORK SCRIPT [ARG...]: runs `sh SCRIPT ARG...` again inside a
+# session bus of its own, on which the accessibility bus and its registry
+# start when the first client asks for them (as a desktop with a screen
+# reader has them), with HOME and XDG_RUNTIME_DIR in WORK, made afresh; then
+# exits with its status. The buses' own chatter is kept aside in
+# WORK/session.log, and shown with a failure. Inside the session it returns
+# at once.
+in_session() {
+  [ -z "${TARVEL_IN_SESSION:-}" ] || return 0
+  session_work=$1
+  shift
+  rm -rf "$session_work"
+  mkdir -p "$session_work/home" "$session_work/runtime"
+  chmod 700 "$session_work/runtime"
+  status=0
+  HOME=$session_work/home XDG_RUNTIME_DIR=$session_work/runtime TARVEL_IN_SESSION=1 \
+    dbus-run-session -- sh "$@" 2>"$session_work/session.log" || status=$?
+  [ $status -eq 0 ] || grep -v '^dbus-daemon\|^SpiRegistry' "$session_work/session.log" >&2
+  exit $status
+}
+
+# write_bitmap FILE: a Windows bitmap of 2 x 2 pixels, 24 bits each, for a
+# program started with a picture.
+write_bitmap() {
+  python3 - "$1" <<'PY'
+import struct, sys
+pixels = b"\x00\x00\xff\x00\xff\x00\x00\x00" + b"\xff\x00\x00\xff\xff\xff\x00\x00"
+header = struct.pack("<2sIHHI", b"BM", 54 + len(pixels), 0, 0, 54)
+info = struct.pack("<IiiHHIIiiII", 40, 2, 2, 1, 24, 0, len(pixels), 2835, 2835, 0, 0)
+open(sys.argv[1], "wb").write(header + info + pixels)
+PY
+}

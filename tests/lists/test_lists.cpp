@@ -9,6 +9,7 @@
 #include <QBuffer>
 #include <QComboBox>
 #include <QDir>
+#include <QProcess>
 #include <QStyle>
 #include <QTemporaryDir>
 #include <QToolTip>
@@ -151,6 +152,30 @@ std::vector<std::string> Ancestry(const std::string& path) {
   if (path != "/") rows.push_back(path);
   return rows;
 }
+
+// The main window, shown, counting the picture list's Click and the folder
+// list's Change as they reach its handlers.
+struct CountingWindow {
+  mainwin::tarvel w;
+  int clicks = 0, folderChanges = 0;
+  CountingWindow() {
+    w.Show();
+    if (!QTest::qWaitForWindowExposed(forms::detail::WindowOf(w.Form())))
+      qWarning("the window was not exposed");
+    w.File1.Click = [this] {
+      ++clicks;
+      w.File1_Click();
+    };
+    w.Dir1.Change = [this] {
+      ++folderChanges;
+      w.Dir1_Change();
+    };
+  }
+};
+
+// How long a change made by another program may take to show: about a
+// second, with room for a machine that is busy.
+constexpr int kShowsWithinMs = 5000;
 
 }  // namespace
 
@@ -602,6 +627,11 @@ class TestLists : public QObject {
                                      << QString::fromUtf8("caf\uFFFD.jpg\ncaf\\xE9.jpg");
     QTest::newRow("file, a newline") << "files" << QByteArray("two\nlines.jpg")
                                      << QString::fromUtf8("two\u240Alines.jpg\ntwo\\nlines.jpg");
+    QTest::newRow("file, a byte-order mark") << "files"
+                                             << QByteArray(
+                                                    "\xEF\xBB\xBF"
+                                                    "bom.jpg")
+                                             << QString::fromUtf8("\u27E8FEFF\u27E9bom.jpg\n\\uFEFFbom.jpg");
     QTest::newRow("folder, too long") << "folders" << QByteArray(60, 'f') << QString(QByteArray(60, 'f'));
     QTest::newRow("folder, short") << "folders" << QByteArray("f") << QString();
     QTest::newRow("drive, too long") << "drives" << QByteArray(60, 'd') << QString();  // tip: its whole path
@@ -644,6 +674,38 @@ class TestLists : public QObject {
       QCOMPARE(QToolTip::text(), tip);
     }
     QToolTip::hideText();
+  }
+
+  // Names that the toolkit's own decoding, or the text's drawing, would show
+  // alike: a leading byte-order mark (which decoding drops), a zero-width
+  // space, a direction override, a stray byte beside the character it
+  // stands for, a newline beside its symbol, a code beside the character.
+  void namesThatWouldLookAlikeShowApart() {
+    const QList<QByteArray> names{"rose.bmp",
+                                  "\xEF\xBB\xBFrose.bmp",
+                                  "ro\xE2\x80\x8Bse.bmp",
+                                  "\xE2\x80\xAEpmb.esor",
+                                  "caf\xEF\xBF\xBD.bmp",
+                                  "caf\xE9.bmp",
+                                  "a\nb.bmp",
+                                  "a\xE2\x90\x8A"
+                                  "b.bmp",
+                                  "\xE2\x9F\xA8"
+                                  "FEFF\xE2\x9F\xA9"
+                                  "rose.bmp"};
+    for (const QByteArray& name : names) Touch(Bytes("") + name);
+    Window w;
+    w.files.SetPattern("*.*");
+    QCOMPARE(w.files.ListCount(), int(names.size()));
+    QStringList shown;
+    for (int row = 0; row < w.files.ListCount(); ++row) {
+      const QString text = ShownText(w.files, row);
+      QVERIFY2(!shown.contains(text), qPrintable(text));
+      shown << text;
+    }
+    const int bom = testing::RowOf(w.files, "\xEF\xBB\xBFrose.bmp");
+    QCOMPARE(ShownText(w.files, bom), QString::fromUtf8("\u27E8FEFF\u27E9rose.bmp"));
+    QCOMPARE(ShownText(w.files, testing::RowOf(w.files, "rose.bmp")), QString("rose.bmp"));
   }
 
   void oddNamesListedPickedAndSavedNextTo_data() {
@@ -747,6 +809,136 @@ class TestLists : public QObject {
     for (const std::string& shown : {w.Dir1.Path(), w.File1.Path(), w.File2.Path()}) QCOMPARE(shown, after);
     QVERIFY(QFileInfo(QString::fromStdString(after)).isDir());
     QCOMPARE(w.File1.FileName(), std::string());
+  }
+
+  // ---- the lists follow the folder shown ----------------------------------
+
+  void listsFollowTheFolder_data() {
+    QTest::addColumn<QString>("change");  // "add NAME", "remove NAME", "rename FROM TO"
+    QTest::addColumn<NameList>("pictures");
+    QTest::addColumn<NameList>("icons");
+    QTest::addColumn<QString>("selected");  // the picture list's selection after
+    // Before: a.bmp, b.bmp (picked), notes.txt, x.ico.
+    // clang-format off
+    QTest::newRow("picture added")          << "add c.jpg"            << NameList{"a.bmp", "b.bmp", "c.jpg"} << NameList{"x.ico"}          << "b.bmp";
+    QTest::newRow("picture removed")        << "remove a.bmp"         << NameList{"b.bmp"}                   << NameList{"x.ico"}          << "b.bmp";
+    QTest::newRow("picked picture removed") << "remove b.bmp"         << NameList{"a.bmp"}                   << NameList{"x.ico"}          << "";
+    QTest::newRow("picked picture renamed") << "rename b.bmp e.gif"   << NameList{"a.bmp", "e.gif"}          << NameList{"x.ico"}          << "";
+    QTest::newRow("renamed into the list")  << "rename notes.txt 0.wmf" << NameList{"0.wmf", "a.bmp", "b.bmp"} << NameList{"x.ico"}        << "b.bmp";
+    QTest::newRow("icon added")             << "add y.ico"            << NameList{"a.bmp", "b.bmp"}          << NameList{"x.ico", "y.ico"} << "b.bmp";
+    QTest::newRow("icon renamed")           << "rename x.ico w.ico"   << NameList{"a.bmp", "b.bmp"}          << NameList{"w.ico"}          << "b.bmp";
+    QTest::newRow("icon removed")           << "remove x.ico"         << NameList{"a.bmp", "b.bmp"}          << NameList{}                 << "b.bmp";
+    // clang-format on
+  }
+
+  // Another program changes the folder shown; the lists show it with
+  // nothing done in the window, the picked picture staying picked.
+  void listsFollowTheFolder() {
+    QFETCH(QString, change);
+    QFETCH(NameList, pictures);
+    QFETCH(NameList, icons);
+    QFETCH(QString, selected);
+    for (const char* name : {"a.bmp", "b.bmp"}) WriteBitmap(Bytes(name));
+    for (const char* name : {"notes.txt", "x.ico"}) Touch(Bytes(name));
+    CountingWindow c;
+    mainwin::tarvel& w = c.w;
+    testing::ClickRow(w.File1, testing::RowOf(w.File1, "b.bmp"));
+    QCOMPARE(c.clicks, 1);
+    QCOMPARE(w.State().ImageName, std::string("b.bmp"));
+
+    const QStringList words = change.split(' ');
+    if (words[0] == "add") WriteBitmap(Bytes(words[1]));
+    if (words[0] == "remove") QVERIFY(QFile::remove(root + "/" + words[1]));
+    if (words[0] == "rename") QVERIFY(QFile::rename(root + "/" + words[1], root + "/" + words[2]));
+    QTRY_COMPARE_WITH_TIMEOUT(testing::Names(w.File1), pictures, kShowsWithinMs);
+    QTRY_COMPARE_WITH_TIMEOUT(testing::Names(w.File2), icons, kShowsWithinMs);
+    QCOMPARE(QString::fromStdString(w.File1.FileName()), selected);
+    QCOMPARE(w.File1.ListIndex(), testing::RowOf(w.File1, selected.toStdString()));
+    // The picture picked stays, as it was read: nothing ran the handlers.
+    QCOMPARE(c.clicks, 1);
+    QCOMPARE(c.folderChanges, 0);
+    QCOMPARE(w.State().ImageName, std::string("b.bmp"));
+    QVERIFY(!w.Image1.Shown().IsEmpty());
+  }
+
+  // A picture handed over by name, which the pattern does not show, stays
+  // listed and picked while the folder changes around it.
+  void pictureHandedOverStaysListed() {
+    WriteBitmap(Bytes("a.bmp"));
+    WriteBitmap(Bytes("photo.jpeg"));
+    CountingWindow c;
+    mainwin::tarvel& w = c.w;
+    w.OpenPath(Sub("photo.jpeg"));
+    QCOMPARE(w.File1.FileName(), std::string("photo.jpeg"));
+    WriteBitmap(Bytes("b.bmp"));
+    QTRY_COMPARE_WITH_TIMEOUT(testing::Names(w.File1), (NameList{"a.bmp", "b.bmp", "photo.jpeg"}),
+                              kShowsWithinMs);
+    QCOMPARE(w.File1.FileName(), std::string("photo.jpeg"));
+    QCOMPARE(w.State().ImageName, std::string("photo.jpeg"));
+  }
+
+  // A copy of a thousand files by another program: the folder is read once
+  // when the copy has settled, for both lists together.
+  void burstIsReadOnce() {
+    QVERIFY(QDir(root).mkpath("from"));
+    QVERIFY(QDir(root).mkpath("shown"));
+    for (int i = 0; i < 1000; ++i)
+      Touch(Bytes(QStringLiteral("from/%1.jpg").arg(i, 4, 10, QLatin1Char('0'))));
+    CountingWindow c;
+    mainwin::tarvel& w = c.w;
+    w.Dir1.SetPath(Sub("shown"));
+    // The watch has begun: each file copied brings its notice.
+    QTest::qWait(300);
+    const long reads = files::detail::FolderReads(Sub("shown"));
+    QProcess copy;
+    copy.start("cp", {"-r", root + "/from/.", root + "/shown/"});
+    QVERIFY(copy.waitForStarted());
+    QTRY_COMPARE_WITH_TIMEOUT(copy.state(), QProcess::NotRunning, kShowsWithinMs);
+    QCOMPARE(copy.exitCode(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(w.File1.ListCount(), 1000, kShowsWithinMs);
+    // Long enough for any further reading the notices would bring.
+    QTest::qWait(1500);
+    QCOMPARE(files::detail::FolderReads(Sub("shown")) - reads, 1L);
+    QCOMPARE(w.File1.ListCount(), 1000);
+  }
+
+  void reopeningTheFolderShownReadsItAgain_data() {
+    QTest::addColumn<QString>("how");
+    QTest::newRow("double click") << "double click";
+    QTest::newRow("Enter") << "Enter";
+    QTest::newRow("keypad Enter") << "keypad Enter";
+  }
+
+  // For a file system that sends no notices: the user opens the folder
+  // shown again, before any notice could be read. The folder has not
+  // changed, so the picked picture stays and Dir1_Change does not run.
+  void reopeningTheFolderShownReadsItAgain() {
+    QFETCH(QString, how);
+    WriteBitmap(Bytes("a.bmp"));
+    CountingWindow c;
+    mainwin::tarvel& w = c.w;
+    testing::ClickRow(w.File1, 0);
+    WriteBitmap(Bytes("b.bmp"));
+    Touch(Bytes("new.ico"));
+    const long reads = files::detail::FolderReads(root.toStdString());
+    const int row = testing::RowOf(w.Dir1.Entries(), root.toStdString());
+    if (how == "double click") {
+      // The first click, then the double click, as the window system sends them.
+      testing::ClickRow(w.Dir1, row);
+      QTest::mouseDClick(testing::ListView(w.Dir1)->viewport(), Qt::LeftButton, {},
+                         testing::RowRect(w.Dir1, row).center());
+    } else {
+      testing::ListView(w.Dir1)->setCurrentIndex(testing::ListView(w.Dir1)->model()->index(row, 0));
+      testing::PressKey(w.Dir1, how == "Enter" ? Qt::Key_Return : Qt::Key_Enter,
+                        how == "Enter" ? Qt::NoModifier : Qt::KeypadModifier);
+    }
+    QCOMPARE(files::detail::FolderReads(root.toStdString()) - reads, 1L);
+    QCOMPARE(testing::Names(w.File1), (NameList{"a.bmp", "b.bmp"}));
+    QCOMPARE(testing::Names(w.File2), NameList{"new.ico"});
+    QCOMPARE(c.folderChanges, 0);
+    QCOMPARE(w.File1.FileName(), std::string("a.bmp"));
+    QCOMPARE(w.State().ImageName, std::string("a.bmp"));
+    QVERIFY(!w.Image1.Shown().IsEmpty());
   }
 
   // ---- one reading of a folder per event -----------------------------------

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QBuffer>
 #include <QDir>
@@ -40,15 +41,21 @@ constexpr QRgb kWhite = 0xFFFFFF;
 
 // Presses a key in the next modal box that opens (a message box, the replace
 // question), as the user does once it shows.
-void PressOnNextBox(Qt::Key key) {
-  QTimer::singleShot(0, [key] {
+void PressOnNextBox(Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
+  QTimer::singleShot(0, [key, modifiers] {
     QWidget* box = QApplication::activeModalWidget();
     if (!box || !box->isActiveWindow()) {
-      PressOnNextBox(key);  // not open yet: try again on the next turn
+      PressOnNextBox(key, modifiers);  // not open yet: try again on the next turn
       return;
     }
-    QTest::keyClick(box, key);
+    QTest::keyClick(box, key, modifiers);
   });
+}
+
+// What a screen reader reads of a control: its description.
+QString Description(forms::Control& control) {
+  return QAccessible::queryAccessibleInterface(forms::detail::WidgetOf(control))
+      ->text(QAccessible::Description);
 }
 
 }  // namespace
@@ -150,8 +157,21 @@ class TestMainWindow : public QObject {
 
   // The keys a user presses, each to whatever has the focus: pick, convert,
   // type a name, Enter, Enter saves it, and a further Enter goes to the
-  // folder list, not to "End".
+  // folder list, not to "End". The same name again asks whether to replace
+  // the icon, and Enter takes the question's default, No. The number pad's
+  // Enter does what Enter does, everywhere.
+  void pickConvertTypeEnterEnterEnter_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::newRow("Enter") << int(Qt::Key_Return) << int(Qt::NoModifier);
+    QTest::newRow("keypad Enter") << int(Qt::Key_Enter) << int(Qt::KeypadModifier);
+  }
   void pickConvertTypeEnterEnterEnter() {
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    const auto enter = [&] {
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    };
     mainwin::tarvel w;
     w.Show();
     QVERIFY(QTest::qWaitForWindowActive(forms::detail::WindowOf(w.Form())));
@@ -160,15 +180,26 @@ class TestMainWindow : public QObject {
     testing::Convert(w);
     QVERIFY(w.Text1.HasFocus());
     QTest::keyClicks(QApplication::focusWidget(), "watch");
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    enter();
     QVERIFY(w.Command3.HasFocus());
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    enter();
     QVERIFY(errors.Errors().empty());
     QCOMPARE(testing::ReadIconFile(root + "/watch.ico").size(), QSize(29, 29));
     QCOMPARE(testing::FolderNames(root).size(), std::size_t(6));
     QVERIFY(w.Dir1.HasFocus());
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);  // "End" would end the test here
+    enter();  // "End" would end the test here
     QVERIFY(w.Form().Loaded() && forms::detail::WindowOf(w.Form())->isVisible());
+    QVERIFY(errors.Errors().empty());
+
+    const QByteArray saved = testing::ReadBytes(root + "/watch.ico");
+    QVERIFY(testing::PickPicture(w, "Camera.JPG"));
+    testing::Convert(w);
+    QTest::keyClicks(QApplication::focusWidget(), "watch");
+    enter();
+    PressOnNextBox(Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    enter();
+    QCOMPARE(testing::ReadBytes(root + "/watch.ico"), saved);
+    QVERIFY(w.Command3.Enabled());  // No stops the save where a failure would
     QVERIFY(errors.Errors().empty());
   }
 
@@ -411,6 +442,48 @@ class TestMainWindow : public QObject {
     testing::Save(w);
     QCOMPARE(testing::ReadIconFile(target).size(), QSize(29, 29));
     QVERIFY(!w.Command3.Enabled());
+  }
+
+  // The canvas and the preview say what they hold: picked, converted,
+  // cleared, saved. (That a screen reader hears of each change needs a
+  // platform with an accessibility bus: tests/install/check-described.sh.)
+  void canvasAndPreviewSayWhatTheyHold() {
+    const QString empty = QString::fromUtf8("空です（何も描かれていません）");
+    const QString none = QString::fromUtf8("画像はありません");
+    const QString picture = QString::fromUtf8("「photo.bmp」の画像（640 × 480 ピクセル）");
+    const QString icon = QString::fromUtf8("「photo.bmp」から変換したアイコン（29 × 29 ピクセル）");
+    mainwin::tarvel w;
+    w.Show();
+    QCOMPARE(Description(w.Picture3), empty);
+    QCOMPARE(Description(w.Image1), none);
+    QVERIFY(testing::PickPicture(w, "photo.bmp"));
+    QCOMPARE(Description(w.Image1), picture);
+    QCOMPARE(Description(w.Picture3), empty);
+    testing::Convert(w);
+    QCOMPARE(Description(w.Picture3), icon);
+    QCOMPARE(Description(w.Image1), picture);
+    w.Command4.Press();  // "Image Clear"
+    QCOMPARE(Description(w.Picture3), empty);
+    QCOMPARE(Description(w.Image1), none);
+
+    // Saved: the canvas is emptied; converting the emptied source again
+    // names no picture.
+    QVERIFY(testing::PickPicture(w, "photo.bmp"));
+    testing::Convert(w);
+    testing::TypeName(w, "sun.ico");
+    testing::Save(w);
+    QCOMPARE(Description(w.Picture3), empty);
+    QCOMPARE(Description(w.Image1), none);
+    testing::Convert(w);
+    QCOMPARE(Description(w.Picture3), QString::fromUtf8("変換したアイコン（29 × 29 ピクセル）"));
+
+    // A pick that cannot be read leaves nothing shown, and says so.
+    QVERIFY(testing::PickPicture(w, "Camera.JPG"));
+    testing::WriteBytes(root + "/clear.gif", "GIF89a broken");
+    testing::ErrorRecorder errors;
+    testing::PickPicture(w, "clear.gif");
+    QCOMPARE(errors.Errors().size(), std::size_t(1));
+    QCOMPARE(Description(w.Image1), none);
   }
 
   void imageClearOnlyAfterConverting() {
