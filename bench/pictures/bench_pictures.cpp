@@ -5,7 +5,8 @@
 // --memory=CASE, instead, the peak memory of a pick and its conversion,
 // above the process at rest, against one 32-bit copy of the picture, for
 // one case in this process (jpeg-24mp, bitmap-24mp, gif-12mp,
-// metafile-12mp, metafile-window, jpeg-400mp); for the 400-megapixel JPEG
+// metafile-12mp, metafile-window, jpeg-400mp, progressive-24mp,
+// progressive-256mp); for the 400-megapixel JPEG
 // the icon is also compared with the one that djpeg's pixels give. The
 // fixtures are made once under $TMPDIR (or /tmp).
 //
@@ -171,9 +172,12 @@ constexpr int kCanvas = 29;
 // onto the canvas, whose pixels it returns.
 QImage PickAndConvert(const std::string& path) {
   const picture::Picture p = picture::LoadPicture(path);
-  p.Preview(kPreviewBox);
   const std::vector<int> rows = picture::Surface::LinesAt(
       convert::PositionsRead(float(p.Width()), float(p.Height()), kCanvas, kCanvas), p.Height());
+  // As the window asks: the source box tells the picture of its rows before
+  // the preview is drawn.
+  p.Prefetch(rows);
+  p.Preview(kPreviewBox);
   picture::Surface source(1, 1, 0xFFFFFF);
   source.Draw(p.Rows(rows), true);
   picture::detail::ForgetLoadedPicture();
@@ -213,6 +217,51 @@ void AgainstToolkit(benchmark::State& state, const std::string& path, const char
           if (image.width() != width) throw std::runtime_error("Qt's reader did not read the picture");
         });
       });
+}
+
+// Progressive JPEGs, as web pictures are: the 24-megapixel photo of the
+// window's benchmark made progressive (jpegtran keeps its coefficients), and
+// a 256-megapixel one (16,000²).
+std::string Progressive(const std::string& name, const std::string& baseline) {
+  return bench::Fixture(name,
+                        [&](const std::string& folder) {
+                          bench::RunProcess({"/usr/bin/jpegtran", "-progressive", "-copy", "none", "-outfile",
+                                             folder + "/photo.jpg", baseline});
+                        }) +
+         "/photo.jpg";
+}
+std::string ProgressivePhoto() {
+  return Progressive("progressive-24mp", bench::PhotoFolder() + "/photo-a.jpg");
+}
+constexpr int kSide256 = 16000;
+std::string Progressive256() {
+  const std::string baseline = bench::Fixture("photo-256mp", [](const std::string& folder) {
+    bench::WritePhoto(folder + "/photo.jpg", kSide256, kSide256, 90);
+  });
+  return Progressive("progressive-256mp", baseline + "/photo.jpg");
+}
+
+// A pick of the progressive JPEG at `path` against djpeg decoding it at an
+// eighth, which reads all of its scans as a pick must.
+void AgainstScaledDjpeg(benchmark::State& state, const std::string& path, const char* figure) {
+  bench::Paired(
+      state, figure, "djpeg -scale 1/8",
+      [&] {
+        return bench::Time([&] {
+          if (PickAndConvert(path).width() != kCanvas)
+            throw std::runtime_error("the picture was not converted");
+        });
+      },
+      [&] {
+        return bench::RunProcess({"/usr/bin/djpeg", "-scale", "1/8", "-outfile", "/dev/null", path});
+      });
+}
+
+void BM_Progressive(benchmark::State& state) {
+  AgainstScaledDjpeg(state, ProgressivePhoto(), "pick a progressive 24 MP JPEG");
+}
+void BM_Progressive256(benchmark::State& state) {
+  AgainstScaledDjpeg(state, Progressive256(), "pick a progressive 256 MP JPEG");
 }
 
 void BM_Bitmap(benchmark::State& state) {
@@ -290,6 +339,8 @@ int MeasureMemory(const std::string& which) {
   std::string path;
   if (which == "jpeg-24mp") path = bench::PhotoFolder() + "/photo-a.jpg";
   if (which == "jpeg-400mp") path = bench::Photo400Folder() + "/photo.jpg";
+  if (which == "progressive-24mp") path = ProgressivePhoto();
+  if (which == "progressive-256mp") path = Progressive256();
   if (which == "bitmap-24mp") path = BitmapFolder() + "/photo.bmp";
   if (which == "gif-12mp") path = GifFolder() + "/photo.gif";
   if (which == "metafile-12mp") path = MetafileFolder() + "/many.wmf";
@@ -341,6 +392,14 @@ int main(int argc, char** argv) {
       ->Unit(benchmark::kMillisecond)
       ->UseManualTime()
       ->Iterations(bench::Rounds(11));
+  benchmark::RegisterBenchmark("progressive/24MP", BM_Progressive)
+      ->Unit(benchmark::kMillisecond)
+      ->UseManualTime()
+      ->Iterations(bench::Rounds(11));
+  benchmark::RegisterBenchmark("progressive/256MP", BM_Progressive256)
+      ->Unit(benchmark::kMillisecond)
+      ->UseManualTime()
+      ->Iterations(bench::Rounds(5));
   benchmark::RegisterBenchmark("gif/12MP", BM_Gif)
       ->Unit(benchmark::kMillisecond)
       ->UseManualTime()

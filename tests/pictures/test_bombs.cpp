@@ -183,16 +183,19 @@ class TestBombs : public QObject {
     const QByteArray baseline = Claiming(SmallJpeg(false, false, false), kClaimed, kClaimed);
     QTest::newRow("baseline JPEG, data short of its picture") << baseline << "切れて" << 64;
     QTest::newRow("baseline JPEG cut early") << baseline.left(baseline.size() - 40) << "切れて" << 64;
+    // A pick of a file of several scans holds each block's DC coefficient
+    // and which of the others are not zero, ten bytes a block, and the block
+    // rows of the rows it keeps, where all their coefficients would be
+    // 768 MiB: these are read, and found cut as soon as their data ends.
     QTest::newRow("progressive JPEG")
-        << Claiming(SmallJpeg(false, true, false), kClaimed, kClaimed) << "大きすぎ" << 16;
+        << Claiming(SmallJpeg(false, true, false), kClaimed, kClaimed) << "切れて" << 80;
     QTest::newRow("progressive arithmetic JPEG")
-        << Claiming(SmallJpeg(true, true, false), kClaimed, kClaimed) << "大きすぎ" << 16;
+        << Claiming(SmallJpeg(true, true, false), kClaimed, kClaimed) << "切れて" << 80;
     QTest::newRow("JPEG of a scan per component")
-        << Claiming(SmallJpeg(false, false, true), kClaimed, kClaimed) << "大きすぎ" << 16;
-    // Small enough to be read, then found cut: its coefficients are all it
-    // costs, the picture is never allocated (its pixels would be 256 MiB).
+        << Claiming(SmallJpeg(false, false, true), kClaimed, kClaimed) << "切れて" << 80;
+    // The picture is never allocated (its pixels would be 256 MiB).
     QTest::newRow("progressive JPEG under the limit, cut")
-        << Claiming(SmallJpeg(false, true, false), 8192, 8192) << "切れて" << 281;
+        << Claiming(SmallJpeg(false, true, false), 8192, 8192) << "切れて" << 24;
     // Whole files of several scans still load.
     QTest::newRow("progressive JPEG, whole") << SmallJpeg(false, true, false) << "" << 16;
     QTest::newRow("JPEG of a scan per component, whole") << SmallJpeg(true, false, true) << "" << 16;

@@ -55,9 +55,12 @@ QByteArray Bitmap8(int width, int height, bool runs, bool topDown) {
   return file + bits;
 }
 
-// A JPEG of the test pattern; `progressive` for one of several scans, `grey`
-// for one component, `h` × `v` the luma's sampling (2 × 2 is 4:2:0).
-QByteArray Jpeg(int width, int height, bool progressive = false, bool grey = false, int h = 2, int v = 2) {
+// A JPEG of the test pattern; `progressive` for one of several scans (only
+// the first `scans` of them when not 0: the later coefficients' bits left
+// out, so that the decoder smooths the blocks), `grey` for one component,
+// `h` × `v` the luma's sampling (2 × 2 is 4:2:0).
+QByteArray Jpeg(int width, int height, bool progressive = false, bool grey = false, int h = 2, int v = 2,
+                int scans = 0) {
   const QImage pattern = testing::Pattern(width, height);
   return testing::EncodeJpeg(
       width, height, grey ? 1 : 3, grey ? JCS_GRAYSCALE : JCS_RGB,
@@ -80,6 +83,7 @@ QByteArray Jpeg(int width, int height, bool progressive = false, bool grey = fal
           c.comp_info[0].v_samp_factor = v;
         }
         if (progressive) jpeg_simple_progression(&c);
+        if (scans) c.num_scans = scans;
       });
 }
 
@@ -190,7 +194,27 @@ class TestRows : public QObject {
     QTest::newRow("JPEG 4:2:2 2600 × 1900") << Jpeg(2600, 1900, false, false, 2, 1) << QSize(2600, 1900);
     QTest::newRow("JPEG 4:4:0 2600 × 1900") << Jpeg(2600, 1900, false, false, 1, 2) << QSize(2600, 1900);
     QTest::newRow("JPEG grey 2600 × 1900") << Jpeg(2600, 1900, false, true) << QSize(2600, 1900);
-    QTest::newRow("JPEG progressive 2600 × 1900") << Jpeg(2600, 1900, true) << QSize(2600, 1900);
+    QTest::newRow("JPEG progressive 4:2:0 2600 × 1900") << Jpeg(2600, 1900, true) << QSize(2600, 1900);
+    QTest::newRow("JPEG progressive 4:2:2 2600 × 1900")
+        << Jpeg(2600, 1900, true, false, 2, 1) << QSize(2600, 1900);
+    QTest::newRow("JPEG progressive 4:4:0 2600 × 1900")
+        << Jpeg(2600, 1900, true, false, 1, 2) << QSize(2600, 1900);
+    QTest::newRow("JPEG progressive 4:4:4 2600 × 1900")
+        << Jpeg(2600, 1900, true, false, 1, 1) << QSize(2600, 1900);
+    QTest::newRow("JPEG progressive 4:1:1 2600 × 1900")
+        << Jpeg(2600, 1900, true, false, 4, 1) << QSize(2600, 1900);
+    QTest::newRow("JPEG progressive grey 2600 × 1900") << Jpeg(2600, 1900, true, true) << QSize(2600, 1900);
+    QTest::newRow("JPEG progressive 4:2:0 2600 × 1900, its refining scans left out")
+        << Jpeg(2600, 1900, true, false, 2, 2, 5) << QSize(2600, 1900);
+    QTest::newRow("JPEG progressive 4:2:2 2600 × 1900, its refining scans left out")
+        << Jpeg(2600, 1900, true, false, 2, 1, 5) << QSize(2600, 1900);
+    QTest::newRow("JPEG progressive 70 × 65000") << Jpeg(70, 65000, true) << QSize(70, 65000);
+    QTest::newRow("JPEG progressive 65000 × 70") << Jpeg(65000, 70, true) << QSize(65000, 70);
+    for (int orientation : {3, 6, 7}) {
+      QTest::addRow("JPEG progressive 2600 × 1900, orientation %d", orientation)
+          << testing::WithExifOrientation(Jpeg(2600, 1900, true), orientation)
+          << (orientation >= 5 ? QSize(1900, 2600) : QSize(2600, 1900));
+    }
     QTest::newRow("JPEG 70 × 65000") << Jpeg(70, 65000) << QSize(70, 65000);
     QTest::newRow("JPEG 65000 × 70") << Jpeg(65000, 70) << QSize(65000, 70);
     for (int orientation = 2; orientation <= 8; ++orientation) {
