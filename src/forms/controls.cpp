@@ -283,7 +283,7 @@ void ImageBox::SetPicture(const Picture& picture) {
   const QSize inside = view_->size() - QSize(2, 2);
   view_->shown = QImage();
   if (!picture.IsEmpty()) {
-    for (const PictureBox* box : sources_) box->Expect(picture);
+    if (fed_) fed_->Expect(picture);
     // A picture still in its file is decoded here.
     const detail::BusyCursor busy;
     view_->shown = detail::StretchTo(picture.Preview(inside), inside);

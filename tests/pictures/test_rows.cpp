@@ -3,6 +3,8 @@
 // size class (pictures decoded whole when opened, and larger ones decoded
 // row by row), every orientation and coding of JPEG, and bitmaps read by
 // position or decoded through.
+#include <unistd.h>
+
 #include <QtTest>
 
 #include "common/jpeg_writer.h"
@@ -261,6 +263,35 @@ class TestRows : public QObject {
     const picture::Picture whole = picture::LoadPicture(dir.filePath("picked.pic").toStdString());
     QCOMPARE(whole.Image().size(), size);
     QVERIFY(testing::SamePixels(icon, IconOfWhole(whole, w.Picture1.BackColor(), w.Picture3.BackColor())));
+  }
+
+  // The window's preview tells the source box of each picture it is given:
+  // a picture of several scans then gives the source box's rows in the
+  // preview's own pass over the file, so that once the preview is shown the
+  // source box reads nothing more of it (here the file is cut in between).
+  void sourceBoxRowsComeWithThePreview() {
+    const QByteArray file = Jpeg(2600, 1900, true);
+    const QString path = dir.filePath("prefetched.jpg");
+    testing::WriteBytes(path, file);
+    testing::WriteBytes(dir.filePath("intact.jpg"), file);
+    mainwin::tarvel w;
+    w.Show();
+    const picture::Picture picked = picture::LoadPicture(path.toStdString());
+    w.Image1.SetPicture(picked);
+    QVERIFY(::truncate(path.toLocal8Bit().constData(), file.size() / 2) == 0);
+    try {
+      w.Picture1.SetPicture(picked);
+    } catch (const core::Error& e) {
+      QFAIL(e.Message().c_str());
+    }
+    const QImage intact = picture::LoadPicture(dir.filePath("intact.jpg").toStdString()).Image();
+    const std::vector<int> rows = picture::Surface::LinesAt(
+        convert::PositionsRead(2600, 1900, w.Picture3.ScaleWidth(), w.Picture3.ScaleHeight()), 1900);
+    for (int row : {rows.front(), rows.back()})
+      for (int x : {0, 1299, 2599}) {
+        const QRgb p = intact.pixel(x, row);
+        QCOMPARE(w.Picture1.Point(float(x), float(row)), qRed(p) | qGreen(p) << 8 | qBlue(p) << 16);
+      }
   }
 
   // A large picture that cannot be decoded is refused at the pick, while

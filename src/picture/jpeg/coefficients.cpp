@@ -32,7 +32,7 @@ std::uint64_t NotZero(const JBLOCK& block) {
 #if defined(__SSE2__)
   const __m128i zero = _mm_setzero_si128();
   std::uint64_t bits = 0;
-  for (int i = 0; i < 4; ++i) {
+  for (std::ptrdiff_t i = 0; i < 4; ++i) {
     const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16 * i));
     const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16 * i + 8));
     const __m128i zeros = _mm_packs_epi16(_mm_cmpeq_epi16(a, zero), _mm_cmpeq_epi16(b, zero));
