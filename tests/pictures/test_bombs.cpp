@@ -50,6 +50,18 @@ QByteArray SmallJpeg(bool arithmetic, bool progressive, bool scanPerComponent) {
       });
 }
 
+// The same file with `count` APP1 segments of 64 KiB after its start marker,
+// the first an EXIF one.
+QByteArray WithSegments(const QByteArray& jpeg, int count) {
+  QByteArray segment("\xFF\xE1\xFF\xFF", 4);
+  segment += QByteArray("Exif\0\0MM\0\x2A\0\0\0\x08\0\0", 16);
+  segment += QByteArray(0xFFFF - 2 - 16, 'x');
+  QByteArray file = jpeg.left(2);
+  file.reserve(jpeg.size() + qsizetype(count) * segment.size());
+  for (int i = 0; i < count; ++i) file += segment;
+  return file + jpeg.mid(2);
+}
+
 // The same file claiming width × height in its frame header.
 QByteArray Claiming(QByteArray jpeg, int width, int height) {
   for (qsizetype at = 2; at + 9 < jpeg.size(); ++at) {
@@ -199,6 +211,10 @@ class TestBombs : public QObject {
     // Whole files of several scans still load.
     QTest::newRow("progressive JPEG, whole") << SmallJpeg(false, true, false) << "" << 16;
     QTest::newRow("JPEG of a scan per component, whole") << SmallJpeg(true, false, true) << "" << 16;
+    // Of its APP1 segments only the EXIF orientation is read: 64 MiB of
+    // them cost nothing.
+    QTest::newRow("JPEG with 64 MiB of APP1 segments")
+        << WithSegments(SmallJpeg(false, false, false), 1024) << "" << 8;
     // An uncompressed bitmap is read in blocks: its picture (64 MiB) is all it costs.
     QTest::newRow("24-bit bitmap, 4096²") << Bitmap24(4096, 4096) << "" << 70;
     QTest::newRow("run-length bitmap of nothing") << EmptyRunLengthBitmap(kClaimed, kClaimed) << "" << 64;
