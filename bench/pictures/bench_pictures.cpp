@@ -5,10 +5,11 @@
 // --memory=CASE, instead, the peak memory of a pick and its conversion,
 // above the process at rest, against one 32-bit copy of the picture, for
 // one case in this process (jpeg-24mp, bitmap-24mp, gif-12mp,
-// metafile-12mp, metafile-window, jpeg-400mp, and the metafiles made to
-// cost: metafile-fonts, metafile-thick-pens, metafile-400mib); for the
-// 400-megapixel JPEG the icon is also compared with the one that djpeg's
-// pixels give. The fixtures are made once under $TMPDIR (or /tmp).
+// metafile-12mp, metafile-window, jpeg-400mp, progressive-24mp,
+// progressive-256mp, and the metafiles made to cost: metafile-fonts,
+// metafile-thick-pens, metafile-400mib); for the 400-megapixel JPEG the
+// icon is also compared with the one that djpeg's pixels give. The fixtures
+// are made once under $TMPDIR (or /tmp).
 //
 //   build/bench/pictures/bench_pictures      the figures, and with
 //   --summary=FILE                           them as JSON for bench/compare
@@ -170,13 +171,17 @@ std::string GifFolder() {
 constexpr QSize kPreviewBox(167, 119);
 constexpr int kCanvas = 29;
 
+// The rows of `p` the conversion reads.
+std::vector<int> RowsRead(const picture::Picture& p) {
+  return picture::Surface::LinesAt(
+      convert::PositionsRead(float(p.Width()), float(p.Height()), kCanvas, kCanvas), p.Height());
+}
+
 // The source box given the rows of `p` the conversion reads, then the
 // conversion onto the canvas, whose pixels it returns.
 QImage ConvertRows(const picture::Picture& p) {
-  const std::vector<int> rows = picture::Surface::LinesAt(
-      convert::PositionsRead(float(p.Width()), float(p.Height()), kCanvas, kCanvas), p.Height());
   picture::Surface source(1, 1, 0xFFFFFF);
-  source.Draw(p.Rows(rows), true);
+  source.Draw(p.Rows(RowsRead(p)), true);
   picture::detail::ForgetLoadedPicture();
   picture::Surface canvas(kCanvas, kCanvas, 0xFFFFFF);
   state::ProgramState s;
@@ -189,6 +194,9 @@ QImage ConvertRows(const picture::Picture& p) {
 // onto the canvas, whose pixels it returns.
 QImage PickAndConvert(const std::string& path) {
   const picture::Picture p = picture::LoadPicture(path);
+  // As the window asks: the source box tells the picture of its rows before
+  // the preview is drawn.
+  p.Prefetch(RowsRead(p));
   p.Preview(kPreviewBox);
   return ConvertRows(p);
 }
@@ -223,6 +231,51 @@ void AgainstToolkit(benchmark::State& state, const std::string& path, const char
           if (image.width() != width) throw std::runtime_error("Qt's reader did not read the picture");
         });
       });
+}
+
+// Progressive JPEGs, as web pictures are: the 24-megapixel photo of the
+// window's benchmark made progressive (jpegtran keeps its coefficients), and
+// a 256-megapixel one (16,000²).
+std::string Progressive(const std::string& name, const std::string& baseline) {
+  return bench::Fixture(name,
+                        [&](const std::string& folder) {
+                          bench::RunProcess({"/usr/bin/jpegtran", "-progressive", "-copy", "none", "-outfile",
+                                             folder + "/photo.jpg", baseline});
+                        }) +
+         "/photo.jpg";
+}
+std::string ProgressivePhoto() {
+  return Progressive("progressive-24mp", bench::PhotoFolder() + "/photo-a.jpg");
+}
+constexpr int kSide256 = 16000;
+std::string Progressive256() {
+  const std::string baseline = bench::Fixture("photo-256mp", [](const std::string& folder) {
+    bench::WritePhoto(folder + "/photo.jpg", kSide256, kSide256, 90);
+  });
+  return Progressive("progressive-256mp", baseline + "/photo.jpg");
+}
+
+// A pick of the progressive JPEG at `path` against djpeg decoding it at an
+// eighth, which reads all of its scans as a pick must.
+void AgainstScaledDjpeg(benchmark::State& state, const std::string& path, const char* figure) {
+  bench::Paired(
+      state, figure, "djpeg -scale 1/8",
+      [&] {
+        return bench::Time([&] {
+          if (PickAndConvert(path).width() != kCanvas)
+            throw std::runtime_error("the picture was not converted");
+        });
+      },
+      [&] {
+        return bench::RunProcess({"/usr/bin/djpeg", "-scale", "1/8", "-outfile", "/dev/null", path});
+      });
+}
+
+void BM_Progressive(benchmark::State& state) {
+  AgainstScaledDjpeg(state, ProgressivePhoto(), "pick a progressive 24 MP JPEG");
+}
+void BM_Progressive256(benchmark::State& state) {
+  AgainstScaledDjpeg(state, Progressive256(), "pick a progressive 256 MP JPEG");
 }
 
 void BM_Bitmap(benchmark::State& state) {
@@ -363,6 +416,8 @@ int MeasureMemory(const std::string& which) {
   std::string path;
   if (which == "jpeg-24mp") path = bench::PhotoFolder() + "/photo-a.jpg";
   if (which == "jpeg-400mp") path = bench::Photo400Folder() + "/photo.jpg";
+  if (which == "progressive-24mp") path = ProgressivePhoto();
+  if (which == "progressive-256mp") path = Progressive256();
   if (which == "bitmap-24mp") path = BitmapFolder() + "/photo.bmp";
   if (which == "gif-12mp") path = GifFolder() + "/photo.gif";
   if (which == "metafile-12mp") path = MetafileFolder() + "/many.wmf";
@@ -439,6 +494,8 @@ int main(int argc, char** argv) {
   RegisterPaired("metafile/window", BM_MetafileWindow);
   for (const int side : kThresholdSides)
     RegisterPaired("metafile/threshold", BM_MetafileThreshold)->Arg(side);
+  RegisterPaired("progressive/24MP", BM_Progressive);
+  RegisterPaired("progressive/256MP", BM_Progressive256)->Iterations(bench::Rounds(5));
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   bench::PrintFigures();

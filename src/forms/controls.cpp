@@ -302,7 +302,7 @@ void ImageBox::SetPicture(const Picture& picture) {
   const QString described = detail::DescribeGiven(picture, detail::NoPicture());
   view_->shown = QImage();
   if (!picture.IsEmpty()) {
-    for (const PictureBox* box : sources_) box->Expect(picture);
+    if (fed_) fed_->Expect(picture);
     try {
       // A picture still in its file is decoded here.
       const detail::BusyCursor busy;

@@ -146,21 +146,22 @@ class ImageBox : public Control {
  public:
   explicit ImageBox(QWidget* parent, const ControlDesc& desc);
   // Shows the picture; a picture still in its file is decoded for the box.
-  // The picture boxes of the box's window (SetSourceBoxes) are told of the
-  // picture first, so that they may start decoding their rows of it beside
-  // the preview (PictureBox::Expect). Throws core::Error for a picture that
+  // The picture box this box feeds (Feeds) is told of the picture first, so
+  // that it may have its rows of it decoded beside the preview, or in the
+  // same pass (PictureBox::Expect). Throws core::Error for a picture that
   // cannot be read; the box is then empty. The box's accessible description
   // names the picture shown, or says that none is.
   void SetPicture(const Picture& picture);
   // The copy the box paints (empty when no picture), for tests.
   Picture Shown() const;
-  // The picture boxes of the window the box is in; its form sets them.
-  void SetSourceBoxes(std::vector<const PictureBox*> boxes) { sources_ = std::move(boxes); }
+  // Says that each picture this box is given is given next to `box`, which
+  // outlives this box's use of it.
+  void Feeds(const PictureBox& box) { fed_ = &box; }
 
  private:
   class View;
   View* view_;
-  std::vector<const PictureBox*> sources_;
+  const PictureBox* fed_ = nullptr;
 };
 
 // An item of a form's menu.

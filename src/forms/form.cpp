@@ -149,7 +149,6 @@ void Form::Build(const FormDesc& desc) {
   BuildControls(desc);
   NameByLabelsAbove(desc);
   IntroduceFolderList();
-  IntroduceSourceBoxes();
   SetTabOrder();
   BuildMenu(desc);
   PlaceWindow(desc);
@@ -217,16 +216,6 @@ void Form::IntroduceFolderList() {
     if (auto* drives = dynamic_cast<DriveList*>(c)) drives->SetFolderList(folders);
     if (auto* files = dynamic_cast<FileList*>(c)) files->SetFolderList(folders);
   }
-}
-
-// The window's image boxes tell its picture boxes of a picture they are
-// given, so that a source box may decode its rows beside the preview.
-void Form::IntroduceSourceBoxes() {
-  std::vector<const PictureBox*> boxes;
-  for (Control* c : order_)
-    if (auto* box = dynamic_cast<PictureBox*>(c)) boxes.push_back(box);
-  for (Control* c : order_)
-    if (auto* image = dynamic_cast<ImageBox*>(c)) image->SetSourceBoxes(boxes);
 }
 
 // The keyboard visits the controls that take the focus in tab-index order,

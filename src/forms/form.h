@@ -80,7 +80,6 @@ class Form {
   void BuildControls(const FormDesc& desc);
   void NameByLabelsAbove(const FormDesc& desc);
   void IntroduceFolderList();
-  void IntroduceSourceBoxes();
   void SetTabOrder();
   void BuildMenu(const FormDesc& desc);
   void PlaceWindow(const FormDesc& desc);

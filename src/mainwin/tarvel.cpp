@@ -41,6 +41,9 @@ tarvel::tarvel()
   Picture1.RowsRead = [this](float width, float height) {
     return convert::PositionsRead(width, height, Picture3.ScaleWidth(), Picture3.ScaleHeight());
   };
+  // A pick gives the preview its picture, then the source box: the preview's
+  // pass over the file decodes the source box's rows too.
+  Image1.Feeds(Picture1);
   form_.Load = [this] { Form_Load(); };
   Command1.Click = [this] { Command1_Click(); };
   Command3.Click = [this] { Command3_Click(); };

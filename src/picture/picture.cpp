@@ -1,10 +1,12 @@
 #include "picture/picture.h"
 
 #include <QImage>
+#include <chrono>
 #include <cstring>
 #include <future>
 #include <mutex>
 #include <system_error>
+#include <thread>
 
 #include "picture/source.h"
 
@@ -23,13 +25,27 @@ Picture::Picture(QSize size, std::vector<int> rows, const QImage& held)
 
 // The rows Prefetch was told of, until Rows takes them: being decoded on a
 // thread of their own, or decoded by the preview's pass over the file. The
-// future's own end waits for the thread, so the decode never outlives the
-// picture's copies.
+// mutex guards all three members. A future of std::async waits for its
+// thread when it is destroyed; when the last copy of the picture lets go of
+// rows still being decoded, that wait is handed to a thread of its own, so
+// that the window never waits for rows no one will read.
 struct Picture::Pending {
   std::mutex mutex;
   bool expected = false;
   std::vector<int> rows;
   std::future<QImage> held;
+
+  Pending() = default;
+  Pending(const Pending&) = delete;
+  Pending& operator=(const Pending&) = delete;
+  ~Pending() {
+    if (!held.valid() || held.wait_for(std::chrono::seconds(0)) == std::future_status::ready) return;
+    try {
+      std::thread([running = std::move(held)] { running.wait(); }).detach();
+    } catch (const std::system_error&) {
+      // No thread to be had: the future waits here, as it would have.
+    }
+  }
 };
 
 Picture::Picture(std::shared_ptr<const Source> source)

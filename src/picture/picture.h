@@ -15,6 +15,22 @@ class Source;
 // copies share one decoded image. A picture may hold all its pixels, or only
 // some of its rows (what a box keeps of it), or none yet (a picture still in
 // its file, decoded as it is asked for).
+//
+// Threads. A Picture object is used on one thread at a time (the window's);
+// copies of it may be used on other threads. What copies share is either
+// immutable (the image, the rows held, the source) or the rows Prefetch was
+// told of (Pending, picture.cpp), which its mutex guards: the rows expected,
+// and the future that gives them. The one member written lazily, whole_
+// (Image() of a picture not whole), belongs to its object alone, so it needs
+// no lock under that rule. A prefetch thread holds the source, never a
+// Picture: it runs Source::Rows, whose every read is by position (pread) on
+// the one descriptor the loader opened and the source owns, so it may read
+// beside the window's own decode of the preview without either moving the
+// descriptor's offset; a reader that read by offset could not share it so,
+// and gets its rows in the preview's pass instead (Source::DecodesSideBySide).
+// The thread's result and its error (a core::Error naming the file, thrown
+// there) wait in the future until Rows takes them on the window's thread,
+// where get() gives the rows or throws that error again.
 class Picture {
  public:
   // The empty picture.
@@ -55,8 +71,10 @@ class Picture {
   // gives them in the same pass over its file as the next Preview, so that
   // a later Rows(rows) on this picture or a copy of it takes them as they
   // come, an error included. Otherwise, or when rows are already expected,
-  // does nothing. Letting go of the last copy of the picture waits for a
-  // thread's decode to end. Never throws core::Error.
+  // does nothing. Letting go of the last copy of the picture never waits for
+  // a thread's decode: the thread runs on to its end, holding the source
+  // (and so its file) until then, and its result is dropped. Never throws
+  // core::Error.
   void Prefetch(const std::vector<int>& rows) const;
 
   // The rows a picture holding only some of them holds, and the image that
@@ -77,7 +95,7 @@ class Picture {
   std::shared_ptr<const Source> source_;
   struct Pending;
   std::shared_ptr<Pending> pending_;             // rows being decoded by Prefetch, shared by copies
-  mutable std::shared_ptr<const QImage> whole_;  // Image() of a picture not whole
+  mutable std::shared_ptr<const QImage> whole_;  // Image() of a picture not whole; this object's alone
 };
 
 // The empty picture, as `LoadPicture()` gives it.

@@ -45,7 +45,7 @@ QByteArray Bitmap8(int width, int height, bool runs, bool topDown) {
   return file + bits;
 }
 
-QByteArray Jpeg(int width, int height, bool progressive, bool grey, int h, int v) {
+QByteArray Jpeg(int width, int height, bool progressive, bool grey, int h, int v, int scans) {
   const QImage pattern = Pattern(width, height);
   return EncodeJpeg(
       width, height, grey ? 1 : 3, grey ? JCS_GRAYSCALE : JCS_RGB,
@@ -68,6 +68,7 @@ QByteArray Jpeg(int width, int height, bool progressive, bool grey, int h, int v
           c.comp_info[0].v_samp_factor = v;
         }
         if (progressive) jpeg_simple_progression(&c);
+        if (scans) c.num_scans = scans;
       });
 }
 

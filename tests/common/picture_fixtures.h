@@ -16,7 +16,8 @@ QByteArray Bitmap8(int width, int height, bool runs, bool topDown);
 
 // A JPEG of the test pattern; `progressive` for one of several scans, `grey`
 // for one component, `h` × `v` the luma's sampling (2 × 2 is 4:2:0).
-QByteArray Jpeg(int width, int height, bool progressive = false, bool grey = false, int h = 2, int v = 2);
+QByteArray Jpeg(int width, int height, bool progressive = false, bool grey = false, int h = 2, int v = 2,
+                int scans = 0);
 
 // A GIF of `width` × `height` over 256 colours, index as in Bitmap8;
 // `interlaced` marks its rows as stored in four passes, `screen` sets a

@@ -3,12 +3,15 @@
 // size class (pictures decoded whole when opened, and larger ones decoded
 // row by row), every orientation and coding of JPEG, and bitmaps read by
 // position or decoded through.
+#include <unistd.h>
+
 #include <QtTest>
 
 #include "common/picture_fixtures.h"
 #include "common/testing.h"
 #include "common/window_driver.h"
 #include "convert/resample.h"
+#include "core/error.h"
 #include "forms/app.h"
 #include "mainwin/tarvel.h"
 #include "picture/load.h"
@@ -62,7 +65,29 @@ class TestRows : public QObject {
     QTest::newRow("JPEG 4:4:0 2600 × 1900")
         << testing::Jpeg(2600, 1900, false, false, 1, 2) << QSize(2600, 1900);
     QTest::newRow("JPEG grey 2600 × 1900") << testing::Jpeg(2600, 1900, false, true) << QSize(2600, 1900);
-    QTest::newRow("JPEG progressive 2600 × 1900") << testing::Jpeg(2600, 1900, true) << QSize(2600, 1900);
+    QTest::newRow("JPEG progressive 4:2:0 2600 × 1900")
+        << testing::Jpeg(2600, 1900, true) << QSize(2600, 1900);
+    QTest::newRow("JPEG progressive 4:2:2 2600 × 1900")
+        << testing::Jpeg(2600, 1900, true, false, 2, 1) << QSize(2600, 1900);
+    QTest::newRow("JPEG progressive 4:4:0 2600 × 1900")
+        << testing::Jpeg(2600, 1900, true, false, 1, 2) << QSize(2600, 1900);
+    QTest::newRow("JPEG progressive 4:4:4 2600 × 1900")
+        << testing::Jpeg(2600, 1900, true, false, 1, 1) << QSize(2600, 1900);
+    QTest::newRow("JPEG progressive 4:1:1 2600 × 1900")
+        << testing::Jpeg(2600, 1900, true, false, 4, 1) << QSize(2600, 1900);
+    QTest::newRow("JPEG progressive grey 2600 × 1900")
+        << testing::Jpeg(2600, 1900, true, true) << QSize(2600, 1900);
+    QTest::newRow("JPEG progressive 4:2:0 2600 × 1900, its refining scans left out")
+        << testing::Jpeg(2600, 1900, true, false, 2, 2, 5) << QSize(2600, 1900);
+    QTest::newRow("JPEG progressive 4:2:2 2600 × 1900, its refining scans left out")
+        << testing::Jpeg(2600, 1900, true, false, 2, 1, 5) << QSize(2600, 1900);
+    QTest::newRow("JPEG progressive 70 × 65000") << testing::Jpeg(70, 65000, true) << QSize(70, 65000);
+    QTest::newRow("JPEG progressive 65000 × 70") << testing::Jpeg(65000, 70, true) << QSize(65000, 70);
+    for (int orientation : {3, 6, 7}) {
+      QTest::addRow("JPEG progressive 2600 × 1900, orientation %d", orientation)
+          << testing::WithExifOrientation(testing::Jpeg(2600, 1900, true), orientation)
+          << (orientation >= 5 ? QSize(1900, 2600) : QSize(2600, 1900));
+    }
     QTest::newRow("JPEG 70 × 65000") << testing::Jpeg(70, 65000) << QSize(70, 65000);
     QTest::newRow("JPEG 65000 × 70") << testing::Jpeg(65000, 70) << QSize(65000, 70);
     for (int orientation = 2; orientation <= 8; ++orientation) {
@@ -118,6 +143,35 @@ class TestRows : public QObject {
     const picture::Picture whole = picture::LoadPicture(dir.filePath("picked.pic").toStdString());
     QCOMPARE(whole.Image().size(), size);
     QVERIFY(testing::SamePixels(icon, IconOfWhole(whole, w.Picture1.BackColor(), w.Picture3.BackColor())));
+  }
+
+  // The window's preview tells the source box of each picture it is given:
+  // a picture of several scans then gives the source box's rows in the
+  // preview's own pass over the file, so that once the preview is shown the
+  // source box reads nothing more of it (here the file is cut in between).
+  void sourceBoxRowsComeWithThePreview() {
+    const QByteArray file = testing::Jpeg(2600, 1900, true);
+    const QString path = dir.filePath("prefetched.jpg");
+    testing::WriteBytes(path, file);
+    testing::WriteBytes(dir.filePath("intact.jpg"), file);
+    mainwin::tarvel w;
+    w.Show();
+    const picture::Picture picked = picture::LoadPicture(path.toStdString());
+    w.Image1.SetPicture(picked);
+    QVERIFY(::truncate(path.toLocal8Bit().constData(), file.size() / 2) == 0);
+    try {
+      w.Picture1.SetPicture(picked);
+    } catch (const core::Error& e) {
+      QFAIL(e.Message().c_str());
+    }
+    const QImage intact = picture::LoadPicture(dir.filePath("intact.jpg").toStdString()).Image();
+    const std::vector<int> rows = picture::Surface::LinesAt(
+        convert::PositionsRead(2600, 1900, w.Picture3.ScaleWidth(), w.Picture3.ScaleHeight()), 1900);
+    for (int row : {rows.front(), rows.back()})
+      for (int x : {0, 1299, 2599}) {
+        const QRgb p = intact.pixel(x, row);
+        QCOMPARE(w.Picture1.Point(float(x), float(row)), qRed(p) | qGreen(p) << 8 | qBlue(p) << 16);
+      }
   }
 
   // The preview box shows a small metafile drawn afresh at its own size, not

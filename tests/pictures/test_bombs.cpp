@@ -49,6 +49,18 @@ QByteArray SmallJpeg(bool arithmetic, bool progressive, bool scanPerComponent) {
       });
 }
 
+// The same file with `count` APP1 segments of 64 KiB after its start marker,
+// the first an EXIF one.
+QByteArray WithSegments(const QByteArray& jpeg, int count) {
+  QByteArray segment("\xFF\xE1\xFF\xFF", 4);
+  segment += QByteArray("Exif\0\0MM\0\x2A\0\0\0\x08\0\0", 16);
+  segment += QByteArray(0xFFFF - 2 - 16, 'x');
+  QByteArray file = jpeg.left(2);
+  file.reserve(jpeg.size() + qsizetype(count) * segment.size());
+  for (int i = 0; i < count; ++i) file += segment;
+  return file + jpeg.mid(2);
+}
+
 // The same file claiming width × height in its frame header.
 QByteArray Claiming(QByteArray jpeg, int width, int height) {
   for (qsizetype at = 2; at + 9 < jpeg.size(); ++at) {
@@ -179,19 +191,26 @@ class TestBombs : public QObject {
     const QByteArray baseline = Claiming(SmallJpeg(false, false, false), kClaimed, kClaimed);
     QTest::newRow("baseline JPEG, data short of its picture") << baseline << "切れて" << 64;
     QTest::newRow("baseline JPEG cut early") << baseline.left(baseline.size() - 40) << "切れて" << 64;
+    // A pick of a file of several scans holds each block's DC coefficient
+    // and which of the others are not zero, ten bytes a block, and the block
+    // rows of the rows it keeps, where all their coefficients would be
+    // 768 MiB: these are read, and found cut as soon as their data ends.
     QTest::newRow("progressive JPEG")
-        << Claiming(SmallJpeg(false, true, false), kClaimed, kClaimed) << "大きすぎ" << 16;
+        << Claiming(SmallJpeg(false, true, false), kClaimed, kClaimed) << "切れて" << 80;
     QTest::newRow("progressive arithmetic JPEG")
-        << Claiming(SmallJpeg(true, true, false), kClaimed, kClaimed) << "大きすぎ" << 16;
+        << Claiming(SmallJpeg(true, true, false), kClaimed, kClaimed) << "切れて" << 80;
     QTest::newRow("JPEG of a scan per component")
-        << Claiming(SmallJpeg(false, false, true), kClaimed, kClaimed) << "大きすぎ" << 16;
-    // Small enough to be read, then found cut: its coefficients are all it
-    // costs, the picture is never allocated (its pixels would be 256 MiB).
+        << Claiming(SmallJpeg(false, false, true), kClaimed, kClaimed) << "切れて" << 80;
+    // The picture is never allocated (its pixels would be 256 MiB).
     QTest::newRow("progressive JPEG under the limit, cut")
-        << Claiming(SmallJpeg(false, true, false), 8192, 8192) << "切れて" << 281;
+        << Claiming(SmallJpeg(false, true, false), 8192, 8192) << "切れて" << 24;
     // Whole files of several scans still load.
     QTest::newRow("progressive JPEG, whole") << SmallJpeg(false, true, false) << "" << 16;
     QTest::newRow("JPEG of a scan per component, whole") << SmallJpeg(true, false, true) << "" << 16;
+    // Of its APP1 segments only the EXIF orientation is read: 64 MiB of
+    // them cost nothing.
+    QTest::newRow("JPEG with 64 MiB of APP1 segments")
+        << WithSegments(SmallJpeg(false, false, false), 1024) << "" << 8;
     // An uncompressed bitmap is read in blocks: its picture (64 MiB) is all it costs.
     QTest::newRow("24-bit bitmap, 4096²") << Bitmap24(4096, 4096) << "" << 70;
     QTest::newRow("run-length bitmap of nothing") << EmptyRunLengthBitmap(kClaimed, kClaimed) << "" << 64;

@@ -4,6 +4,7 @@
 
 #include "core/limits.h"
 #include "picture/decode.h"
+#include "picture/jpeg/coefficients.h"
 #include "picture/jpeg/errors.h"
 
 namespace picture::jpeg::detail {
@@ -72,6 +73,12 @@ void CheckSize(jpeg_decompress_struct& info) {
   // The library keeps its picture-sized buffers within what was counted
   // (and a little for its small ones), and fails rather than take more.
   info.mem->max_memory_to_use = long(coefficients + (std::int64_t{32} << 20));
+}
+
+void CheckPickStore(const jpeg_decompress_struct& info) {
+  if (CoefficientStore::Bytes(info, std::vector<bool>(std::size_t(info.total_iMCU_rows), false)) >
+      kMaxPickBytes)
+    throw DecodeError(TooLarge(info.image_width, info.image_height));
 }
 
 void CheckCoefficients(jpeg_decompress_struct& info) {

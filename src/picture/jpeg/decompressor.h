@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "picture/decode.h"
+#include "picture/jpeg/coefficients.h"
 #include "picture/jpeg/cost.h"
 #include "picture/jpeg/errors.h"
 #include "picture/jpeg/input.h"
@@ -28,6 +29,10 @@ struct Decompressor {
   // it: the frames a long jump leaves run no destructor, so a local image
   // would never be freed, while this one goes with the decompressor.
   QImage image;
+  // The preview a pick of a file of several scans makes beside its rows, and
+  // the store of that file's coefficients.
+  QImage preview;
+  CoefficientStore store;
   // What a decode of some rows works from: the stored rows to decode with
   // their places among the rows asked for, or the stored columns to keep.
   std::vector<std::pair<int, int>> stored;

@@ -1,5 +1,9 @@
 #include "picture/jpeg/input.h"
 
+#include <algorithm>
+
+#include "picture/jpeg/exif.h"
+
 namespace picture::jpeg::detail {
 
 // This source hands the decoder the blocks the input reads (kReadBlock from
@@ -12,7 +16,14 @@ struct Source {
   jpeg_source_mgr base;
   core::Input* in;
   bool startOfFile;
+  int orientation;
+  bool exifRead;
+  JOCTET* segment;  // the start of an APP1 segment, as far as the EXIF orientation is read from
 };
+
+// The most of an APP1 segment read: the orientation sits in the first
+// directory, at its start.
+constexpr unsigned kExifRead = 4096;
 
 const JOCTET kEnd[2] = {0xFF, JPEG_EOI};
 
@@ -36,13 +47,45 @@ boolean FillInputBuffer(j_decompress_ptr info) {
 
 void SkipInputData(j_decompress_ptr info, long count) {
   if (count <= 0) return;
-  jpeg_source_mgr* source = info->src;
-  while (count > long(source->bytes_in_buffer)) {
-    count -= long(source->bytes_in_buffer);
-    (*source->fill_input_buffer)(info);
+  auto* source = reinterpret_cast<Source*>(info->src);
+  jpeg_source_mgr& base = source->base;
+  if (count > long(base.bytes_in_buffer)) {
+    // What lies past the buffer is not read at all.
+    const std::int64_t to = source->in->Position() + (count - long(base.bytes_in_buffer));
+    base.bytes_in_buffer = 0;
+    if (!source->in->Seek(std::min(to, source->in->Size()))) ERREXIT(info, JERR_INPUT_EOF);
+    (*base.fill_input_buffer)(info);
+    return;
   }
-  source->next_input_byte += std::size_t(count);
-  source->bytes_in_buffer -= std::size_t(count);
+  base.next_input_byte += std::size_t(count);
+  base.bytes_in_buffer -= std::size_t(count);
+}
+
+int NextByte(j_decompress_ptr info) {
+  jpeg_source_mgr& base = *info->src;
+  if (base.bytes_in_buffer == 0) (*base.fill_input_buffer)(info);
+  --base.bytes_in_buffer;
+  return *base.next_input_byte++;
+}
+
+// The APP1 segments' processor: of all they hold only the EXIF orientation
+// is kept, read from the first kExifRead bytes of each EXIF segment until
+// one has it; the rest of every segment is passed over unread, so that a
+// file of many or large segments costs neither memory nor time.
+boolean ReadApp1(j_decompress_ptr info) {
+  auto* source = reinterpret_cast<Source*>(info->src);
+  const int high = NextByte(info);
+  const long length = long(high << 8 | NextByte(info)) - 2;
+  if (length <= 0) return TRUE;
+  const unsigned read = source->exifRead ? 0 : std::min(unsigned(length), kExifRead);
+  for (unsigned i = 0; i < read; ++i) source->segment[i] = JOCTET(NextByte(info));
+  if (read >= 6 && std::equal(source->segment, source->segment + 6, "Exif\0\0")) {
+    jpeg_marker_struct marker{nullptr, JPEG_APP0 + 1, unsigned(length), read, source->segment};
+    source->orientation = ExifOrientation(&marker);
+    source->exifRead = source->orientation != 1;
+  }
+  SkipInputData(info, length - long(read));
+  return TRUE;
 }
 
 void TermSource(j_decompress_ptr) {}
@@ -54,6 +97,10 @@ void ReadFrom(j_decompress_ptr info, core::Input& in) {
       (*info->mem->alloc_small)(reinterpret_cast<j_common_ptr>(info), JPOOL_PERMANENT, sizeof(Source)));
   source->in = &in;
   source->startOfFile = true;
+  source->orientation = 1;
+  source->exifRead = false;
+  source->segment = static_cast<JOCTET*>(
+      (*info->mem->alloc_small)(reinterpret_cast<j_common_ptr>(info), JPOOL_PERMANENT, kExifRead));
   source->base.init_source = InitSource;
   source->base.fill_input_buffer = FillInputBuffer;
   source->base.skip_input_data = SkipInputData;
@@ -62,6 +109,9 @@ void ReadFrom(j_decompress_ptr info, core::Input& in) {
   source->base.bytes_in_buffer = 0;
   source->base.next_input_byte = nullptr;
   info->src = &source->base;
+  jpeg_set_marker_processor(info, JPEG_APP0 + 1, ReadApp1);
 }
+
+int ExifOrientationRead(j_decompress_ptr info) { return reinterpret_cast<Source*>(info->src)->orientation; }
 
 }  // namespace picture::jpeg::detail

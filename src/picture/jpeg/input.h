@@ -11,7 +11,12 @@ namespace picture::jpeg::detail {
 // tenth or more of a photo's decoding).
 inline constexpr std::size_t kReadBlock = std::size_t{256} << 10;
 
-// Has the decoder read `in`, which outlives it, from where it stands.
+// Has the decoder read `in`, which outlives it, from where it stands, and
+// read of its APP1 segments only the EXIF orientation.
 void ReadFrom(j_decompress_ptr info, core::Input& in);
+
+// The EXIF orientation (1 to 8) of the file the decoder has read the header
+// of (see ReadFrom), or 1.
+int ExifOrientationRead(j_decompress_ptr info);
 
 }  // namespace picture::jpeg::detail

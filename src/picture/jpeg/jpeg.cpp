@@ -19,12 +19,15 @@ namespace {
 
 using detail::AllocateImage;
 using detail::CheckCoefficients;
+using detail::CheckPickStore;
 using detail::CheckSize;
+using detail::CoefficientStore;
 using detail::Decoding;
 using detail::Decompressor;
 using detail::FromInvertedCmyk;
 using detail::kBandBytes;
 using detail::kBandRows;
+using detail::kMaxPickBytes;
 using detail::PlaceBand;
 using detail::StoredLine;
 using detail::UprightColumn;
@@ -132,38 +135,164 @@ void ReadSomeColumns(Decompressor& d, const std::vector<int>& rows, int orientat
   }
 }
 
+// The upright rows `rows` into d.image, and the rest of the file decoded
+// too (its entropy only), so that a file broken or cut there is refused as
+// a whole decode refuses it; after jpeg_start_decompress.
+void ReadRowsAsked(Decompressor& d, const std::vector<int>& rows, int orientation) {
+  jpeg_decompress_struct& info = d.info;
+  const int width = int(info.output_width), height = int(info.output_height);
+  d.image = QImage(orientation >= 5 ? height : width, int(rows.size()), QImage::Format_RGB32);
+  if (d.image.isNull() && !rows.empty()) throw DecodeError(core::kMemoryShort);
+  const bool cmyk = info.out_color_space == JCS_CMYK;
+  if (orientation >= 5)
+    ReadSomeColumns(d, rows, orientation, cmyk);
+  else
+    ReadSomeRows(d, rows, orientation, cmyk);
+  SkipTo(d, height);
+  jpeg_finish_decompress(&info);
+  d.StopIfCut();
+}
+
+// The iMCU rows a pick of a file of several scans keeps in full for the
+// upright rows `rows`: each one's own and, for the context its upsampling
+// reads, the ones above and below (a block smoothed reads only its
+// neighbours' DC coefficients, which the store keeps of every block). A
+// quarter turn reads every stored row, so keeps every one (no flags).
+std::vector<bool> KeptRows(const jpeg_decompress_struct& info, const std::vector<int>& rows,
+                           int orientation) {
+  if (orientation >= 5 && !rows.empty()) return {};
+  const int total = int(info.total_iMCU_rows);
+  std::vector<bool> kept(std::size_t(total), false);
+  int tallest = 1;
+  for (int c = 0; c < info.num_components; ++c) tallest = std::max(tallest, info.comp_info[c].v_samp_factor);
+  const int width = int(info.image_width), height = int(info.image_height);
+  for (int row : rows) {
+    const int m = StoredLine(orientation, width, height, row) / (DCTSIZE * tallest);
+    for (int k = std::max(0, m - 1); k <= std::min(total - 1, m + 1); ++k) kept[std::size_t(k)] = true;
+  }
+  return kept;
+}
+
+// One component's sample at the DC coefficient `dc` of one of its blocks:
+// the block's mean, as the inverse DCT at an eighth gives it.
+int DcSample(int dc, const JQUANT_TBL* quant) {
+  const int value = ((dc * (quant ? int(quant->quantval[0]) : 0) + 4) >> 3) + CENTERJSAMPLE;
+  return std::clamp(value, 0, MAXJSAMPLE);
+}
+
+std::uint8_t Clamped(double v) { return std::uint8_t(std::clamp(v + 0.5, 0.0, 255.0)); }
+
+// The pixel, B G R X in memory, of the components' samples `s` in the
+// file's colour space (CMYK ones inverted, as Adobe writes them).
+void DcPixel(const jpeg_decompress_struct& info, const int* s, std::uint8_t* to) {
+  const double cb = s[1] - 128.0, cr = s[2] - 128.0;
+  switch (info.jpeg_color_space) {
+    case JCS_GRAYSCALE:
+      to[0] = to[1] = to[2] = std::uint8_t(s[0]);
+      to[3] = 0xFF;
+      return;
+    case JCS_RGB:
+      to[0] = std::uint8_t(s[2]), to[1] = std::uint8_t(s[1]), to[2] = std::uint8_t(s[0]), to[3] = 0xFF;
+      return;
+    case JCS_CMYK:
+      for (int i = 0; i < 4; ++i) to[i] = std::uint8_t(s[i]);
+      return FromInvertedCmyk(to, 1);
+    case JCS_YCCK:
+      to[0] = std::uint8_t(255 - Clamped(s[0] + 1.402 * cr));
+      to[1] = std::uint8_t(255 - Clamped(s[0] - 0.344136 * cb - 0.714136 * cr));
+      to[2] = std::uint8_t(255 - Clamped(s[0] + 1.772 * cb));
+      to[3] = std::uint8_t(s[3]);
+      return FromInvertedCmyk(to, 1);
+    default:
+      to[0] = Clamped(s[0] + 1.772 * cb);
+      to[1] = Clamped(s[0] - 0.344136 * cb - 0.714136 * cr);
+      to[2] = Clamped(s[0] + 1.402 * cr);
+      to[3] = 0xFF;
+  }
+}
+
+// The preview of a file of several scans from its blocks' DC coefficients:
+// the picture at an eighth, each pixel one block's mean, thinned as `lines`
+// thins a picture for a box; into d.preview, turned upright. A null image
+// where an eighth is smaller than the box (and the picture is not).
+void DcPreview(Decompressor& d, int orientation, QSize box, PreviewLines lines) {
+  const jpeg_decompress_struct& info = d.info;
+  const int across = int((info.image_width + 7) / 8), down = int((info.image_height + 7) / 8);
+  if (orientation >= 5) box.transpose();
+  if (across < std::min<int>(box.width(), int(info.image_width)) ||
+      down < std::min<int>(box.height(), int(info.image_height)))
+    return;
+  const std::vector<int> xs = lines(across, box.width()), ys = lines(down, box.height());
+  QImage stored(int(xs.size()), int(ys.size()), QImage::Format_RGB32);
+  if (stored.isNull()) throw DecodeError(core::kMemoryShort);
+  int widest = 1, tallest = 1;
+  for (int c = 0; c < info.num_components; ++c) {
+    widest = std::max(widest, info.comp_info[c].h_samp_factor);
+    tallest = std::max(tallest, info.comp_info[c].v_samp_factor);
+  }
+  int samples[4] = {0, 128, 128, 0};
+  for (std::size_t j = 0; j < ys.size(); ++j) {
+    std::uint8_t* to = stored.scanLine(int(j));
+    for (std::size_t i = 0; i < xs.size(); ++i, to += 4) {
+      for (int c = 0; c < std::min(info.num_components, 4); ++c) {
+        const jpeg_component_info& component = info.comp_info[c];
+        samples[c] = DcSample(d.store.Dc(c, ys[j] * component.v_samp_factor / tallest,
+                                         xs[i] * component.h_samp_factor / widest),
+                              component.quant_table);
+      }
+      DcPixel(info, samples, to);
+    }
+  }
+  if (orientation == 1) {
+    d.preview = stored;
+    return;
+  }
+  const bool quarter = orientation >= 5;
+  d.preview = QImage(quarter ? stored.height() : stored.width(), quarter ? stored.width() : stored.height(),
+                     QImage::Format_RGB32);
+  if (d.preview.isNull()) throw DecodeError(core::kMemoryShort);
+  PlaceBand(d.preview, stored.constBits(), stored.bytesPerLine(), stored.height(), 0, stored.width(),
+            stored.height(), orientation);
+}
+
 }  // namespace
 
-QSize UprightSize(core::Input& in) {
+ScanForm ReadForm(core::Input& in) {
   return Decoding(in, [](Decompressor& d, int orientation) {
     jpeg_decompress_struct& info = d.info;
-    CheckCoefficients(info);
+    const bool scans = jpeg_has_multiple_scans(&info);
+    if (scans) CheckPickStore(info);
     jpeg_calc_output_dimensions(&info);
     const int width = int(info.output_width), height = int(info.output_height);
-    return orientation >= 5 ? QSize(height, width) : QSize(width, height);
+    return ScanForm{orientation >= 5 ? QSize(height, width) : QSize(width, height), bool(scans)};
   });
 }
 
 QImage DecodeRows(core::Input& in, const std::vector<int>& rows) {
   return Decoding(in, [&rows](Decompressor& d, int orientation) {
+    CheckCoefficients(d.info);
+    jpeg_start_decompress(&d.info);
+    d.StopIfCut();
+    ReadRowsAsked(d, rows, orientation);
+    return std::move(d.image);
+  });
+}
+
+Source::Pick DecodeScans(core::Input& in, const std::vector<int>& rows, QSize box, PreviewLines lines) {
+  return Decoding(in, [&](Decompressor& d, int orientation) {
     jpeg_decompress_struct& info = d.info;
-    CheckCoefficients(info);
+    std::vector<bool> kept = KeptRows(info, rows, orientation);
+    const std::int64_t rowBytes =
+        std::int64_t(rows.size()) * std::max(info.image_width, info.image_height) * 4;
+    if (CoefficientStore::Bytes(info, kept) + rowBytes > kMaxPickBytes)
+      throw DecodeError(TooLarge(info.image_width, info.image_height));
+    d.store.Install(info, std::move(kept));
     jpeg_start_decompress(&info);
     d.StopIfCut();
-    const int width = int(info.output_width), height = int(info.output_height);
-    d.image = QImage(orientation >= 5 ? height : width, int(rows.size()), QImage::Format_RGB32);
-    if (d.image.isNull() && !rows.empty()) throw DecodeError(core::kMemoryShort);
-    const bool cmyk = info.out_color_space == JCS_CMYK;
-    if (orientation >= 5)
-      ReadSomeColumns(d, rows, orientation, cmyk);
-    else
-      ReadSomeRows(d, rows, orientation, cmyk);
-    // The rest is decoded too (its entropy only), so that a file broken or
-    // cut there is refused as a whole decode refuses it.
-    SkipTo(d, height);
-    jpeg_finish_decompress(&info);
-    d.StopIfCut();
-    return std::move(d.image);
+    d.store.Settle();
+    if (!box.isEmpty()) DcPreview(d, orientation, box, lines);
+    ReadRowsAsked(d, rows, orientation);
+    return Source::Pick{std::move(d.image), std::move(d.preview)};
   });
 }
 

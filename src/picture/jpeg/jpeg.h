@@ -5,6 +5,7 @@
 
 #include "core/input.h"
 #include "picture/decode.h"
+#include "picture/source.h"
 
 namespace picture::jpeg {
 
@@ -26,12 +27,18 @@ QImage Decode(core::Input& in);
 
 // The decodes below throw DecodeError as Decode does.
 
-// The size of the picture turned upright, read from the file's headers.
+// What the file's headers say: the size of the picture turned upright, and
+// whether it is coded in several scans (progressive ones among them), which
+// are read whole before the first row comes out.
+struct ScanForm {
+  QSize size;
+  bool scans = false;
+};
 // Refuses, as the decodes below would, a file whose headers are broken, of
-// a kind not read, or that needs more memory than the decoding limit before
-// its first row (a file of several scans is first read whole into its
-// coefficients); a file of one scan needs no more than a few of its rows.
-QSize UprightSize(core::Input& in);
+// a kind not read, or of several scans whose pick would hold more than its
+// bound (see DecodeScans); a file of one scan needs no more than a few of
+// its rows.
+ScanForm ReadForm(core::Input& in);
 
 // The rows `rows` (sorted, unique, each below the upright height) of the
 // upright picture, pixel for pixel those of Decode: an image of rows.size()
@@ -41,6 +48,20 @@ QSize UprightSize(core::Input& in);
 // file is still decoded to its end, so that a file broken or cut anywhere is
 // refused as Decode refuses it.
 QImage DecodeRows(core::Input& in, const std::vector<int>& rows);
+
+// Which lines of a side of `side` pixels a preview for a box side of
+// `boxSide` samples (Source::PreviewLines).
+using PreviewLines = std::vector<int> (*)(int side, int boxSide);
+
+// For a file of several scans, what a pick asks, from one decoder: the rows
+// `rows` as DecodeRows gives them, and for a box of `box` pixels (none when
+// empty) the upright picture at an eighth from its blocks' DC coefficients
+// (each pixel a block's mean), thinned by `lines`; a null preview where an
+// eighth is smaller than the box. It holds of the coefficients only those
+// of the block rows the rows need and each block's DC (see
+// coefficients.h), and refuses a file whose pick would hold more than
+// 256 MiB before it takes the memory.
+Source::Pick DecodeScans(core::Input& in, const std::vector<int>& rows, QSize box, PreviewLines lines);
 
 // The upright picture decoded at the smallest of the DCT's scales (an
 // eighth to all of it) no smaller than `box`, or than the picture where it

@@ -7,25 +7,40 @@ namespace picture::jpeg {
 
 namespace {
 
-// A JPEG file: each request reads the whole file by position, so the rows
-// and the preview may be decoded at once, each on a thread of its own; the
-// preview is decoded at a reduced scale of the DCT.
+// A JPEG file: each request reads the whole file by position. A file of one
+// scan has its rows and its preview decoded at once, each on a thread of its
+// own, the preview at a reduced scale of the DCT; a file of several scans,
+// whose every decode reads all of it into its coefficients first, has both
+// from one decoder.
 class JpegSource : public FileReading<core::Input, detail::kReadBlock> {
  public:
-  JpegSource(int fd, std::int64_t size) : FileReading(fd, size), size_(Read(UprightSize)) {}
+  JpegSource(int fd, std::int64_t size) : FileReading(fd, size), form_(Read(ReadForm)) {}
 
-  bool DecodesSideBySide() const override { return true; }
-  QSize Size() const override { return size_; }
+  bool DecodesSideBySide() const override { return !form_.scans; }
+  QSize Size() const override { return form_.size; }
   QImage Whole() const override { return Read(Decode); }
   QImage Rows(const std::vector<int>& rows) const override {
+    if (form_.scans) return Scans(rows, QSize()).rows;
     return Read([&](core::Input& in) { return DecodeRows(in, rows); });
   }
   QImage Preview(QSize box) const override {
+    if (form_.scans) return RowsAndPreview({}, box).preview;
     return Read([&](core::Input& in) { return DecodePreview(in, box); });
+  }
+  Pick RowsAndPreview(const std::vector<int>& rows, QSize box) const override {
+    if (!form_.scans) return Source::RowsAndPreview(rows, box);
+    Pick pick = Scans(rows, box);
+    // A picture too thin for an eighth of it to fill the box.
+    if (pick.preview.isNull()) pick.preview = Read([&](core::Input& in) { return DecodePreview(in, box); });
+    return pick;
   }
 
  private:
-  QSize size_;
+  Pick Scans(const std::vector<int>& rows, QSize box) const {
+    return Read([&](core::Input& in) { return DecodeScans(in, rows, box, &JpegSource::PreviewLines); });
+  }
+
+  ScanForm form_;
 };
 
 }  // namespace
