@@ -5,7 +5,8 @@
 // --memory=CASE, instead, the peak memory of a pick and its conversion,
 // above the process at rest, against one 32-bit copy of the picture, for
 // one case in this process (jpeg-24mp, bitmap-24mp, gif-12mp,
-// metafile-12mp, metafile-window, jpeg-400mp); for the 400-megapixel JPEG
+// metafile-12mp, metafile-window, jpeg-400mp, and the costliest files:
+// gif-longest-strings, rle8-longest-runs, rle4-longest-runs); for the 400-megapixel JPEG
 // the icon is also compared with the one that djpeg's pixels give. The
 // fixtures are made once under $TMPDIR (or /tmp).
 //
@@ -21,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include <sys/resource.h>
 #include <sys/wait.h>
 
 #include <QFile>
@@ -30,6 +32,7 @@
 
 #include "convert/resample.h"
 #include "fixtures.h"
+#include "fuzz/costly.h"
 #include "memory.h"
 #include "metafiles.h"
 #include "paired.h"
@@ -162,18 +165,37 @@ std::string GifFolder() {
   });
 }
 
+// The files made to cost their readers the most (fuzz/costly.h): a GIF and
+// run-length bitmaps of 8 and 4 bits, 65,535 pixels square.
+std::string CostlyFolder() {
+  return bench::Fixture("costly", [](const std::string& folder) {
+    const std::pair<const char*, std::string> files[] = {
+        {"/strings.gif", fuzz::LongestStringsGif(65535, 65535)},
+        {"/runs8.bmp", fuzz::LongestRunsBitmap(8, 65535, 65535)},
+        {"/runs4.bmp", fuzz::LongestRunsBitmap(4, 65535, 65535)},
+    };
+    for (const auto& [name, bytes] : files) {
+      std::FILE* f = std::fopen((folder + name).c_str(), "wb");
+      if (!f || std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size() || std::fclose(f) != 0)
+        throw std::runtime_error("cannot write the costly files");
+    }
+  });
+}
+
 // The preview box's drawable area, and the icon canvas's.
 constexpr QSize kPreviewBox(167, 119);
 constexpr int kCanvas = 29;
 
-// What a pick of the file at `path` asks of its picture: the preview for
-// the preview box and the rows the conversion reads; then the conversion
-// onto the canvas, whose pixels it returns.
+// What a pick of the file at `path` asks of its picture, as the window
+// asks it: the rows the conversion reads are announced, then the preview
+// for the preview box is drawn and those rows are taken; then the
+// conversion onto the canvas, whose pixels it returns.
 QImage PickAndConvert(const std::string& path) {
   const picture::Picture p = picture::LoadPicture(path);
-  p.Preview(kPreviewBox);
   const std::vector<int> rows = picture::Surface::LinesAt(
       convert::PositionsRead(float(p.Width()), float(p.Height()), kCanvas, kCanvas), p.Height());
+  p.Prefetch(rows);
+  p.Preview(kPreviewBox);
   picture::Surface source(1, 1, 0xFFFFFF);
   source.Draw(p.Rows(rows), true);
   picture::detail::ForgetLoadedPicture();
@@ -285,7 +307,16 @@ QImage IconFromDjpeg(const std::string& path, int width, int height) {
   return canvas.Pixels().copy();
 }
 
-// The peak memory of one pick and conversion, as JSON.
+// The process's processor time so far, every thread's.
+double CpuSeconds() {
+  rusage usage{};
+  ::getrusage(RUSAGE_SELF, &usage);
+  return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+         double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
+}
+
+// The peak memory of one pick and conversion, and its time (the processor
+// time of every thread, as busy as the pick keeps the machine), as JSON.
 int MeasureMemory(const std::string& which) {
   std::string path;
   if (which == "jpeg-24mp") path = bench::PhotoFolder() + "/photo-a.jpg";
@@ -294,6 +325,9 @@ int MeasureMemory(const std::string& which) {
   if (which == "gif-12mp") path = GifFolder() + "/photo.gif";
   if (which == "metafile-12mp") path = MetafileFolder() + "/many.wmf";
   if (which == "metafile-window") path = MetafileFolder() + "/window.wmf";
+  if (which == "gif-longest-strings") path = CostlyFolder() + "/strings.gif";
+  if (which == "rle8-longest-runs") path = CostlyFolder() + "/runs8.bmp";
+  if (which == "rle4-longest-runs") path = CostlyFolder() + "/runs4.bmp";
   if (path.empty()) {
     std::fprintf(stderr, "no such case: %s\n", which.c_str());
     return 2;
@@ -312,7 +346,9 @@ int MeasureMemory(const std::string& which) {
   bench::ResetPeak();
   const long resetPeak = bench::StatusKiB("VmHWM");
   const auto start = bench::Clock::now();
+  const double cpuStart = CpuSeconds();
   const QImage icon = PickAndConvert(path);
+  const double cpu = CpuSeconds() - cpuStart;
   const double seconds = bench::Seconds(start, bench::Clock::now());
   const long peak = bench::StatusKiB("VmHWM");
   const double copy = double(width) * height * 4 / 1024;
@@ -321,9 +357,9 @@ int MeasureMemory(const std::string& which) {
   std::printf(
       "{\"case\": \"%s\", \"width\": %d, \"height\": %d, \"idle_kib\": %ld, \"peak_kib\": %ld, "
       "\"copy_kib\": %.0f, \"peak_above_idle_in_copies\": %.4f, \"peak_above_idle_mib\": %.1f, "
-      "\"ms\": %.1f, \"exact_icon\": %s}\n",
+      "\"ms\": %.1f, \"cpu_ms\": %.1f, \"exact_icon\": %s}\n",
       which.c_str(), width, height, idle, peak, copy, (peak - idle) / copy, (peak - idle) / 1024.0,
-      seconds * 1e3, exact.c_str());
+      seconds * 1e3, cpu * 1e3, exact.c_str());
   return resetPeak > idle * 11 / 10 ? 1 : 0;  // the peak did not reset: the figures mean nothing
 }
 
