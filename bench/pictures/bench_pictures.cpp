@@ -22,8 +22,11 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <QFile>
 #include <QFont>
@@ -36,6 +39,8 @@
 #include "memory.h"
 #include "metafiles.h"
 #include "paired.h"
+#include "picture/bmp/source.h"
+#include "picture/gif/source.h"
 #include "picture/load.h"
 #include "picture/picture.h"
 #include "picture/surface.h"
@@ -49,36 +54,73 @@ void Put(std::string& out, std::uint32_t v, int bytes) {
   for (int i = 0; i < bytes; ++i) out.push_back(char(v >> (8 * i) & 0xFF));
 }
 
+void WriteFile(const std::string& path, const std::string& bytes) {
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f || std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size() || std::fclose(f) != 0)
+    throw std::runtime_error("cannot write " + path);
+}
+
+// A bitmap file header and a 40-byte info header for `bits` per pixel,
+// `compression`, `entries` palette entries (written by the caller) and
+// `data` bytes of pixels.
+std::string BitmapHead(int width, int height, int bits, std::uint32_t compression, int entries,
+                       std::uint32_t data) {
+  std::string head("BM");
+  const std::uint32_t offset = 54 + 4 * std::uint32_t(entries);
+  Put(head, offset + data, 4);
+  Put(head, 0, 4);
+  Put(head, offset, 4);
+  for (std::uint32_t v : {40u, std::uint32_t(width), std::uint32_t(height)}) Put(head, v, 4);
+  Put(head, 1, 2);
+  Put(head, std::uint32_t(bits), 2);
+  for (std::uint32_t v : {compression, data, 2835u, 2835u, 0u, 0u}) Put(head, v, 4);
+  return head;
+}
+
 // A photo-like 24-bit bitmap: smooth shading with a little noise, so that
 // no row is like another.
-std::string BitmapFolder() {
-  return bench::Fixture("bitmap-24mp", [](const std::string& folder) {
-    const std::uint32_t row = (kWidth * 3 + 3) / 4 * 4;
-    std::string head("BM");
-    Put(head, 54 + row * kHeight, 4);
-    Put(head, 0, 4);
-    Put(head, 54, 4);
-    for (std::uint32_t v : {40u, std::uint32_t(kWidth), std::uint32_t(kHeight)}) Put(head, v, 4);
-    Put(head, 1, 2);
-    Put(head, 24, 2);
-    for (std::uint32_t v : {0u, row * kHeight, 2835u, 2835u, 0u, 0u}) Put(head, v, 4);
-    std::FILE* f = std::fopen((folder + "/photo.bmp").c_str(), "wb");
-    if (!f) throw std::runtime_error("cannot write the bitmap fixture");
-    std::fwrite(head.data(), 1, head.size(), f);
-    std::vector<unsigned char> line(row, 0);
-    std::uint32_t noise = 12345;
-    for (int y = 0; y < kHeight; ++y) {
-      for (int x = 0; x < kWidth; ++x) {
-        noise = noise * 1103515245u + 12345u;
-        const int n = int(noise >> 28);
-        line[std::size_t(x) * 3] = static_cast<unsigned char>((x * 255 / kWidth + n) & 0xFF);
-        line[std::size_t(x) * 3 + 1] = static_cast<unsigned char>((y * 255 / kHeight + n) & 0xFF);
-        line[std::size_t(x) * 3 + 2] = static_cast<unsigned char>(((x + y) * 127 / kWidth + n) & 0xFF);
-      }
-      std::fwrite(line.data(), 1, line.size(), f);
+void WriteBitmap(const std::string& path, int width, int height) {
+  const std::uint32_t row = std::uint32_t(width * 3 + 3) / 4 * 4;
+  std::string file = BitmapHead(width, height, 24, 0, 0, row * std::uint32_t(height));
+  std::string line(row, '\0');
+  std::uint32_t noise = 12345;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      noise = noise * 1103515245u + 12345u;
+      const int n = int(noise >> 28);
+      line[std::size_t(x) * 3] = char((x * 255 / width + n) & 0xFF);
+      line[std::size_t(x) * 3 + 1] = char((y * 255 / height + n) & 0xFF);
+      line[std::size_t(x) * 3 + 2] = char(((x + y) * 127 / width + n) & 0xFF);
     }
-    if (std::fclose(f) != 0) throw std::runtime_error("cannot write the bitmap fixture");
-  });
+    file += line;
+  }
+  WriteFile(path, file);
+}
+
+// A clip-art-like run-length 8-bit bitmap: bands of colour a few pixels
+// wide, each row in runs of alike pixels.
+void WriteRunLengthBitmap(const std::string& path, int width, int height) {
+  std::string data;
+  for (int y = 0; y < height; ++y) {
+    const auto index = [&](int x) { return char((x / 7 * 5 + y / 4 * 3) % 256); };
+    for (int x = 0; x < width;) {
+      int n = 1;
+      while (x + n < width && n < 255 && index(x + n) == index(x)) ++n;
+      data.push_back(char(n));
+      data.push_back(index(x));
+      x += n;
+    }
+    data.append("\0\0", 2);
+  }
+  data.append("\0\1", 2);
+  std::string file = BitmapHead(width, height, 8, 1, 256, std::uint32_t(data.size()));
+  for (int i = 0; i < 256; ++i) Put(file, std::uint32_t(i * 0x030701) & 0xFFFFFF, 4);
+  WriteFile(path, file + data);
+}
+
+std::string BitmapFolder() {
+  return bench::Fixture(
+      "bitmap-24mp", [](const std::string& folder) { WriteBitmap(folder + "/photo.bmp", kWidth, kHeight); });
 }
 
 constexpr int kGifWidth = 4000, kGifHeight = 3000;
@@ -130,39 +172,39 @@ std::string Lzw(const std::vector<unsigned char>& pixels) {
 
 // A photo-like GIF: shading over a 256-colour table with a little noise,
 // as a photo reduced to 256 colours with dithering looks.
-std::string GifFolder() {
-  return bench::Fixture("gif-12mp", [](const std::string& folder) {
-    std::string file("GIF89a");
-    Put(file, kGifWidth, 2);
-    Put(file, kGifHeight, 2);
-    file.append("\xF7\x00\x00", 3);
-    for (int i = 0; i < 256; ++i) {
-      file.push_back(char(i));
-      file.push_back(char(255 - i));
-      file.push_back(char(i * 7));
+void WriteGif(const std::string& path, int width, int height) {
+  std::string file("GIF89a");
+  Put(file, std::uint32_t(width), 2);
+  Put(file, std::uint32_t(height), 2);
+  file.append("\xF7\x00\x00", 3);
+  for (int i = 0; i < 256; ++i) {
+    file.push_back(char(i));
+    file.push_back(char(255 - i));
+    file.push_back(char(i * 7));
+  }
+  file.push_back(char(0x2C));
+  Put(file, 0, 4);
+  Put(file, std::uint32_t(width), 2);
+  Put(file, std::uint32_t(height), 2);
+  file.push_back('\0');
+  file.push_back(char(8));
+  std::vector<unsigned char> pixels(std::size_t(width) * std::size_t(height));
+  std::uint32_t noise = 12345;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      noise = noise * 1103515245u + 12345u;
+      const int n = noise >> 30 == 0 ? int(noise >> 27 & 3) : 0;
+      pixels[std::size_t(y) * std::size_t(width) + std::size_t(x)] =
+          static_cast<unsigned char>((x * 200 / width + y * 55 / height + n) & 0xFF);
     }
-    file.push_back(char(0x2C));
-    Put(file, 0, 4);
-    Put(file, kGifWidth, 2);
-    Put(file, kGifHeight, 2);
-    file.push_back('\0');
-    file.push_back(char(8));
-    std::vector<unsigned char> pixels(std::size_t(kGifWidth) * kGifHeight);
-    std::uint32_t noise = 12345;
-    for (int y = 0; y < kGifHeight; ++y)
-      for (int x = 0; x < kGifWidth; ++x) {
-        noise = noise * 1103515245u + 12345u;
-        const int n = noise >> 30 == 0 ? int(noise >> 27 & 3) : 0;
-        pixels[std::size_t(y) * kGifWidth + x] =
-            static_cast<unsigned char>((x * 200 / kGifWidth + y * 55 / kGifHeight + n) & 0xFF);
-      }
-    file += Lzw(pixels);
-    file.push_back(char(0x3B));
-    std::FILE* f = std::fopen((folder + "/photo.gif").c_str(), "wb");
-    if (!f) throw std::runtime_error("cannot write the GIF fixture");
-    std::fwrite(file.data(), 1, file.size(), f);
-    if (std::fclose(f) != 0) throw std::runtime_error("cannot write the GIF fixture");
-  });
+  file += Lzw(pixels);
+  file.push_back(char(0x3B));
+  WriteFile(path, file);
+}
+
+std::string GifFolder() {
+  return bench::Fixture(
+      "gif-12mp", [](const std::string& folder) { WriteGif(folder + "/photo.gif", kGifWidth, kGifHeight); });
 }
 
 // The files made to cost their readers the most (fuzz/costly.h): a GIF and
@@ -174,11 +216,7 @@ std::string CostlyFolder() {
         {"/runs8.bmp", fuzz::LongestRunsBitmap(8, 65535, 65535)},
         {"/runs4.bmp", fuzz::LongestRunsBitmap(4, 65535, 65535)},
     };
-    for (const auto& [name, bytes] : files) {
-      std::FILE* f = std::fopen((folder + name).c_str(), "wb");
-      if (!f || std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size() || std::fclose(f) != 0)
-        throw std::runtime_error("cannot write the costly files");
-    }
+    for (const auto& [name, bytes] : files) WriteFile(folder + name, bytes);
   });
 }
 
@@ -235,6 +273,80 @@ void AgainstToolkit(benchmark::State& state, const std::string& path, const char
           if (image.width() != width) throw std::runtime_error("Qt's reader did not read the picture");
         });
       });
+}
+
+// ---- decoded whole or in one pass --------------------------------------
+
+// The sizes at which a pick may decode a picture whole when it is opened
+// (every picture up to a format's Source::WholeUpTo is), each as a width
+// and a height of 4:3.
+constexpr QSize kWholeSizes[] = {{576, 432},   {1152, 864},  {1448, 1086},
+                                 {1632, 1224}, {2000, 1500}, {2304, 1728}};
+
+// Pictures of each format at each of kWholeSizes: photo-like GIFs and
+// 24-bit bitmaps, clip-art-like run-length bitmaps.
+std::string WholeOrPassFolder() {
+  return bench::Fixture("whole-or-pass", [](const std::string& folder) {
+    for (const QSize size : kWholeSizes) {
+      const std::string name = folder + "/" + std::to_string(size.width());
+      WriteGif(name + ".gif", size.width(), size.height());
+      WriteBitmap(name + ".bmp", size.width(), size.height());
+      WriteRunLengthBitmap(name + ".rle.bmp", size.width(), size.height());
+    }
+  });
+}
+
+// What a pick of the picture at `path` costs its reader (`format`'s
+// Source) either way the loader can take it: the rows the conversion reads
+// and the preview in one pass (RowsAndPreview), against the whole picture
+// decoded when opened and the rows taken from it (the preview is then the
+// whole picture). The box thins and smooths either preview alike, so that
+// is left out.
+void WholeOrPass(benchmark::State& state, const std::string& path, const picture::Format& format,
+                 const std::string& figure) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  struct stat st {};
+  if (fd < 0 || ::fstat(fd, &st) != 0) {
+    state.SkipWithError(("cannot open " + path).c_str());
+    return;
+  }
+  auto open = [&] { return format.open(fd, st.st_size); };
+  const QSize size = open()->Size();
+  const std::vector<int> rows = picture::Surface::LinesAt(
+      convert::PositionsRead(float(size.width()), float(size.height()), kCanvas, kCanvas), size.height());
+  bench::Paired(
+      state, figure, "decoded whole",
+      [&] {
+        return bench::Time([&] {
+          if (open()->RowsAndPreview(rows, kPreviewBox).preview.isNull())
+            throw std::runtime_error("no preview");
+        });
+      },
+      [&] {
+        return bench::Time([&] {
+          const picture::Picture whole(open()->Whole());
+          if (whole.Rows(rows).Held().isNull()) throw std::runtime_error("no rows");
+        });
+      });
+  ::close(fd);
+}
+
+void RegisterWholeOrPass() {
+  const std::string folder = WholeOrPassFolder();
+  const std::pair<const char*, const picture::Format*> formats[] = {{".gif", &picture::gif::kFormat},
+                                                                    {".bmp", &picture::bmp::kFormat},
+                                                                    {".rle.bmp", &picture::bmp::kFormat}};
+  for (const auto& [ending, format] : formats)
+    for (const QSize size : kWholeSizes) {
+      const std::string path = folder + "/" + std::to_string(size.width()) + ending;
+      const std::string figure = std::string("one pass or whole, ") + (ending + 1) + " " +
+                                 std::to_string(size.width()) + "x" + std::to_string(size.height());
+      benchmark::RegisterBenchmark(
+          figure.c_str(), [=](benchmark::State& state) { WholeOrPass(state, path, *format, figure); })
+          ->Unit(benchmark::kMillisecond)
+          ->UseManualTime()
+          ->Iterations(bench::Rounds(11));
+    }
 }
 
 void BM_Bitmap(benchmark::State& state) {
@@ -381,6 +493,7 @@ int main(int argc, char** argv) {
       ->Unit(benchmark::kMillisecond)
       ->UseManualTime()
       ->Iterations(bench::Rounds(11));
+  RegisterWholeOrPass();
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   bench::PrintFigures();

@@ -70,17 +70,11 @@ void Remember(const std::string& path, const struct stat& st, const Picture& pic
   loaded.picture = picture;
 }
 
-// Pictures up to this many pixels are decoded whole when they are opened,
-// and what is asked of them taken from that: a decode of some rows and a
-// reduced one cost more than one whole decode of a small picture (a
-// metafile's records are played again for each band of rows and for the
-// preview).
-constexpr std::int64_t kWholeUpTo = std::int64_t{4} << 20;
-
 // A picture file as it was opened at the pick: the open file, which its
 // format's reader reads for every later decode, and its natural size. A
-// picture larger than kWholeUpTo is decoded as it is asked for; a smaller
-// one is decoded whole at once, and what is asked of it taken from that.
+// picture larger than its reader's WholeUpTo is decoded as it is asked for;
+// a smaller one is decoded whole at once, and what is asked of it taken
+// from that.
 class FileSource : public Source {
  public:
   FileSource(core::OpenFile file, std::string path)
@@ -92,7 +86,7 @@ class FileSource : public Source {
       core::Fail(kLoading, path_, "Windows ビットマップ、メタファイル、GIF、JPEG のどの形式でもありません。");
     reader_ = Guard([&] { return format->open(file_.Fd(), st_.st_size); });
     size_ = reader_->Size();
-    if (size_.isEmpty() || std::int64_t(size_.width()) * size_.height() <= kWholeUpTo) {
+    if (size_.isEmpty() || std::int64_t(size_.width()) * size_.height() <= reader_->WholeUpTo()) {
       whole_ = Whole();
       size_ = whole_.size();
     }

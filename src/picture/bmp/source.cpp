@@ -14,6 +14,10 @@ class BitmapSource : public OnePassSource<dib::Input> {
  public:
   BitmapSource(int fd, std::int64_t size) : OnePassSource(fd, size), size_(Read(bmp::Size)) {}
 
+  // A pick in one pass costs more than a whole decode only while the
+  // preview is every pixel of the picture (bench/pictures: 1.5 × at 1 MP,
+  // 0.65 × at 1.5 MP, 0.42 × at 4 MP for a 24-bit or run-length bitmap).
+  std::int64_t WholeUpTo() const override { return std::int64_t{1} << 20; }
   QSize Size() const override { return size_; }
   QImage Whole() const override { return Read(Decode); }
 
