@@ -21,55 +21,78 @@ inline void Put(std::string& out, std::uint32_t v, int bytes) {
 
 }  // namespace costly
 
-// A GIF of one width × height picture over four colours, with a minimum
-// code size of 2: the codes build the table's strings one pixel longer each
-// (each code the string just made), up to the 4,091 pixels of the table's
-// last, and then repeat that one to the picture's end, the table kept full.
-inline std::string LongestStringsGif(int width, int height) {
+// LZW codes of a GIF, packed least significant bit first.
+class GifCodes {
+ public:
+  void Put(int code, int width) {
+    acc_ |= std::uint64_t(code) << filled_;
+    for (filled_ += width; filled_ >= 8; filled_ -= 8, acc_ >>= 8) bytes_.push_back(char(acc_ & 0xFF));
+  }
+  // The bytes, the last one's spare bits 0.
+  std::string Bytes() const { return filled_ ? bytes_ + char(acc_ & 0xFF) : bytes_; }
+
+ private:
+  std::string bytes_;
+  std::uint64_t acc_ = 0;
+  int filled_ = 0;
+};
+
+// A GIF file of one width × height picture covering its screen, over the
+// global colour table `colours` (red, green, blue bytes; 2 to 256 entries,
+// a power of two), with the minimum code size `codeSize` and the packed
+// LZW data `codes`, put in sub-blocks of 255 bytes.
+inline std::string GifFile(int width, int height, const std::string& colours, int codeSize,
+                           const std::string& codes) {
   using costly::Put;
+  int bits = 1;
+  while ((2 << (bits - 1)) * 3 < int(colours.size())) ++bits;
   std::string file("GIF89a");
   Put(file, std::uint32_t(width), 2);
   Put(file, std::uint32_t(height), 2);
-  file.append("\x81\x00\x00", 3);
-  file.append("\x10\x20\x30\xF0\xE0\xD0\x80\x40\x20\x20\x80\x40", 12);
+  file.push_back(char(0xF0 | (bits - 1)));
+  file.append("\0\0", 2);
+  file += colours;
   file.push_back(char(0x2C));
   Put(file, 0, 4);
   Put(file, std::uint32_t(width), 2);
   Put(file, std::uint32_t(height), 2);
   file.push_back('\0');
-  file.push_back(char(2));
-  std::string bytes;
-  std::uint64_t acc = 0;
-  int filled = 0, codeWidth = 3, next = 6;
-  auto put = [&](int code) {
-    acc |= std::uint64_t(code) << filled;
-    for (filled += codeWidth; filled >= 8; filled -= 8, acc >>= 8) bytes.push_back(char(acc & 0xFF));
-  };
+  file.push_back(char(codeSize));
+  for (std::size_t at = 0; at < codes.size(); at += 255) {
+    const std::size_t n = std::min<std::size_t>(255, codes.size() - at);
+    file.push_back(char(n));
+    file.append(codes, at, n);
+  }
+  file.push_back('\0');
+  file.push_back(char(0x3B));
+  return file;
+}
+
+// A GIF of one width × height picture over four colours, with a minimum
+// code size of 2: the codes build the table's strings one pixel longer each
+// (each code the string just made), up to the 4,091 pixels of the table's
+// last, and then repeat that one to the picture's end, the table kept full.
+inline std::string LongestStringsGif(int width, int height) {
+  GifCodes codes;
+  int codeWidth = 3, next = 6;
   // The width moves as the reader's does: a bit more once the table's next
   // string would not fit.
   auto grown = [&] {
     if (next < 4096) ++next;
     if (next >= 1 << codeWidth && codeWidth < 12) ++codeWidth;
   };
-  put(4);  // clear
-  put(0);
+  codes.Put(4, codeWidth);  // clear
+  codes.Put(0, codeWidth);
   std::int64_t left = std::int64_t(width) * height - 1;
   for (int length = 2; left > 0 && next < 4096; ++length) {
-    put(next);
+    codes.Put(next, codeWidth);
     grown();
     left -= length;
   }
-  for (; left > 0; left -= 4091) put(4095);
-  put(5);  // end
-  if (filled) bytes.push_back(char(acc & 0xFF));
-  for (std::size_t at = 0; at < bytes.size(); at += 255) {
-    const std::size_t n = std::min<std::size_t>(255, bytes.size() - at);
-    file.push_back(char(n));
-    file.append(bytes, at, n);
-  }
-  file.push_back('\0');
-  file.push_back(char(0x3B));
-  return file;
+  for (; left > 0; left -= 4091) codes.Put(4095, codeWidth);
+  codes.Put(5, codeWidth);  // end
+  return GifFile(width, height, std::string("\x10\x20\x30\xF0\xE0\xD0\x80\x40\x20\x20\x80\x40", 12), 2,
+                 codes.Bytes());
 }
 
 // A bottom-up run-length bitmap (`bits` 8 for RLE8, 4 for RLE4) of width ×

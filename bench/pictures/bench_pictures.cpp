@@ -125,19 +125,14 @@ std::string BitmapFolder() {
 
 constexpr int kGifWidth = 4000, kGifHeight = 3000;
 
-// The codes of `pixels` (8-bit indexes) as a GIF's LZW data with a minimum
-// code size of 8, in sub-blocks of 255 bytes, ended by the empty one. A
-// clear code follows whenever the table is full.
+// The codes of `pixels` (8-bit indexes) as a GIF's packed LZW data with a
+// minimum code size of 8. A clear code follows whenever the table is full.
 std::string Lzw(const std::vector<unsigned char>& pixels) {
   constexpr int kClear = 256, kEnd = 257;
   std::vector<std::uint16_t> child(4096 * 256, 0);  // (string, byte) -> code, 0 when none
-  std::string bytes;
-  std::uint32_t acc = 0;
-  int filled = 0, width = 9, next = 258;
-  auto put = [&](int code) {
-    acc |= std::uint32_t(code) << filled;
-    for (filled += width; filled >= 8; filled -= 8, acc >>= 8) bytes.push_back(char(acc & 0xFF));
-  };
+  fuzz::GifCodes codes;
+  int width = 9, next = 258;
+  auto put = [&](int code) { codes.Put(code, width); };
   put(kClear);
   int string = pixels.empty() ? -1 : pixels[0];
   for (std::size_t i = 1; i < pixels.size(); ++i) {
@@ -159,35 +154,18 @@ std::string Lzw(const std::vector<unsigned char>& pixels) {
   }
   if (string >= 0) put(string);
   put(kEnd);
-  if (filled) bytes.push_back(char(acc & 0xFF));
-  std::string out;
-  for (std::size_t at = 0; at < bytes.size(); at += 255) {
-    const std::size_t n = std::min<std::size_t>(255, bytes.size() - at);
-    out.push_back(char(n));
-    out.append(bytes, at, n);
-  }
-  out.push_back('\0');
-  return out;
+  return codes.Bytes();
 }
 
 // A photo-like GIF: shading over a 256-colour table with a little noise,
 // as a photo reduced to 256 colours with dithering looks.
 void WriteGif(const std::string& path, int width, int height) {
-  std::string file("GIF89a");
-  Put(file, std::uint32_t(width), 2);
-  Put(file, std::uint32_t(height), 2);
-  file.append("\xF7\x00\x00", 3);
+  std::string colours;
   for (int i = 0; i < 256; ++i) {
-    file.push_back(char(i));
-    file.push_back(char(255 - i));
-    file.push_back(char(i * 7));
+    colours.push_back(char(i));
+    colours.push_back(char(255 - i));
+    colours.push_back(char(i * 7));
   }
-  file.push_back(char(0x2C));
-  Put(file, 0, 4);
-  Put(file, std::uint32_t(width), 2);
-  Put(file, std::uint32_t(height), 2);
-  file.push_back('\0');
-  file.push_back(char(8));
   std::vector<unsigned char> pixels(std::size_t(width) * std::size_t(height));
   std::uint32_t noise = 12345;
   for (int y = 0; y < height; ++y)
@@ -197,9 +175,7 @@ void WriteGif(const std::string& path, int width, int height) {
       pixels[std::size_t(y) * std::size_t(width) + std::size_t(x)] =
           static_cast<unsigned char>((x * 200 / width + y * 55 / height + n) & 0xFF);
     }
-  file += Lzw(pixels);
-  file.push_back(char(0x3B));
-  WriteFile(path, file);
+  WriteFile(path, fuzz::GifFile(width, height, colours, 8, Lzw(pixels)));
 }
 
 std::string GifFolder() {
