@@ -18,8 +18,8 @@ class PickRows {
   // The rows `rows`, kept whole in an image of rows.size() rows of `width`
   // in `format`, and the preview of the rows `previewRows` at the columns
   // `previewColumns` (each below the width), in the same format; each list
-  // sorted and unique, any of them empty. Throws DecodeError when memory is
-  // short.
+  // sorted and unique, any of them empty, and kept by the caller while this
+  // lives. Throws DecodeError when memory is short.
   PickRows(int width, const std::vector<int>& rows, const std::vector<int>& previewRows,
            const std::vector<int>& previewColumns, QImage::Format format);
 
