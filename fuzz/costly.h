@@ -4,8 +4,10 @@
 // of the longest LZW strings or runs, so that a reader that writes every
 // pixel takes seconds for a few megabytes. A pick of each must stay within
 // the readers' bounds (the benchmarks and test_bombs pick them). The GIF
-// regression input fuzz/corpus/gif/regress-longest-strings-65535x8192.gif
-// is LongestStringsGif(65535, 8192).
+// regression input fuzz/corpus/gif/regress-longest-strings-65535x64.gif is
+// LongestStringsGif(65535, 64): its strings cross 65,535-pixel rows as the
+// largest file's do, in 4 KB (a larger one would slow every later input of
+// the fuzzer, which mutates inputs up to the largest's length).
 
 #include <algorithm>
 #include <cstdint>
