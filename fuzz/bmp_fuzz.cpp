@@ -1,13 +1,14 @@
-// Feeds arbitrary bytes to the bitmap reader: it must give a picture or
-// throw DecodeError; never crash, hang, leak or allocate past the decoding
-// limit.
+// Feeds arbitrary bytes to the bitmap reader as a picked file, asking what a
+// pick asks (the whole picture when it is small, else some rows and the
+// preview in one pass): it must give them or throw DecodeError; never
+// crash, hang, leak, or pass the time and memory a pick may take.
 
 #include <cstddef>
 #include <cstdint>
 
 #include "fuzz/support.h"
-#include "picture/bmp/bmp.h"
+#include "picture/bmp/source.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  return fuzz::DecodeInput<picture::dib::Input, picture::DecodeError>(data, size, picture::bmp::Decode);
+  return fuzz::PickInput(picture::bmp::kFormat, data, size);
 }

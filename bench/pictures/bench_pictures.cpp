@@ -6,10 +6,11 @@
 // above the process at rest, against one 32-bit copy of the picture, for
 // one case in this process (jpeg-24mp, bitmap-24mp, gif-12mp,
 // metafile-12mp, metafile-window, jpeg-400mp, progressive-24mp,
-// progressive-256mp, and the metafiles made to cost: metafile-fonts,
-// metafile-thick-pens, metafile-400mib); for the 400-megapixel JPEG the
-// icon is also compared with the one that djpeg's pixels give. The fixtures
-// are made once under $TMPDIR (or /tmp).
+// progressive-256mp, the metafiles made to cost: metafile-fonts,
+// metafile-thick-pens, metafile-400mib, and the costliest GIF and bitmaps:
+// gif-longest-strings, rle8-longest-runs, rle4-longest-runs); for the
+// 400-megapixel JPEG the icon is also compared with the one that djpeg's
+// pixels give. The fixtures are made once under $TMPDIR (or /tmp).
 //
 //   build/bench/pictures/bench_pictures      the figures, and with
 //   --summary=FILE                           them as JSON for bench/compare
@@ -23,7 +24,11 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <QFile>
 #include <QFont>
@@ -33,10 +38,13 @@
 #include "convert/resample.h"
 #include "core/error.h"
 #include "fixtures.h"
+#include "fuzz/costly.h"
 #include "hostile_metafiles.h"
 #include "memory.h"
 #include "metafiles.h"
 #include "paired.h"
+#include "picture/bmp/source.h"
+#include "picture/gif/source.h"
 #include "picture/load.h"
 #include "picture/metafile/metafile.h"
 #include "picture/picture.h"
@@ -51,53 +59,85 @@ void Put(std::string& out, std::uint32_t v, int bytes) {
   for (int i = 0; i < bytes; ++i) out.push_back(char(v >> (8 * i) & 0xFF));
 }
 
+void WriteFile(const std::string& path, const std::string& bytes) {
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f || std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size() || std::fclose(f) != 0)
+    throw std::runtime_error("cannot write " + path);
+}
+
+// A bitmap file header and a 40-byte info header for `bits` per pixel,
+// `compression`, `entries` palette entries (written by the caller) and
+// `data` bytes of pixels.
+std::string BitmapHead(int width, int height, int bits, std::uint32_t compression, int entries,
+                       std::uint32_t data) {
+  std::string head("BM");
+  const std::uint32_t offset = 54 + 4 * std::uint32_t(entries);
+  Put(head, offset + data, 4);
+  Put(head, 0, 4);
+  Put(head, offset, 4);
+  for (std::uint32_t v : {40u, std::uint32_t(width), std::uint32_t(height)}) Put(head, v, 4);
+  Put(head, 1, 2);
+  Put(head, std::uint32_t(bits), 2);
+  for (std::uint32_t v : {compression, data, 2835u, 2835u, 0u, 0u}) Put(head, v, 4);
+  return head;
+}
+
 // A photo-like 24-bit bitmap: smooth shading with a little noise, so that
 // no row is like another.
-std::string BitmapFolder() {
-  return bench::Fixture("bitmap-24mp", [](const std::string& folder) {
-    const std::uint32_t row = (kWidth * 3 + 3) / 4 * 4;
-    std::string head("BM");
-    Put(head, 54 + row * kHeight, 4);
-    Put(head, 0, 4);
-    Put(head, 54, 4);
-    for (std::uint32_t v : {40u, std::uint32_t(kWidth), std::uint32_t(kHeight)}) Put(head, v, 4);
-    Put(head, 1, 2);
-    Put(head, 24, 2);
-    for (std::uint32_t v : {0u, row * kHeight, 2835u, 2835u, 0u, 0u}) Put(head, v, 4);
-    std::FILE* f = std::fopen((folder + "/photo.bmp").c_str(), "wb");
-    if (!f) throw std::runtime_error("cannot write the bitmap fixture");
-    std::fwrite(head.data(), 1, head.size(), f);
-    std::vector<unsigned char> line(row, 0);
-    std::uint32_t noise = 12345;
-    for (int y = 0; y < kHeight; ++y) {
-      for (int x = 0; x < kWidth; ++x) {
-        noise = noise * 1103515245u + 12345u;
-        const int n = int(noise >> 28);
-        line[std::size_t(x) * 3] = static_cast<unsigned char>((x * 255 / kWidth + n) & 0xFF);
-        line[std::size_t(x) * 3 + 1] = static_cast<unsigned char>((y * 255 / kHeight + n) & 0xFF);
-        line[std::size_t(x) * 3 + 2] = static_cast<unsigned char>(((x + y) * 127 / kWidth + n) & 0xFF);
-      }
-      std::fwrite(line.data(), 1, line.size(), f);
+void WriteBitmap(const std::string& path, int width, int height) {
+  const std::uint32_t row = std::uint32_t(width * 3 + 3) / 4 * 4;
+  std::string file = BitmapHead(width, height, 24, 0, 0, row * std::uint32_t(height));
+  std::string line(row, '\0');
+  std::uint32_t noise = 12345;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      noise = noise * 1103515245u + 12345u;
+      const int n = int(noise >> 28);
+      line[std::size_t(x) * 3] = char((x * 255 / width + n) & 0xFF);
+      line[std::size_t(x) * 3 + 1] = char((y * 255 / height + n) & 0xFF);
+      line[std::size_t(x) * 3 + 2] = char(((x + y) * 127 / width + n) & 0xFF);
     }
-    if (std::fclose(f) != 0) throw std::runtime_error("cannot write the bitmap fixture");
-  });
+    file += line;
+  }
+  WriteFile(path, file);
+}
+
+// A clip-art-like run-length 8-bit bitmap: bands of colour a few pixels
+// wide, each row in runs of alike pixels.
+void WriteRunLengthBitmap(const std::string& path, int width, int height) {
+  std::string data;
+  for (int y = 0; y < height; ++y) {
+    const auto index = [&](int x) { return char((x / 7 * 5 + y / 4 * 3) % 256); };
+    for (int x = 0; x < width;) {
+      int n = 1;
+      while (x + n < width && n < 255 && index(x + n) == index(x)) ++n;
+      data.push_back(char(n));
+      data.push_back(index(x));
+      x += n;
+    }
+    data.append("\0\0", 2);
+  }
+  data.append("\0\1", 2);
+  std::string file = BitmapHead(width, height, 8, 1, 256, std::uint32_t(data.size()));
+  for (int i = 0; i < 256; ++i) Put(file, std::uint32_t(i * 0x030701) & 0xFFFFFF, 4);
+  WriteFile(path, file + data);
+}
+
+std::string BitmapFolder() {
+  return bench::Fixture(
+      "bitmap-24mp", [](const std::string& folder) { WriteBitmap(folder + "/photo.bmp", kWidth, kHeight); });
 }
 
 constexpr int kGifWidth = 4000, kGifHeight = 3000;
 
-// The codes of `pixels` (8-bit indexes) as a GIF's LZW data with a minimum
-// code size of 8, in sub-blocks of 255 bytes, ended by the empty one. A
-// clear code follows whenever the table is full.
+// The codes of `pixels` (8-bit indexes) as a GIF's packed LZW data with a
+// minimum code size of 8. A clear code follows whenever the table is full.
 std::string Lzw(const std::vector<unsigned char>& pixels) {
   constexpr int kClear = 256, kEnd = 257;
   std::vector<std::uint16_t> child(4096 * 256, 0);  // (string, byte) -> code, 0 when none
-  std::string bytes;
-  std::uint32_t acc = 0;
-  int filled = 0, width = 9, next = 258;
-  auto put = [&](int code) {
-    acc |= std::uint32_t(code) << filled;
-    for (filled += width; filled >= 8; filled -= 8, acc >>= 8) bytes.push_back(char(acc & 0xFF));
-  };
+  fuzz::GifCodes codes;
+  int width = 9, next = 258;
+  auto put = [&](int code) { codes.Put(code, width); };
   put(kClear);
   int string = pixels.empty() ? -1 : pixels[0];
   for (std::size_t i = 1; i < pixels.size(); ++i) {
@@ -119,51 +159,45 @@ std::string Lzw(const std::vector<unsigned char>& pixels) {
   }
   if (string >= 0) put(string);
   put(kEnd);
-  if (filled) bytes.push_back(char(acc & 0xFF));
-  std::string out;
-  for (std::size_t at = 0; at < bytes.size(); at += 255) {
-    const std::size_t n = std::min<std::size_t>(255, bytes.size() - at);
-    out.push_back(char(n));
-    out.append(bytes, at, n);
-  }
-  out.push_back('\0');
-  return out;
+  return codes.Bytes();
 }
 
 // A photo-like GIF: shading over a 256-colour table with a little noise,
 // as a photo reduced to 256 colours with dithering looks.
-std::string GifFolder() {
-  return bench::Fixture("gif-12mp", [](const std::string& folder) {
-    std::string file("GIF89a");
-    Put(file, kGifWidth, 2);
-    Put(file, kGifHeight, 2);
-    file.append("\xF7\x00\x00", 3);
-    for (int i = 0; i < 256; ++i) {
-      file.push_back(char(i));
-      file.push_back(char(255 - i));
-      file.push_back(char(i * 7));
+void WriteGif(const std::string& path, int width, int height) {
+  std::string colours;
+  for (int i = 0; i < 256; ++i) {
+    colours.push_back(char(i));
+    colours.push_back(char(255 - i));
+    colours.push_back(char(i * 7));
+  }
+  std::vector<unsigned char> pixels(std::size_t(width) * std::size_t(height));
+  std::uint32_t noise = 12345;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      noise = noise * 1103515245u + 12345u;
+      const int n = noise >> 30 == 0 ? int(noise >> 27 & 3) : 0;
+      pixels[std::size_t(y) * std::size_t(width) + std::size_t(x)] =
+          static_cast<unsigned char>((x * 200 / width + y * 55 / height + n) & 0xFF);
     }
-    file.push_back(char(0x2C));
-    Put(file, 0, 4);
-    Put(file, kGifWidth, 2);
-    Put(file, kGifHeight, 2);
-    file.push_back('\0');
-    file.push_back(char(8));
-    std::vector<unsigned char> pixels(std::size_t(kGifWidth) * kGifHeight);
-    std::uint32_t noise = 12345;
-    for (int y = 0; y < kGifHeight; ++y)
-      for (int x = 0; x < kGifWidth; ++x) {
-        noise = noise * 1103515245u + 12345u;
-        const int n = noise >> 30 == 0 ? int(noise >> 27 & 3) : 0;
-        pixels[std::size_t(y) * kGifWidth + x] =
-            static_cast<unsigned char>((x * 200 / kGifWidth + y * 55 / kGifHeight + n) & 0xFF);
-      }
-    file += Lzw(pixels);
-    file.push_back(char(0x3B));
-    std::FILE* f = std::fopen((folder + "/photo.gif").c_str(), "wb");
-    if (!f) throw std::runtime_error("cannot write the GIF fixture");
-    std::fwrite(file.data(), 1, file.size(), f);
-    if (std::fclose(f) != 0) throw std::runtime_error("cannot write the GIF fixture");
+  WriteFile(path, fuzz::GifFile(width, height, colours, 8, Lzw(pixels)));
+}
+
+std::string GifFolder() {
+  return bench::Fixture(
+      "gif-12mp", [](const std::string& folder) { WriteGif(folder + "/photo.gif", kGifWidth, kGifHeight); });
+}
+
+// The files made to cost their readers the most (fuzz/costly.h): a GIF and
+// run-length bitmaps of 8 and 4 bits, 65,535 pixels square.
+std::string CostlyFolder() {
+  return bench::Fixture("costly", [](const std::string& folder) {
+    const std::pair<const char*, std::string> files[] = {
+        {"/strings.gif", fuzz::LongestStringsGif(65535, 65535)},
+        {"/runs8.bmp", fuzz::LongestRunsBitmap(8, 65535, 65535)},
+        {"/runs4.bmp", fuzz::LongestRunsBitmap(4, 65535, 65535)},
+    };
+    for (const auto& [name, bytes] : files) WriteFile(folder + name, bytes);
   });
 }
 
@@ -276,6 +310,80 @@ void BM_Progressive(benchmark::State& state) {
 }
 void BM_Progressive256(benchmark::State& state) {
   AgainstScaledDjpeg(state, Progressive256(), "pick a progressive 256 MP JPEG");
+}
+
+// ---- decoded whole or in one pass --------------------------------------
+
+// The sizes at which a pick may decode a picture whole when it is opened
+// (every picture up to a format's Source::WholeUpTo is), each as a width
+// and a height of 4:3.
+constexpr QSize kWholeSizes[] = {{576, 432},   {1152, 864},  {1448, 1086},
+                                 {1632, 1224}, {2000, 1500}, {2304, 1728}};
+
+// Pictures of each format at each of kWholeSizes: photo-like GIFs and
+// 24-bit bitmaps, clip-art-like run-length bitmaps.
+std::string WholeOrPassFolder() {
+  return bench::Fixture("whole-or-pass", [](const std::string& folder) {
+    for (const QSize size : kWholeSizes) {
+      const std::string name = folder + "/" + std::to_string(size.width());
+      WriteGif(name + ".gif", size.width(), size.height());
+      WriteBitmap(name + ".bmp", size.width(), size.height());
+      WriteRunLengthBitmap(name + ".rle.bmp", size.width(), size.height());
+    }
+  });
+}
+
+// What a pick of the picture at `path` costs its reader (`format`'s
+// Source) either way the loader can take it: the rows the conversion reads
+// and the preview in one pass (RowsAndPreview), against the whole picture
+// decoded when opened and the rows taken from it (the preview is then the
+// whole picture). The box thins and smooths either preview alike, so that
+// is left out.
+void WholeOrPass(benchmark::State& state, const std::string& path, const picture::Format& format,
+                 const std::string& figure) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  struct stat st {};
+  if (fd < 0 || ::fstat(fd, &st) != 0) {
+    state.SkipWithError(("cannot open " + path).c_str());
+    return;
+  }
+  auto open = [&] { return format.open(fd, st.st_size); };
+  const QSize size = open()->Size();
+  const std::vector<int> rows = picture::Surface::LinesAt(
+      convert::PositionsRead(float(size.width()), float(size.height()), kCanvas, kCanvas), size.height());
+  bench::Paired(
+      state, figure, "decoded whole",
+      [&] {
+        return bench::Time([&] {
+          if (open()->RowsAndPreview(rows, kPreviewBox).preview.isNull())
+            throw std::runtime_error("no preview");
+        });
+      },
+      [&] {
+        return bench::Time([&] {
+          const picture::Picture whole(open()->Whole());
+          if (whole.Rows(rows).Held().isNull()) throw std::runtime_error("no rows");
+        });
+      });
+  ::close(fd);
+}
+
+void RegisterWholeOrPass() {
+  const std::string folder = WholeOrPassFolder();
+  const std::pair<const char*, const picture::Format*> formats[] = {{".gif", &picture::gif::kFormat},
+                                                                    {".bmp", &picture::bmp::kFormat},
+                                                                    {".rle.bmp", &picture::bmp::kFormat}};
+  for (const auto& [ending, format] : formats)
+    for (const QSize size : kWholeSizes) {
+      const std::string path = folder + "/" + std::to_string(size.width()) + ending;
+      const std::string figure = std::string("one pass or whole, ") + (ending + 1) + " " +
+                                 std::to_string(size.width()) + "x" + std::to_string(size.height());
+      benchmark::RegisterBenchmark(
+          figure.c_str(), [=](benchmark::State& state) { WholeOrPass(state, path, *format, figure); })
+          ->Unit(benchmark::kMillisecond)
+          ->UseManualTime()
+          ->Iterations(bench::Rounds(11));
+    }
 }
 
 void BM_Bitmap(benchmark::State& state) {
@@ -411,7 +519,16 @@ QImage IconFromDjpeg(const std::string& path, int width, int height) {
   return canvas.Pixels().copy();
 }
 
-// The peak memory of one pick and conversion, as JSON.
+// The process's processor time so far, every thread's.
+double CpuSeconds() {
+  rusage usage{};
+  ::getrusage(RUSAGE_SELF, &usage);
+  return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+         double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
+}
+
+// The peak memory of one pick and conversion, and its time (the processor
+// time of every thread, as busy as the pick keeps the machine), as JSON.
 int MeasureMemory(const std::string& which) {
   std::string path;
   if (which == "jpeg-24mp") path = bench::PhotoFolder() + "/photo-a.jpg";
@@ -425,6 +542,9 @@ int MeasureMemory(const std::string& which) {
   if (which == "metafile-fonts") path = HostileMetafileFolder() + "/fonts.wmf";
   if (which == "metafile-thick-pens") path = HostileMetafileFolder() + "/thick-pens.wmf";
   if (which == "metafile-400mib") path = HostileMetafileFolder() + "/400mib.wmf";
+  if (which == "gif-longest-strings") path = CostlyFolder() + "/strings.gif";
+  if (which == "rle8-longest-runs") path = CostlyFolder() + "/runs8.bmp";
+  if (which == "rle4-longest-runs") path = CostlyFolder() + "/runs4.bmp";
   if (path.empty()) {
     std::fprintf(stderr, "no such case: %s\n", which.c_str());
     return 2;
@@ -450,12 +570,14 @@ int MeasureMemory(const std::string& which) {
   // A file made to cost is refused, as a pick refuses it, or picked.
   QImage icon;
   std::string outcome = "picked";
+  const double cpuStart = CpuSeconds();
   try {
     icon = PickAndConvert(path);
   } catch (const core::Error&) {
     outcome = "refused";
     picture::detail::ForgetLoadedPicture();
   }
+  const double cpu = CpuSeconds() - cpuStart;
   const double seconds = bench::Seconds(start, bench::Clock::now());
   const long peak = bench::StatusKiB("VmHWM");
   const double copy = std::max(1.0, double(width) * height * 4 / 1024);
@@ -464,9 +586,9 @@ int MeasureMemory(const std::string& which) {
   std::printf(
       "{\"case\": \"%s\", \"width\": %d, \"height\": %d, \"idle_kib\": %ld, \"peak_kib\": %ld, "
       "\"copy_kib\": %.0f, \"peak_above_idle_in_copies\": %.4f, \"peak_above_idle_mib\": %.1f, "
-      "\"ms\": %.1f, \"exact_icon\": %s, \"outcome\": \"%s\"}\n",
+      "\"ms\": %.1f, \"cpu_ms\": %.1f, \"exact_icon\": %s, \"outcome\": \"%s\"}\n",
       which.c_str(), width, height, idle, peak, copy, (peak - idle) / copy, (peak - idle) / 1024.0,
-      seconds * 1e3, exact.c_str(), outcome.c_str());
+      seconds * 1e3, cpu * 1e3, exact.c_str(), outcome.c_str());
   return resetPeak > idle * 11 / 10 ? 1 : 0;  // the peak did not reset: the figures mean nothing
 }
 
@@ -496,6 +618,7 @@ int main(int argc, char** argv) {
     RegisterPaired("metafile/threshold", BM_MetafileThreshold)->Arg(side);
   RegisterPaired("progressive/24MP", BM_Progressive);
   RegisterPaired("progressive/256MP", BM_Progressive256)->Iterations(bench::Rounds(5));
+  RegisterWholeOrPass();
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   bench::PrintFigures();

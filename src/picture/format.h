@@ -22,11 +22,6 @@ struct Format {
   // Every decode reads the file by position, never moving its offset.
   // Throws DecodeError for a file the reader refuses before it decodes.
   std::unique_ptr<const Source> (*open)(int fd, std::int64_t size);
-  // Pictures of up to this many pixels are decoded whole when they are
-  // opened, and what a pick asks of them taken from that: for a small
-  // picture of most formats, a decode of some rows and a reduced one cost
-  // more than one whole decode. Each format's figure is measured.
-  std::int64_t wholeUpTo = std::int64_t{4} << 20;
 };
 
 // The open of a format whose Source is S, made from the descriptor and size.

@@ -74,7 +74,7 @@ void Remember(const std::string& path, const struct stat& st, const Picture& pic
 
 // A picture file as it was opened at the pick: the open file, which its
 // format's reader reads for every later decode, and its natural size. A
-// picture larger than its format's wholeUpTo is decoded as it is asked for;
+// picture larger than its reader's WholeUpTo is decoded as it is asked for;
 // a smaller one is decoded whole at once, and what is asked of it taken
 // from that.
 class FileSource : public Source {
@@ -88,7 +88,7 @@ class FileSource : public Source {
       core::Fail(kLoading, path_, "Windows ビットマップ、メタファイル、GIF、JPEG のどの形式でもありません。");
     reader_ = Guard([&] { return format->open(file_.Fd(), st_.st_size); });
     size_ = reader_->Size();
-    if (size_.isEmpty() || std::int64_t(size_.width()) * size_.height() <= format->wholeUpTo) {
+    if (size_.isEmpty() || std::int64_t(size_.width()) * size_.height() <= reader_->WholeUpTo()) {
       whole_ = Whole();
       size_ = whole_.size();
     }

@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QSize>
+#include <cstdint>
 #include <vector>
 
 namespace picture {
@@ -17,6 +18,13 @@ class Source {
   // own, and each costs enough that running them side by side saves time
   // (a large JPEG, whose every decode reads the whole file).
   virtual bool DecodesSideBySide() const { return false; }
+
+  // Pictures of up to this many pixels are decoded whole when they are
+  // opened, and what is asked of them taken from that, where one whole
+  // decode of a small picture costs less than a decode of some rows and a
+  // reduced one. Each reader's figure is measured (bench/pictures); by
+  // default 4 megapixels.
+  virtual std::int64_t WholeUpTo() const { return std::int64_t{4} << 20; }
 
   // The natural size in pixels, both sides above 0.
   virtual QSize Size() const = 0;

@@ -29,6 +29,44 @@ bool SamePixels(const QImage& a, const QImage& b) {
   return true;
 }
 
+QString PickDiffers(const QImage& whole, const PickDecode& decode) {
+  auto lines = [](int side, auto keep) {
+    std::vector<int> lines;
+    for (int i = 0; i < side; ++i)
+      if (keep(i)) lines.push_back(i);
+    return lines;
+  };
+  auto differs = [&](const char* what, const QImage& got, int column, int row, int x, int y) {
+    const QRgb a = got.pixel(column, row), b = whole.pixel(x, y);
+    return a == b ? QString()
+                  : QString("%1 (%2, %3): %4, not %5").arg(what).arg(x).arg(y).arg(a, 8, 16).arg(b, 8, 16);
+  };
+  const int width = whole.width(), height = whole.height();
+  const std::vector<int> all = lines(height, [](int) { return true; });
+  const std::vector<int> columns = lines(width, [](int) { return true; });
+  const std::vector<int> rows = lines(height, [](int y) { return y % 2 == 0; });
+  const std::vector<int> previewRows = lines(height, [](int y) { return y % 3 != 1; });
+  const std::vector<int> previewColumns = lines(width, [width](int x) { return x % 2 == 1 || width == 1; });
+  const picture::Source::Pick some = decode(rows, previewRows, previewColumns);
+  const picture::Source::Pick preview = decode({}, all, columns);
+  if (some.rows.size() != QSize(width, int(rows.size())) || !preview.rows.isNull() ||
+      some.preview.size() != QSize(int(previewColumns.size()), int(previewRows.size())) ||
+      preview.preview.size() != whole.size())
+    return "a pick of the wrong size";
+  for (std::size_t i = 0; i < rows.size(); ++i)
+    for (int x = 0; x < width; ++x)
+      if (QString d = differs("row", some.rows, x, int(i), x, rows[i]); !d.isEmpty()) return d;
+  for (std::size_t j = 0; j < previewRows.size(); ++j)
+    for (std::size_t i = 0; i < previewColumns.size(); ++i)
+      if (QString d = differs("preview", some.preview, int(i), int(j), previewColumns[i], previewRows[j]);
+          !d.isEmpty())
+        return d;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+      if (QString d = differs("whole preview", preview.preview, x, y, x, y); !d.isEmpty()) return d;
+  return {};
+}
+
 QImage ReadIconFile(const QString& path) {
   const QByteArray b = ReadBytes(path);
   const auto bad = [&](const char* fault) {

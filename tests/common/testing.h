@@ -9,11 +9,14 @@
 #include <QString>
 #include <QTemporaryDir>
 #include <cstdint>
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "common/filesystem.h"
 #include "common/oracle.h"
 #include "picture/picture.h"
+#include "picture/source.h"
 
 namespace testing {
 
@@ -30,6 +33,17 @@ picture::Picture LoadBytes(const QTemporaryDir& dir, const QString& name, const 
 // True when two images have the same size, format and bytes in every pixel
 // (transparent ones too).
 bool SamePixels(const QImage& a, const QImage& b);
+
+// What a reader's one pass gives a pick, decode(rows, previewRows,
+// previewColumns) (see picture::PickRows), checked against `whole`, the
+// whole picture: for every other row kept and a preview of two rows in
+// three at every other column (rows kept, rows skipped and rows of the
+// preview alone, side by side), and for the preview of every pixel alone.
+// Empty when each pixel is the whole picture's, else the first that is not.
+using PickDecode =
+    std::function<picture::Source::Pick(const std::vector<int>& rows, const std::vector<int>& previewRows,
+                                        const std::vector<int>& previewColumns)>;
+QString PickDiffers(const QImage& whole, const PickDecode& decode);
 
 // A picture whose every pixel differs from its neighbours, so that a wrong
 // pixel selection shows: colour of (x, y) is a function of both.

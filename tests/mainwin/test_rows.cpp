@@ -58,6 +58,10 @@ class TestRows : public QObject {
         << testing::Bitmap8(300, 200, true, false) << QSize(300, 200);
     QTest::newRow("metafile 300 × 200") << testing::Metafile(QSize(300, 200)) << QSize(300, 200);
     QTest::newRow("GIF 300 × 200") << testing::Gif(300, 200) << QSize(300, 200);
+    // Just past the size GIFs and bitmaps are decoded whole at.
+    QTest::newRow("GIF interlaced 1448 × 1086") << testing::Gif(1448, 1086, true) << QSize(1448, 1086);
+    QTest::newRow("run-length bitmap 1448 × 1086")
+        << testing::Bitmap8(1448, 1086, true, false) << QSize(1448, 1086);
     // Decoded row by row.
     QTest::newRow("JPEG 4:2:0 2600 × 1900") << testing::Jpeg(2600, 1900) << QSize(2600, 1900);
     QTest::newRow("JPEG 4:2:2 2600 × 1900")

@@ -8,6 +8,7 @@
 
 #include "common/testing.h"
 #include "core/error.h"
+#include "picture/bmp/bmp.h"
 #include "picture/picture.h"
 #include "picture/surface.h"
 
@@ -377,6 +378,14 @@ class TestBitmap : public QObject {
       }
     // An opaque picture carries no alpha, so that a box can share it.
     QCOMPARE(got.format(), opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32);
+    // A pick's one pass, which writes only the rows it keeps, gives them
+    // and the preview as the whole decode does.
+    const QString differs =
+        testing::PickDiffers(expected, [&](const auto& rows, const auto& previewRows, const auto& columns) {
+          picture::dib::Input in(reinterpret_cast<const std::uint8_t*>(file.constData()), file.size());
+          return picture::bmp::DecodePick(in, rows, previewRows, columns);
+        });
+    QVERIFY2(differs.isEmpty(), qPrintable(differs));
 
     // Picked again, after another picture of the same size has been
     // decoded into memory freed meanwhile: the same bytes.

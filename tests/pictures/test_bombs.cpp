@@ -15,6 +15,7 @@
 #include "common/jpeg_writer.h"
 #include "common/testing.h"
 #include "core/error.h"
+#include "fuzz/costly.h"
 #include "metafile/wmf_writer.h"
 #include "picture/load.h"
 #include "picture/picture.h"
@@ -222,6 +223,14 @@ class TestBombs : public QObject {
     QTest::newRow("GIF screen of one pixel's picture") << TinyPictureOnScreen(kClaimed, kClaimed) << "" << 64;
     QTest::newRow("GIF screen of 65535², one pixel's picture")
         << TinyPictureOnScreen(65535, 65535) << "" << 64;
+    // The largest pictures of the longest LZW strings and runs: a pick
+    // writes only the rows it keeps, whatever the file's data covers.
+    QTest::newRow("GIF 65535², the longest LZW strings")
+        << QByteArray::fromStdString(fuzz::LongestStringsGif(65535, 65535)) << "" << 64;
+    QTest::newRow("run-length 8-bit bitmap 65535², the longest runs")
+        << QByteArray::fromStdString(fuzz::LongestRunsBitmap(8, 65535, 65535)) << "" << 64;
+    QTest::newRow("run-length 4-bit bitmap 65535², the longest runs")
+        << QByteArray::fromStdString(fuzz::LongestRunsBitmap(4, 65535, 65535)) << "" << 64;
   }
   void boundedWhateverTheyClaim() {
     QFETCH(QByteArray, file);

@@ -9,6 +9,7 @@
 
 #include "common/testing.h"
 #include "core/error.h"
+#include "picture/gif/gif.h"
 #include "picture/picture.h"
 
 // The fixtures name only the fields they set; the rest keep their defaults.
@@ -367,6 +368,14 @@ class TestGif : public QObject {
       }
     QCOMPARE(p.Image().format(), opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32);
     CheckSameOnSecondPick(file, p.Image().copy());
+    // A pick's one pass, which writes only the rows it keeps, gives them
+    // and the preview as the whole decode does.
+    const QString differs =
+        testing::PickDiffers(expected, [&](const auto& rows, const auto& previewRows, const auto& columns) {
+          core::Input in(reinterpret_cast<const std::uint8_t*>(file.constData()), file.size());
+          return picture::gif::DecodePick(in, rows, previewRows, columns);
+        });
+    QVERIFY2(differs.isEmpty(), qPrintable(differs));
   }
 
   void cutShortShowsItsWholeRows_data() {

@@ -65,10 +65,11 @@ QSize Size(dib::Input& in) {
   return QSize(int(layout.info.width), int(layout.info.height));
 }
 
-QImage DecodeRows(dib::Input& in, const std::vector<int>& rows) {
+Source::Pick DecodePick(dib::Input& in, const std::vector<int>& rows, const std::vector<int>& previewRows,
+                        const std::vector<int>& previewColumns) {
   const Layout layout = ReadLayout(in, in.Size());
   in.Seek(layout.dataStart);
-  return dib::DecodeRows(in, layout.info, layout.palette, rows);
+  return dib::DecodePick(in, layout.info, layout.palette, rows, previewRows, previewColumns);
 }
 
 }  // namespace picture::bmp

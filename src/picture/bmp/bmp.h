@@ -23,7 +23,7 @@ namespace picture::bmp {
 // the header declares one (a 32-bit bitmap without bit fields is opaque).
 // An uncompressed bitmap whose rows do not all fit in the file is refused.
 // The claimed size is checked against the decoding limit before anything
-// is allocated (Size and DecodeRows, which hold some rows, take sides up to
+// is allocated (Size and DecodePick, which hold some rows, take sides up to
 // core::kMaxPickedSide past it); the file is read in blocks of bounded size, never whole.
 // Throws DecodeError.
 QImage Decode(dib::Input& in);
@@ -32,11 +32,12 @@ QImage Decode(dib::Input& in);
 // Decode refuses.
 QSize Size(dib::Input& in);
 
-// Only the rows `rows` (sorted, unique, each below the height) of what
-// Decode gives, pixel for pixel: an image of rows.size() rows. The rows of
-// an uncompressed bitmap are read at their places, nothing else; a
-// run-length one is decoded through, keeping only those rows. Throws
-// DecodeError as Decode does.
-QImage DecodeRows(dib::Input& in, const std::vector<int>& rows);
+// What a pick keeps of what Decode gives, pixel for pixel, in one pass:
+// the rows `rows` whole, and the preview of the rows `previewRows` at the
+// columns `previewColumns` (see PickRows). The rows of an uncompressed
+// bitmap are read at their places, nothing else; a run-length one is read
+// through once, writing only those rows. Throws DecodeError as Decode does.
+Source::Pick DecodePick(dib::Input& in, const std::vector<int>& rows, const std::vector<int>& previewRows,
+                        const std::vector<int>& previewColumns);
 
 }  // namespace picture::bmp

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/le.h"
+#include "picture/pick.h"
 
 namespace picture::dib {
 
@@ -158,36 +159,33 @@ QImage ReadRows(Input& in, const Info& l, const std::array<QRgb, 256>& palette, 
 // and ends of line never go back), so no pixel is written twice and the
 // picture is opaque exactly when every pixel was written once. Runs past the
 // row's end are cut at it; the input ending early ends the picture.
-// With `keep`, only the rows it names (sorted upright row numbers) are kept,
-// one image row each; the others are decoded through and dropped.
-QImage ReadRuns(Input& in, const Info& l, const std::array<QRgb, 256>& palette,
-                const std::vector<int>* keep = nullptr) {
+// `line(y)` gives the place of the upright row y, or nullptr for a row that
+// is not kept, whose runs then only move the position on; `done(y)` is told
+// of each kept row once the position has left it (or the picture ended in
+// it). Returns whether every pixel was written.
+template <class Line, class Done>
+bool ReadRuns(Input& in, const Info& l, const std::array<QRgb, 256>& palette, Line line, Done done) {
   const int width = int(l.width), height = int(l.height);
   const bool four = l.coding == Coding::Rle4;
-  QImage image = NewImage(width, keep ? int(keep->size()) : height, QImage::Format_ARGB32);
-  std::vector<QRgb> dropped(keep ? std::size_t(width) : 0);
-  auto rowAt = [&](std::int64_t stored) {
-    const int upright = int(l.topDown ? stored : height - 1 - stored);
-    if (!keep) return reinterpret_cast<QRgb*>(image.scanLine(upright));
-    const auto at = std::lower_bound(keep->begin(), keep->end(), upright);
-    if (at == keep->end() || *at != upright) return dropped.data();
-    return reinterpret_cast<QRgb*>(image.scanLine(int(at - keep->begin())));
-  };
+  auto upright = [&](std::int64_t stored) { return int(l.topDown ? stored : height - 1 - stored); };
   std::int64_t x = 0, y = 0, written = 0;
-  QRgb* row = rowAt(0);
+  QRgb* row = line(upright(0));
   auto nextRow = [&](std::int64_t rows) {
+    if (row) done(upright(y));
     y += rows;
-    if (y < height) row = rowAt(y);
+    row = y < height ? line(upright(y)) : nullptr;
   };
   // Puts pixels [x, x + n), index i of them given by `at`, where they fall inside the row.
   auto put = [&](std::int64_t n, auto at) {
     const std::int64_t end = std::min<std::int64_t>(x + n, width);
-    for (std::int64_t i = 0; x + i < end; ++i) row[x + i] = palette[at(i)];
+    if (row)
+      for (std::int64_t i = 0; x + i < end; ++i) row[x + i] = palette[at(i)];
     written += std::max<std::int64_t>(end - x, 0);
     x += n;
   };
   std::uint8_t absolute[256];
-  while (y < height) {
+  // nextRow moves y on.
+  while (y < height) {  // NOLINT(bugprone-infinite-loop)
     const int count = in.Byte();
     const int value = in.Byte();
     if (value < 0) break;
@@ -214,27 +212,36 @@ QImage ReadRuns(Input& in, const Info& l, const std::array<QRgb, 256>& palette,
       if (got < bytes) break;
     }
   }
-  if (!keep && written == l.width * l.height) image.reinterpretAsFormat(QImage::Format_RGB32);
+  if (row) done(upright(y));
+  return written == l.width * l.height;
+}
+
+// Every pixel of a run-length bitmap.
+QImage ReadAllRuns(Input& in, const Info& l, const std::array<QRgb, 256>& palette) {
+  QImage image = NewImage(int(l.width), int(l.height), QImage::Format_ARGB32);
+  const bool whole = ReadRuns(
+      in, l, palette, [&](int y) { return reinterpret_cast<QRgb*>(image.scanLine(y)); }, [](int) {});
+  if (whole) image.reinterpretAsFormat(QImage::Format_RGB32);
   return image;
 }
 
-// The rows `rows` of an uncompressed bitmap, each read at its place.
-QImage ReadSomeRows(Input& in, const Info& l, const std::array<QRgb, 256>& palette,
-                    const std::vector<int>& rows) {
+// The rows `pick` keeps of an uncompressed bitmap, each read at its place,
+// in the order they are stored.
+void ReadSomeRows(Input& in, const Info& l, const std::array<QRgb, 256>& palette, PickRows& pick) {
   const int width = int(l.width), height = int(l.height);
   const std::int64_t rowBytes = (l.width * l.bits + 31) / 32 * 4;
   const std::int64_t start = in.Position();
   if ((in.Size() - start) / rowBytes < l.height) Refuse(kDataCut);
+  std::vector<int> rows = pick.Wanted();
+  if (!l.topDown) std::reverse(rows.begin(), rows.end());
   const RowDecoder decodeRow(l, palette, std::int64_t(width) * std::int64_t(rows.size()));
-  QImage image =
-      NewImage(width, int(rows.size()), l.alphaDeclared ? QImage::Format_ARGB32 : QImage::Format_RGB32);
   std::vector<std::uint8_t> stored(static_cast<std::size_t>(rowBytes));
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    in.Seek(start + rowBytes * (l.topDown ? rows[i] : height - 1 - rows[i]));
+  for (const int y : rows) {
+    in.Seek(start + rowBytes * (l.topDown ? y : height - 1 - y));
     if (in.Read(stored.data(), stored.size()) != stored.size()) Refuse(kDataCut);
-    decodeRow(stored.data(), reinterpret_cast<QRgb*>(image.scanLine(int(i))));
+    decodeRow(stored.data(), pick.Line(y));
+    pick.Done(y);
   }
-  return image;
 }
 
 enum class HeaderKind { Os2v1, Windows, Os2v2 };
@@ -371,12 +378,21 @@ std::array<QRgb, 256> Palette(const std::uint8_t* entries, std::int64_t count, i
 }
 
 QImage DecodeBits(Input& in, const Info& info, const std::array<QRgb, 256>& palette, CutRows cut) {
-  return info.Runs() ? ReadRuns(in, info, palette) : ReadRows(in, info, palette, cut);
+  return info.Runs() ? ReadAllRuns(in, info, palette) : ReadRows(in, info, palette, cut);
 }
 
-QImage DecodeRows(Input& in, const Info& info, const std::array<QRgb, 256>& palette,
-                  const std::vector<int>& rows) {
-  return info.Runs() ? ReadRuns(in, info, palette, &rows) : ReadSomeRows(in, info, palette, rows);
+Source::Pick DecodePick(Input& in, const Info& info, const std::array<QRgb, 256>& palette,
+                        const std::vector<int>& rows, const std::vector<int>& previewRows,
+                        const std::vector<int>& previewColumns) {
+  const bool opaque = !info.Runs() && !info.alphaDeclared;
+  PickRows pick(int(info.width), rows, previewRows, previewColumns,
+                opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32);
+  if (info.Runs())
+    ReadRuns(
+        in, info, palette, [&](int y) { return pick.Line(y); }, [&](int y) { pick.Done(y); });
+  else
+    ReadSomeRows(in, info, palette, pick);
+  return pick.Take();
 }
 
 }  // namespace picture::dib

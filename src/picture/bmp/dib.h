@@ -10,6 +10,7 @@
 
 #include "core/input.h"
 #include "picture/decode.h"
+#include "picture/source.h"
 
 namespace picture::dib {
 
@@ -80,11 +81,15 @@ enum class CutRows {
 // against its limit. Throws DecodeError.
 QImage DecodeBits(Input& in, const Info& info, const std::array<QRgb, 256>& palette, CutRows cut);
 
-// Only the rows `rows` (sorted, unique, each below the height; upright row
-// numbers) of what DecodeBits gives with CutRows::Refuse, pixel for pixel:
-// an image of rows.size() rows. An uncompressed bitmap's rows are read at
-// their places; a run-length one is decoded through, keeping those rows.
-QImage DecodeRows(Input& in, const Info& info, const std::array<QRgb, 256>& palette,
-                  const std::vector<int>& rows);
+// What a pick keeps of what DecodeBits gives with CutRows::Refuse, pixel
+// for pixel, in one pass: the rows `rows` whole, and the preview of the rows
+// `previewRows` at the columns `previewColumns` (see PickRows; upright row
+// numbers). An uncompressed bitmap's rows are read at their places, in the
+// order they are stored, nothing else; a run-length one is read through
+// once, its runs only moving the position on over the rows neither keeps, so
+// the time follows the file's bytes.
+Source::Pick DecodePick(Input& in, const Info& info, const std::array<QRgb, 256>& palette,
+                        const std::vector<int>& rows, const std::vector<int>& previewRows,
+                        const std::vector<int>& previewColumns);
 
 }  // namespace picture::dib

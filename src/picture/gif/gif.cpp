@@ -10,6 +10,7 @@
 #include "core/input.h"
 #include "core/le.h"
 #include "core/limits.h"
+#include "picture/pick.h"
 
 namespace picture::gif {
 
@@ -118,14 +119,16 @@ class Codes {
 constexpr int kMaxCodes = 4096;
 
 // Where each row of the logical screen is kept: a pointer to its pixels, or
-// nullptr for a row that is not kept (or lies below the screen).
+// nullptr for a row that is not kept (or lies below the screen). Asked once
+// for each row the picture reaches.
 using ScreenLines = std::function<QRgb*(std::int64_t row)>;
 // Told of each kept row once the picture has filled it.
 using RowDone = std::function<void(std::int64_t row)>;
 
 // The rows of the picture in the order they are stored, each written
 // straight onto the screen where it lies wholly on it and is kept, through a
-// spare row otherwise.
+// spare row where it is kept and runs past the screen's right edge, and not
+// at all where it is not kept.
 class Rows {
  public:
   Rows(ScreenLines lines, RowDone done, int screenWidth, int left, int top, int width, int height,
@@ -143,20 +146,23 @@ class Rows {
   }
 
   int Width() const { return width_; }
-  bool Done() const { return row_ == nullptr; }
-  // The current row's pixels; Done() is false.
+  bool Done() const { return ended_; }
+  // The current row's pixels, or nullptr when the row is not kept; Done()
+  // is false.
   QRgb* Row() const { return row_; }
 
   // The current row is full: shows it and moves to the next.
   void Finish() {
-    if (row_ == spare_.data()) {
-      const int n = int(std::min<std::int64_t>(width_, screenWidth_ - std::int64_t(left_)));
-      QRgb* line = lines_(ScreenRow());
-      if (line && n > 0) std::memcpy(line + left_, row_, std::size_t(n) * sizeof(QRgb));
+    if (line_) {
+      if (row_ == spare_.data()) {
+        const int n = int(std::min<std::int64_t>(width_, screenWidth_ - std::int64_t(left_)));
+        if (n > 0) std::memcpy(line_ + left_, row_, std::size_t(n) * sizeof(QRgb));
+      }
+      if (done_) done_(ScreenRow());
     }
-    if (done_ && lines_(ScreenRow())) done_(ScreenRow());
     if (!Advance()) {
-      row_ = nullptr;
+      ended_ = true;
+      row_ = line_ = nullptr;
       return;
     }
     Start();
@@ -164,18 +170,15 @@ class Rows {
   // The picture ends inside the current row: the row is left out whole.
   void Drop() {
     if (row_ && row_ != spare_.data()) std::memset(row_, 0, std::size_t(width_) * sizeof(QRgb));
-    row_ = nullptr;
+    ended_ = true;
+    row_ = line_ = nullptr;
   }
 
  private:
   std::int64_t ScreenRow() const { return std::int64_t(top_) + y_; }
   void Start() {
-    QRgb* line = spare_.empty() ? lines_(ScreenRow()) : nullptr;
-    row_ = line ? line + left_ : Spare();
-  }
-  QRgb* Spare() {
-    if (spare_.empty()) spare_.resize(std::size_t(width_));
-    return spare_.data();
+    line_ = lines_(ScreenRow());
+    row_ = !line_ ? nullptr : spare_.empty() ? line_ + left_ : spare_.data();
   }
   // Interlaced pictures are stored in four passes: every 8th row from 0,
   // every 8th from 4, every 4th from 2, every 2nd from 1.
@@ -194,7 +197,9 @@ class Rows {
   const int screenWidth_, left_, top_, width_, height_;
   const bool interlaced_;
   std::vector<QRgb> spare_;
-  QRgb* row_ = nullptr;
+  QRgb* line_ = nullptr;  // the kept screen row's start
+  QRgb* row_ = nullptr;   // where the picture's row is written
+  bool ended_ = false;
   int y_ = 0, pass_ = 0;
 };
 
@@ -235,21 +240,32 @@ bool DecodeLzw(Codes& codes, int minimum, const std::array<QRgb, kMaxCodes>& col
     return true;
   };
   // Writes the string of `code` where the picture has got to, last pixel
-  // first: straight into the row where it fits, through `spill` otherwise.
+  // first: straight into the row where it fits, through `spill` where it
+  // runs on into the next rows and one of them is kept. In a row that is
+  // not kept the position only moves on: a string costs its pixels only
+  // where they are kept.
   auto output = [&](int code) {
     const Entry* t = table.get();
     const int length = t[code].length;
     if (length <= rowWidth - x) {
-      QRgb* p = row + x + length;
-      for (int c = code; p > row + x; c = t[c].prefix) *--p = t[c].last;
+      if (row) {
+        QRgb* p = row + x + length;
+        for (int c = code; p > row + x; c = t[c].prefix) *--p = t[c].last;
+      }
       x += length;
       return advance();
     }
-    QRgb* p = spill.data() + length;
-    for (int c = code; p > spill.data(); c = t[c].prefix) *--p = t[c].last;
-    for (const QRgb* from = spill.data(); from < spill.data() + length;) {
-      const int n = int(std::min<std::ptrdiff_t>(rowWidth - x, spill.data() + length - from));
-      std::memcpy(row + x, from, std::size_t(n) * sizeof(QRgb));
+    bool spilled = false;
+    for (int from = 0; from < length;) {
+      const int n = std::min(rowWidth - x, length - from);
+      if (row) {
+        if (!spilled) {
+          QRgb* p = spill.data() + length;
+          for (int c = code; p > spill.data(); c = t[c].prefix) *--p = t[c].last;
+          spilled = true;
+        }
+        std::memcpy(row + x, spill.data() + from, std::size_t(n) * sizeof(QRgb));
+      }
       from += n, x += n;
       if (!advance()) return false;
     }
@@ -391,38 +407,15 @@ QSize Size(core::Input& file) {
   return QSize(h.screenWidth, h.screenHeight);
 }
 
-QImage DecodeRows(core::Input& file, const std::vector<int>& rows) {
+Source::Pick DecodePick(core::Input& file, const std::vector<int>& rows, const std::vector<int>& previewRows,
+                        const std::vector<int>& previewColumns) {
   Reader in(file);
   const Header h = ReadHeader(in);
-  if (rows.empty()) return {};
-  QImage held = NewImage(h.screenWidth, int(rows.size()), QImage::Format_ARGB32);
-  DecodeOnto(in, h, [&](std::int64_t row) -> QRgb* {
-    const auto at = std::lower_bound(rows.begin(), rows.end(), row);
-    if (at == rows.end() || *at != row) return nullptr;
-    return reinterpret_cast<QRgb*>(held.scanLine(int(at - rows.begin())));
-  });
-  return held;
-}
-
-QImage DecodeSampled(core::Input& file, const std::vector<int>& rows, const std::vector<int>& columns) {
-  Reader in(file);
-  const Header h = ReadHeader(in);
-  if (rows.empty() || columns.empty()) return {};
-  QImage sampled = NewImage(int(columns.size()), int(rows.size()), QImage::Format_ARGB32);
-  // Each kept row is filled in one spare screen row, then sampled. Only the
-  // picture's columns are ever written, so the others stay transparent.
-  std::vector<QRgb> line(std::size_t(h.screenWidth), 0);
-  auto kept = [&](std::int64_t row) {
-    const auto at = std::lower_bound(rows.begin(), rows.end(), row);
-    return at != rows.end() && *at == row ? int(at - rows.begin()) : -1;
-  };
+  PickRows pick(h.screenWidth, rows, previewRows, previewColumns, QImage::Format_ARGB32);
   DecodeOnto(
-      in, h, [&](std::int64_t row) { return kept(row) >= 0 ? line.data() : nullptr; },
-      [&](std::int64_t row) {
-        auto* to = reinterpret_cast<QRgb*>(sampled.scanLine(kept(row)));
-        for (std::size_t x = 0; x < columns.size(); ++x) to[x] = line[std::size_t(columns[x])];
-      });
-  return sampled;
+      in, h, [&](std::int64_t row) { return row < h.screenHeight ? pick.Line(int(row)) : nullptr; },
+      [&](std::int64_t row) { pick.Done(int(row)); });
+  return pick.Take();
 }
 
 }  // namespace picture::gif

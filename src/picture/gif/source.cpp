@@ -1,26 +1,29 @@
 #include "picture/gif/source.h"
 
 #include "picture/gif/gif.h"
+#include "picture/pick.h"
 
 namespace picture::gif {
 
 namespace {
 
-// A GIF file: each request decodes its first picture through, keeping the
-// rows asked for; the preview samples its rows and columns in that pass.
-class GifSource : public FileReading<> {
+// A GIF file: each request decodes its first picture through once, keeping
+// the rows asked for and sampling the preview's as they come.
+class GifSource : public OnePassSource<> {
  public:
-  GifSource(int fd, std::int64_t size) : FileReading(fd, size), size_(Read(gif::Size)) {}
+  GifSource(int fd, std::int64_t size) : OnePassSource(fd, size), size_(Read(gif::Size)) {}
 
+  // A pick in one pass costs more than a whole decode only while the
+  // preview is every pixel of the picture (bench/pictures: 1.1 × at 1 MP,
+  // 0.7 × at 1.5 MP, 0.56 × at 4 MP for a photo-like GIF).
+  std::int64_t WholeUpTo() const override { return std::int64_t{1} << 20; }
   QSize Size() const override { return size_; }
   QImage Whole() const override { return Read(Decode); }
-  QImage Rows(const std::vector<int>& rows) const override {
-    return Read([&](core::Input& in) { return DecodeRows(in, rows); });
-  }
-  QImage Preview(QSize box) const override {
-    const std::vector<int> rows = PreviewLines(size_.height(), box.height());
-    const std::vector<int> columns = PreviewLines(size_.width(), box.width());
-    return Read([&](core::Input& in) { return DecodeSampled(in, rows, columns); });
+
+ protected:
+  Pick Pass(core::Input& in, const std::vector<int>& rows, const std::vector<int>& previewRows,
+            const std::vector<int>& previewColumns) const override {
+    return DecodePick(in, rows, previewRows, previewColumns);
   }
 
  private:

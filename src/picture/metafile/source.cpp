@@ -14,6 +14,7 @@ class MetafileSource : public Source {
  public:
   MetafileSource(int fd, std::int64_t size) : data_(fd, size), size_(NaturalSize(data_)) {}
 
+  std::int64_t WholeUpTo() const override { return kWholeUpTo; }
   QSize Size() const override { return size_; }
   QImage Whole() const override { return Render(data_); }
   QImage Rows(const std::vector<int>& rows) const override { return RenderRows(data_, rows); }
@@ -26,6 +27,6 @@ class MetafileSource : public Source {
 
 }  // namespace
 
-const Format kFormat = {Recognise, OpenAs<MetafileSource>, kWholeUpTo};
+const Format kFormat = {Recognise, OpenAs<MetafileSource>};
 
 }  // namespace picture::metafile
