@@ -45,6 +45,11 @@ class Control {
   // active; until then the window remembers it).
   void SetFocus();
   bool HasFocus() const;
+  // Whether a mouse button pressed on the control, or a key pressed while it
+  // has the focus, stops a picture being read, as closing the main window
+  // does: for a control whose event ends the program or picks another
+  // picture. The input itself is delivered once the read has stopped.
+  void SetStopsReading(bool stops);
 
  protected:
   Control(QWidget* widget, const ControlDesc& desc);
@@ -96,8 +101,9 @@ class PictureBox : public Control {
   // that sizes itself to its picture takes the picture's natural size (the
   // empty picture keeps the size as it is). With RowsRead set, such a box
   // keeps only the rows of the picture that those positions fall in.
-  // Throws core::Error for a picture still in its file that cannot be read;
-  // the box is then cleared.
+  // A picture still in its file is read beside the window (see
+  // detail::ReadAside). Throws core::Error for one that cannot be read, or
+  // core::Stopped for a read stopped; the box is then cleared.
   void SetPicture(const Picture& picture);
 
   // For a box that sizes itself to its picture and is only ever read at
@@ -141,11 +147,12 @@ class PictureBox : public Control {
 class ImageBox : public Control {
  public:
   explicit ImageBox(QWidget* parent, const ControlDesc& desc);
-  // Shows the picture; a picture still in its file is decoded for the box.
-  // The picture boxes of the box's window (SetSourceBoxes) are told of the
-  // picture first, so that they may start decoding their rows of it beside
-  // the preview (PictureBox::Expect). Throws core::Error for a picture that
-  // cannot be read; the box is then empty.
+  // Shows the picture; a picture still in its file is decoded for the box,
+  // beside the window (see detail::ReadAside). The picture boxes of the
+  // box's window (SetSourceBoxes) are told of the picture first, so that
+  // they may start decoding their rows of it beside the preview
+  // (PictureBox::Expect). Throws core::Error for a picture that cannot be
+  // read, or core::Stopped for a read stopped; the box is then empty.
   void SetPicture(const Picture& picture);
   // The copy the box paints (empty when no picture), for tests.
   Picture Shown() const;

@@ -1,13 +1,12 @@
 #include "forms/pictures.h"
 
-#include "forms/busy.h"
+#include "forms/reading.h"
 #include "picture/load.h"
 
 namespace forms {
 
 picture::Picture LoadPicture(const std::string& path) {
-  detail::BusyCursor busy;
-  return picture::LoadPicture(path);
+  return detail::ReadAside([&] { return picture::LoadPicture(path); });
 }
 
 }  // namespace forms
