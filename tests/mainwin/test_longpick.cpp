@@ -12,6 +12,7 @@
 #include "forms/access.h"
 #include "forms/app.h"
 #include "mainwin/tarvel.h"
+#include "wmf_writer.h"
 
 namespace {
 
@@ -32,6 +33,16 @@ QByteArray BigJpeg() {
       [](jpeg_compress_struct& c) { jpeg_set_quality(&c, 75, TRUE); });
 }
 
+// A metafile of 2,000 × 2,000 pixels that asks for more drawing than the
+// player allows: 2,000 ellipses over the whole picture, of which the player
+// draws a few hundred (0.4 s on a fast machine) before it refuses the file.
+QByteArray SlowMetafile() {
+  test::WmfWriter w;
+  w.WindowExt(2000, 2000).Brush(0, 0xFF2080FF).Select(0);
+  for (int i = 0; i < 2000; ++i) w.Ellipse(0, 0, 2000, 2000);
+  return w.Bytes();
+}
+
 void Write(const QString& path, const QByteArray& bytes) {
   QFile file(path);
   QVERIFY(file.open(QIODevice::WriteOnly));
@@ -41,9 +52,10 @@ void Write(const QString& path, const QByteArray& bytes) {
 QWidget* WindowWidget(mainwin::tarvel& w) { return forms::detail::WindowOf(w.Form()); }
 
 // Runs `during` in the pick of `name`, from the event loop that waits for
-// its read; true when it ran then. A window that does not answer during the
-// pick never runs it.
-bool PickWith(mainwin::tarvel& w, const std::string& name, const std::function<void()>& during) {
+// its read, `after` milliseconds into it; true when it ran then. A window
+// that does not answer during the pick never runs it.
+bool PickWith(mainwin::tarvel& w, const std::string& name, const std::function<void()>& during,
+              int after = 0) {
   bool ran = false;
   QTimer timer;
   timer.setSingleShot(true);
@@ -51,7 +63,7 @@ bool PickWith(mainwin::tarvel& w, const std::string& name, const std::function<v
     ran = true;
     during();
   });
-  timer.start(0);
+  timer.start(after);
   return testing::PickPicture(w, name) && ran;
 }
 
@@ -108,6 +120,7 @@ class TestLongPick : public QObject {
     testing::WriteImage(root_ + "/b-small.bmp", small, "bmp");
     Write(root_ + "/c-cut.jpg", big.left(big.size() / 2));
     Write(root_ + "/d-junk.jpg", QByteArray(100000, 'x'));
+    Write(root_ + "/e-slow.wmf", SlowMetafile());
   }
 
   // The window system closes the window during the read: the pick stops
@@ -149,24 +162,35 @@ class TestLongPick : public QObject {
   }
 
   // Another pick during the read, by the mouse or by a key in the list:
-  // the first pick leaves nothing, then the second picture is picked.
+  // the first pick leaves nothing, without a message, then the second
+  // picture is picked. The metafile's pick is stopped in its drawing, past
+  // the reading of its file, and would have been refused had the drawing
+  // gone on.
   void anotherPickDuringPick_data() {
+    QTest::addColumn<QString>("first");
     QTest::addColumn<bool>("byKey");
-    QTest::newRow("a click on its row") << false;
-    QTest::newRow("the down arrow") << true;
+    QTest::addColumn<int>("after");
+    QTest::newRow("a click on its row") << "a-big.jpg" << false << 0;
+    QTest::newRow("the down arrow") << "a-big.jpg" << true << 0;
+    QTest::newRow("a click, in a metafile's drawing") << "e-slow.wmf" << false << 100;
   }
   void anotherPickDuringPick() {
+    QFETCH(QString, first);
     QFETCH(bool, byKey);
+    QFETCH(int, after);
     testing::ErrorRecorder errors;
     mainwin::tarvel w;
     w.Show();
     w.Dir1.SetPath(root_.toStdString());
-    const bool during = PickWith(w, "a-big.jpg", [&] {
-      if (byKey)
-        testing::PressKey(w.File1, Qt::Key_Down);
-      else
-        testing::ClickRow(w.File1, testing::RowOf(w.File1, "b-small.bmp"));
-    });
+    const bool during = PickWith(
+        w, first.toStdString(),
+        [&] {
+          if (byKey)
+            testing::PressKey(w.File1, Qt::Key_Down);
+          else
+            testing::ClickRow(w.File1, testing::RowOf(w.File1, "b-small.bmp"));
+        },
+        after);
     QVERIFY(during);
     QCOMPARE(w.State().ImageName, std::string());
     QVERIFY(w.Image1.Shown().IsEmpty());
