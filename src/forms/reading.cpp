@@ -98,11 +98,11 @@ QWidget* TargetOf(QObject* receiver, const QEvent* event) {
   return nullptr;
 }
 
+// Whether the input `event` to `receiver` stops the read. A double-click's
+// second press does not: its first press did, or started the read.
 bool Stops(QObject* receiver, const QEvent* event) {
   const QEvent::Type type = event->type();
-  if (type != QEvent::Close && type != QEvent::KeyPress && type != QEvent::MouseButtonPress &&
-      type != QEvent::MouseButtonDblClick)
-    return false;
+  if (type != QEvent::Close && type != QEvent::KeyPress && type != QEvent::MouseButtonPress) return false;
   QWidget* target = TargetOf(receiver, event);
   if (!target) return false;
   if (type == QEvent::Close) return target == MainWidget();

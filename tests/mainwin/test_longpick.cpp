@@ -3,6 +3,7 @@
 // pick's handler has returned, which leaves nothing picked; other input waits
 // until the read is over and is then delivered in its order; and a read that
 // fails still says why.
+#include <QAbstractItemView>
 #include <QtTest>
 
 #include <cstdio>
@@ -121,6 +122,7 @@ class TestLongPick : public QObject {
     Write(root_ + "/c-cut.jpg", big.left(big.size() / 2));
     Write(root_ + "/d-junk.jpg", QByteArray(100000, 'x'));
     Write(root_ + "/e-slow.wmf", SlowMetafile());
+    Write(root_ + "/f-big.jpg", big);
   }
 
   // The window system closes the window during the read: the pick stops
@@ -165,18 +167,30 @@ class TestLongPick : public QObject {
   // the first pick leaves nothing, without a message, then the second
   // picture is picked. The metafile's pick is stopped in its drawing, past
   // the reading of its file, and would have been refused had the drawing
-  // gone on.
+  // gone on. A double-click's second press, delivered during the second
+  // pick's read, does not stop that one.
   void anotherPickDuringPick_data() {
     QTest::addColumn<QString>("first");
-    QTest::addColumn<bool>("byKey");
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("second");
     QTest::addColumn<int>("after");
-    QTest::newRow("a click on its row") << "a-big.jpg" << false << 0;
-    QTest::newRow("the down arrow") << "a-big.jpg" << true << 0;
-    QTest::newRow("a click, in a metafile's drawing") << "e-slow.wmf" << false << 100;
+    QTest::newRow("a click on its row") << "a-big.jpg"
+                                        << "click"
+                                        << "b-small.bmp" << 0;
+    QTest::newRow("the down arrow") << "a-big.jpg"
+                                    << "down"
+                                    << "b-small.bmp" << 0;
+    QTest::newRow("a click, in a metafile's drawing") << "e-slow.wmf"
+                                                      << "click"
+                                                      << "b-small.bmp" << 100;
+    QTest::newRow("a double-click on a large picture") << "a-big.jpg"
+                                                       << "double"
+                                                       << "f-big.jpg" << 0;
   }
   void anotherPickDuringPick() {
     QFETCH(QString, first);
-    QFETCH(bool, byKey);
+    QFETCH(QString, how);
+    QFETCH(QString, second);
     QFETCH(int, after);
     testing::ErrorRecorder errors;
     mainwin::tarvel w;
@@ -185,19 +199,30 @@ class TestLongPick : public QObject {
     const bool during = PickWith(
         w, first.toStdString(),
         [&] {
-          if (byKey)
+          const int row = testing::RowOf(w.File1, second.toStdString());
+          if (how == "down") {
             testing::PressKey(w.File1, Qt::Key_Down);
-          else
-            testing::ClickRow(w.File1, testing::RowOf(w.File1, "b-small.bmp"));
+          } else if (how == "click") {
+            testing::ClickRow(w.File1, row);
+          } else {
+            QWidget* rows = testing::ListView(w.File1)->viewport();
+            const QPoint at = testing::RowRect(w.File1, row).center();
+            QTest::mousePress(rows, Qt::LeftButton, {}, at);
+            QTest::mouseRelease(rows, Qt::LeftButton, {}, at);
+            QTest::mouseDClick(rows, Qt::LeftButton, {}, at);
+            QTest::mouseRelease(rows, Qt::LeftButton, {}, at);
+          }
         },
         after);
     QVERIFY(during);
     QCOMPARE(w.State().ImageName, std::string());
     QVERIFY(w.Image1.Shown().IsEmpty());
-    QTRY_COMPARE(w.State().ImageName, std::string("b-small.bmp"));
-    QCOMPARE(w.Picture1.ScaleWidth(), 40.0f);
-    QCOMPARE(w.Picture1.Point(3, 3), 0x3C1EC8);
+    QTRY_COMPARE(w.State().ImageName, second.toStdString());
     QVERIFY(!w.Image1.Shown().IsEmpty());
+    if (second == "b-small.bmp") {
+      QCOMPARE(w.Picture1.ScaleWidth(), 40.0f);
+      QCOMPARE(w.Picture1.Point(3, 3), 0x3C1EC8);
+    }
     QVERIFY(errors.Errors().empty());
   }
 
