@@ -355,13 +355,16 @@ constexpr double kCloseAfter = 0.3;
 
 void BM_CloseDuringPick(benchmark::State& state) {
   const std::string folder = bench::Photo400Folder();
+  const auto open = [&](mainwin::tarvel& w) {
+    w.Show();
+    w.Dir1.SetPath(folder);
+    Window::Settle();
+  };
   Paired(
       state, "close during 400 MP pick", "the rest of the pick",
       [&] {
         mainwin::tarvel w;
-        w.Show();
-        w.Dir1.SetPath(folder);
-        Window::Settle();
+        open(w);
         bench::Clock::time_point closed{};
         QTimer::singleShot(0, [&] {
           QTimer::singleShot(int(kCloseAfter * 1000), [&] {
@@ -378,9 +381,7 @@ void BM_CloseDuringPick(benchmark::State& state) {
       },
       [&] {
         mainwin::tarvel w;
-        w.Show();
-        w.Dir1.SetPath(folder);
-        Window::Settle();
+        open(w);
         const double pick = Time([&] {
           w.File1.SetListIndex(0);
           QCoreApplication::processEvents();

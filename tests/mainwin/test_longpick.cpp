@@ -102,6 +102,16 @@ int EndDuringPick(const char* folder) {
   return 3;
 }
 
+// The main window shown on a folder, and the errors it reports.
+struct Shown {
+  testing::ErrorRecorder errors;
+  mainwin::tarvel w;
+  explicit Shown(const QString& folder) {
+    w.Show();
+    w.Dir1.SetPath(folder.toStdString());
+  }
+};
+
 }  // namespace
 
 class TestLongPick : public QObject {
@@ -128,10 +138,9 @@ class TestLongPick : public QObject {
   // The window system closes the window during the read: the pick stops
   // and leaves nothing picked, then the close ends the run, with status 0.
   void closeDuringPick() {
-    testing::ErrorRecorder errors;
-    mainwin::tarvel w;
-    w.Show();
-    w.Dir1.SetPath(root_.toStdString());
+    Shown opened(root_);
+    mainwin::tarvel& w = opened.w;
+    const testing::ErrorRecorder& errors = opened.errors;
     bool during = false, returned = false;
     std::string picked = "?";
     bool shown = true;
@@ -192,10 +201,9 @@ class TestLongPick : public QObject {
     QFETCH(QString, how);
     QFETCH(QString, second);
     QFETCH(int, after);
-    testing::ErrorRecorder errors;
-    mainwin::tarvel w;
-    w.Show();
-    w.Dir1.SetPath(root_.toStdString());
+    Shown opened(root_);
+    mainwin::tarvel& w = opened.w;
+    const testing::ErrorRecorder& errors = opened.errors;
     const bool during = PickWith(
         w, first.toStdString(),
         [&] {
@@ -229,10 +237,9 @@ class TestLongPick : public QObject {
   // Nothing stops the read: the window paints while it reads, a click on
   // "Icon Conv =>" waits until the pick is over, and then converts it.
   void paintsAndHoldsInputDuringPick() {
-    testing::ErrorRecorder errors;
-    mainwin::tarvel w;
-    w.Show();
-    w.Dir1.SetPath(root_.toStdString());
+    Shown opened(root_);
+    mainwin::tarvel& w = opened.w;
+    const testing::ErrorRecorder& errors = opened.errors;
     PaintCounter counter;
     WindowWidget(w)->installEventFilter(&counter);
     QCoreApplication::processEvents();
@@ -266,10 +273,9 @@ class TestLongPick : public QObject {
   void failedReadIsReported() {
     QFETCH(QString, name);
     QFETCH(QString, cause);
-    testing::ErrorRecorder errors;
-    mainwin::tarvel w;
-    w.Show();
-    w.Dir1.SetPath(root_.toStdString());
+    Shown opened(root_);
+    mainwin::tarvel& w = opened.w;
+    const testing::ErrorRecorder& errors = opened.errors;
     QVERIFY(testing::PickPicture(w, name.toStdString()));
     QCOMPARE(errors.Errors().size(), std::size_t(1));
     const QString message = QString::fromStdString(errors.Errors()[0].Message());
