@@ -29,9 +29,11 @@ namespace {
 constexpr char kStopsReading[] = "tarvelStopsReading";
 
 // The stop request of the read under way, which the threads reading for it
-// answer to. Set by the window's thread only, and cleared when a read
-// starts: by then every thread of the read before has ended, since the
-// pictures they read for have gone with the handler that read them.
+// answer to, among them a thread a read before it in the same pick started
+// (the rows the source box keeps, see Picture::Prefetch). Set by the
+// window's thread only, and cleared when a read starts: the threads of a
+// pick stopped or failed have ended by then, since the picture they read
+// for went with the handler that picked it.
 std::atomic<bool> stopRequest{false};
 bool reading = false;
 
@@ -160,7 +162,11 @@ void SetStopsReading(QWidget* widget, bool stops) { widget->setProperty(kStopsRe
 // The read's thread runs `read` and tells the waiting loop when it is done;
 // an exception it throws is kept, and thrown on the window's thread once the
 // read's thread has ended. The loop and everything `read` refers to outlive
-// the thread: the window's thread joins it before leaving.
+// the thread: the window's thread joins it before leaving. The thread reads
+// the picture's file through the descriptor its picture owns, and only
+// reads it. A read that fails stops what still reads for the same pick,
+// which the pick no longer needs, so that letting go of its picture does
+// not wait for it.
 void RunAside(const std::function<void()>& read) {
   QCoreApplication* app = QCoreApplication::instance();
   if (reading || !app || QThread::currentThread() != app->thread()) {
@@ -198,7 +204,9 @@ void RunAside(const std::function<void()>& read) {
     if (!done) stopRequest = true;
     worker.join();
   }
-  if (failure) std::rethrow_exception(failure);
+  if (!failure) return;
+  stopRequest = true;
+  std::rethrow_exception(failure);
 }
 
 }  // namespace detail
