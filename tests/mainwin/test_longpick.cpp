@@ -135,9 +135,16 @@ class TestLongPick : public QObject {
     Write(root_ + "/f-big.jpg", big);
   }
 
-  // The window system closes the window during the read: the pick stops
-  // and leaves nothing picked, then the close ends the run, with status 0.
-  void closeDuringPick() {
+  // The window system closes the window during the read, or the run is
+  // told to end (as SIGTERM tells it): the pick stops and leaves nothing
+  // picked, then the run ends, with status 0.
+  void endOfRunDuringPick_data() {
+    QTest::addColumn<bool>("close");
+    QTest::newRow("the window closed") << true;
+    QTest::newRow("the event loop ended") << false;
+  }
+  void endOfRunDuringPick() {
+    QFETCH(bool, close);
     Shown opened(root_);
     mainwin::tarvel& w = opened.w;
     const testing::ErrorRecorder& errors = opened.errors;
@@ -145,18 +152,25 @@ class TestLongPick : public QObject {
     std::string picked = "?";
     bool shown = true;
     QTimer::singleShot(0, [&] {
-      during = PickWith(w, "a-big.jpg", [&] { WindowWidget(w)->windowHandle()->close(); });
+      during = PickWith(w, "a-big.jpg", [&] {
+        if (close)
+          WindowWidget(w)->windowHandle()->close();
+        else
+          QCoreApplication::exit(0);
+      });
       returned = true;
       picked = w.State().ImageName;
       shown = !w.Image1.Shown().IsEmpty();
     });
-    QTimer::singleShot(60000, [] { QCoreApplication::exit(1); });
+    QTimer giveUp;
+    QObject::connect(&giveUp, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+    giveUp.start(60000);
     QCOMPARE(QCoreApplication::exec(), 0);
     QVERIFY(during);
     QVERIFY(returned);
     QCOMPARE(picked, std::string());
     QVERIFY(!shown);
-    QVERIFY(!WindowWidget(w)->isVisible());
+    QCOMPARE(WindowWidget(w)->isVisible(), !close);
     QVERIFY(errors.Errors().empty());
   }
 
