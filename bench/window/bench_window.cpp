@@ -12,6 +12,10 @@
 //            against djpeg as above; the same for a 100-megapixel JPEG
 //   convert  "Icon Conv =>" alone, from sources of many sizes, against the pick
 //   repaint  the whole window painted with the photo picked and with nothing
+//   close    the window closed 0.3 s into the pick of a 400-megapixel JPEG,
+//            from the close to the end of the run, against the rest of the
+//            same pick left to finish (which the close waited for when the
+//            pick ran on the window's thread)
 //   folders  opening a folder of 100,000 files (10,000 pictures) and one of
 //            10,000 subfolders by a double-click on its row, and filling the
 //            picture list or the folder list alone, each in an event of its
@@ -40,6 +44,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -399,6 +404,51 @@ void BM_Follow(benchmark::State& state) {
 // The whole window painted with the 24-megapixel photo picked: the
 // preview paints its own small copy and the source box only the part of the
 // photo it shows, so this costs what it costs with any picture.
+// The window closed by the window system 0.3 s into the pick of the
+// 400-megapixel photo: the time from the close to the end of the run (the
+// event loop returns, as it does in the program's main), in a window of its
+// own for each round. Against the rest of the same pick left to finish.
+constexpr double kCloseAfter = 0.3;
+
+void BM_CloseDuringPick(benchmark::State& state) {
+  const std::string folder = bench::Photo400Folder();
+  const auto open = [&](mainwin::tarvel& w) {
+    w.Show();
+    w.Dir1.SetPath(folder);
+    Window::Settle();
+  };
+  Paired(
+      state, "close during 400 MP pick", "the rest of the pick",
+      [&] {
+        mainwin::tarvel w;
+        open(w);
+        bench::Clock::time_point closed{};
+        QTimer::singleShot(0, [&] {
+          QTimer::singleShot(int(kCloseAfter * 1000), [&] {
+            closed = bench::Clock::now();
+            forms::detail::WindowOf(w.Form())->windowHandle()->close();
+          });
+          w.File1.SetListIndex(0);
+        });
+        QApplication::exec();
+        const double ended = bench::Seconds(closed, bench::Clock::now());
+        if (!w.State().ImageName.empty() || closed == bench::Clock::time_point{})
+          throw std::runtime_error("the close did not stop the pick");
+        return ended;
+      },
+      [&] {
+        mainwin::tarvel w;
+        open(w);
+        const double pick = Time([&] {
+          w.File1.SetListIndex(0);
+          QCoreApplication::processEvents();
+        });
+        if (w.Picture1.ScaleWidth() != float(bench::kPhoto400Side))
+          throw std::runtime_error("the pick did not show the picture");
+        return pick - kCloseAfter;
+      });
+}
+
 void BM_Repaint(benchmark::State& state) {
   Window& win = TheWindow();
   if (state.range(0)) {
@@ -561,6 +611,7 @@ int main(int argc, char** argv) {
   bench::PortraitFolder();
   if (!memory && !check && !preview) {
     bench::Photo100Folder();
+    bench::Photo400Folder();
     bench::ManyFilesFolder();
     bench::ManyFoldersFolder();
   }
@@ -644,6 +695,8 @@ int main(int argc, char** argv) {
     BM_Folder(s, "open folder/10000 folders", bench::ManyFoldersFolder, FolderStep::Open);
   });
   paired("follow/copied in", BM_Follow);
+  // Last: its windows, each the main window in turn, end the run they close.
+  against("close/400MP pick", BM_CloseDuringPick, 7);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   // The conversions against the pick.

@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "core/stop.h"
+
 namespace core {
 
 namespace {
@@ -41,6 +43,7 @@ std::size_t Input::Read(void* to, std::size_t n) {
   if (done == n || fd_ < 0) return done;
   // Large reads go straight to their destination.
   if (n - done >= block_) {
+    ThrowIfStopped();
     const std::size_t got = ReadAt(fd_, out + done, n - done, end_position_);
     end_position_ += std::int64_t(got);
     return done + got;
@@ -97,6 +100,7 @@ std::span<const std::uint8_t> Input::At(std::int64_t at, std::size_t count) {
 
 bool Input::Fill() {
   if (fd_ < 0) return false;
+  ThrowIfStopped();
   const std::size_t got = ReadAt(fd_, buffer_.get(), block_, end_position_);
   end_position_ += std::int64_t(got);
   next_ = begin_;

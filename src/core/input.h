@@ -11,7 +11,9 @@ namespace core {
 // same reads either way. A file is read by position (pread), never moving its
 // descriptor's offset, so that several inputs may read one descriptor at
 // once, each on a thread of its own; it is read through a buffer of its own,
-// so that a large file costs no more memory than a small one.
+// so that a large file costs no more memory than a small one. Each block
+// read from a file first looks at the thread's stop request (core/stop.h)
+// and throws Stopped when it is set, so that a long read can be stopped.
 class Input {
  public:
   // The buffer's size unless told otherwise: a reader that jumps about (a

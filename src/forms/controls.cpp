@@ -10,10 +10,10 @@
 
 #include "core/error.h"
 #include "forms/accessible.h"
-#include "forms/busy.h"
 #include "forms/description.h"
 #include "forms/descriptions.h"
 #include "forms/dispatch.h"
+#include "forms/reading.h"
 #include "forms/widgets.h"
 
 namespace forms {
@@ -46,6 +46,7 @@ void Control::SetVisible(bool visible) { widget_->setVisible(visible); }
 void Control::SetFocus() {
   if (widget_->isEnabled() && !widget_->isHidden()) widget_->setFocus(Qt::OtherFocusReason);
 }
+void Control::SetStopsReading(bool stops) { detail::SetStopsReading(widget_, stops); }
 bool Control::HasFocus() const {
   QWidget* focus = widget_->window()->focusWidget();
   return focus && (focus == widget_ || widget_->isAncestorOf(focus));
@@ -241,12 +242,11 @@ void PictureBox::SetPicture(const Picture& picture) {
   drawn_ = false;
   try {
     if (RowsRead && autoSize_ && !picture.IsEmpty()) {
-      // A picture still in its file is decoded here.
-      const detail::BusyCursor busy;
       const std::vector<int> rows = RowsKept(picture);
-      // Let go of the shown picture before the next is decoded.
+      // Let go of the shown picture before the next is decoded. A picture
+      // still in its file is decoded here, beside the window.
       surface_->Draw(Picture(), false);
-      surface_->Draw(picture.Rows(rows), true);
+      surface_->Draw(detail::ReadAside([&] { return picture.Rows(rows); }), true);
     } else {
       surface_->Draw(picture, autoSize_);
     }
@@ -302,11 +302,13 @@ void ImageBox::SetPicture(const Picture& picture) {
   const QString described = detail::DescribeGiven(picture, detail::NoPicture());
   view_->shown = QImage();
   if (!picture.IsEmpty()) {
-    if (fed_) fed_->Expect(picture);
     try {
-      // A picture still in its file is decoded here.
-      const detail::BusyCursor busy;
-      view_->shown = detail::StretchTo(picture.Preview(inside), inside);
+      // A picture still in its file is decoded here, beside the window, and
+      // the rows the box it feeds starts on answer to the same stop.
+      view_->shown = detail::ReadAside([&] {
+        if (fed_) fed_->Expect(picture);
+        return detail::StretchTo(picture.Preview(inside), inside);
+      });
     } catch (...) {
       view_->setAccessibleDescription(detail::NoPicture());
       view_->update();

@@ -45,6 +45,11 @@ class Control {
   // active; until then the window remembers it).
   void SetFocus();
   bool HasFocus() const;
+  // Whether a mouse button pressed on the control, or a key pressed while it
+  // has the focus, stops a picture being read, as closing the main window
+  // does: for a control whose event ends the program or picks another
+  // picture. The input itself is delivered once the read has stopped.
+  void SetStopsReading(bool stops);
 
  protected:
   Control(QWidget* widget, const ControlDesc& desc);
@@ -96,11 +101,13 @@ class PictureBox : public Control {
   // that sizes itself to its picture takes the picture's natural size (the
   // empty picture keeps the size as it is). With RowsRead set, such a box
   // keeps only the rows of the picture that those positions fall in.
-  // Throws core::Error for a picture still in its file that cannot be read;
-  // the box is then cleared. The box's accessible description says what it
-  // holds (the picture and its file's name, or that it is empty), and, once
-  // PSet has drawn on it, that it holds the icon converted from the picture
-  // given to a box last; a screen reader hears of each change.
+  // A picture still in its file is read beside the window (see
+  // detail::ReadAside). Throws core::Error for one that cannot be read, or
+  // core::Stopped for a read stopped; the box is then cleared. The box's
+  // accessible description says what it holds (the picture and its file's
+  // name, or that it is empty), and, once PSet has drawn on it, that it
+  // holds the icon converted from the picture given to a box last; a screen
+  // reader hears of each change.
   void SetPicture(const Picture& picture);
 
   // For a box that sizes itself to its picture and is only ever read at
@@ -145,12 +152,14 @@ class PictureBox : public Control {
 class ImageBox : public Control {
  public:
   explicit ImageBox(QWidget* parent, const ControlDesc& desc);
-  // Shows the picture; a picture still in its file is decoded for the box.
-  // The picture box this box feeds (Feeds) is told of the picture first, so
-  // that it may have its rows of it decoded beside the preview, or in the
-  // same pass (PictureBox::Expect). Throws core::Error for a picture that
-  // cannot be read; the box is then empty. The box's accessible description
-  // names the picture shown, or says that none is.
+  // Shows the picture; a picture still in its file is decoded for the box,
+  // beside the window (see detail::ReadAside). The picture box this box
+  // feeds (Feeds) is told of the picture first, so that it may have its
+  // rows of it decoded beside the preview, or in the same pass
+  // (PictureBox::Expect). Throws core::Error for a picture that cannot be
+  // read, or core::Stopped for a read stopped; the box is then empty. The
+  // box's accessible description names the picture shown, or says that
+  // none is.
   void SetPicture(const Picture& picture);
   // The copy the box paints (empty when no picture), for tests.
   Picture Shown() const;

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <new>
 
+#include "core/stop.h"
 #include "files/folder.h"
 #include "forms/app.h"
 #include "forms/focus.h"
@@ -78,6 +79,7 @@ bool Run(const std::function<void()>& handler, bool report) {
   } catch (const Error& error) {
     if (report) Reporter()(error);
   } catch (const Cancelled&) {
+  } catch (const core::Stopped&) {
   } catch (const std::bad_alloc&) {
     if (report) Reporter()(Error("処理", "", core::kMemoryShort));
   }

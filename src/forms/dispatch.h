@@ -9,7 +9,8 @@ namespace forms {
 
 // Runs one event handler. A core::Error (or running out of memory) leaves
 // the handler where it happened; at the outermost event it is reported and
-// the program goes on. core::Cancelled leaves it without a report. Events
+// the program goes on. core::Cancelled (No to a question) and core::Stopped
+// (a picture's read stopped, see ReadAside) leave it without a report. Events
 // raised while a handler runs (a property set that fires another event) run
 // inside it, so an error there stops both. Returns whether the handler ran
 // to its end (always true for one inside another handler, whose error

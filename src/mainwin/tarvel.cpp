@@ -36,6 +36,11 @@ tarvel::tarvel()
       File1(form_.Files("File1")),
       File2(form_.Files("File2")) {
   form_.endsProgramOnClose = true;
+  // While a picture is read, "End" and a pick in the picture list stop the
+  // read at once, as closing the window does; what else the user does waits
+  // until the read is over.
+  Command2.SetStopsReading(true);
+  File1.SetStopsReading(true);
   // The source box is only ever read by the conversion onto the canvas: it
   // keeps the rows the conversion reads, not the whole picture.
   Picture1.RowsRead = [this](float width, float height) {
@@ -103,8 +108,9 @@ void tarvel::File1_KeyDown(int /*KeyCode*/, int /*Shift*/) {
 // ImageName <- the name; the preview and the source box <- the picture.
 // Nothing is picked while the picture is read: the shown one is let go
 // first (so only one picture is held at a time), and ImageName takes the
-// name only once both loads have succeeded. A picture that cannot be read
-// thus leaves nothing picked, and the convert button does nothing.
+// name only once both loads have succeeded. A picture that cannot be read,
+// or whose read was stopped (End, another pick, the window closed), thus
+// leaves nothing picked, and the convert button does nothing.
 void tarvel::Pick(const std::string& name) {
   s_.ImageName.clear();
   Image1.SetPicture(LoadPicture());

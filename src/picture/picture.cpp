@@ -8,6 +8,7 @@
 #include <system_error>
 #include <thread>
 
+#include "core/stop.h"
 #include "picture/source.h"
 
 namespace picture {
@@ -60,9 +61,13 @@ void Picture::Prefetch(const std::vector<int>& rows) const {
   if (!source_->DecodesSideBySide()) return;
   // The thread holds the source itself, never this picture: the decode has
   // all it reads for as long as it runs. Without a thread to be had, the
-  // preview's pass decodes the rows.
+  // preview's pass decodes the rows. It answers the stop request of the
+  // thread that starts it.
   try {
-    pending_->held = std::async(std::launch::async, [source = source_, rows] { return source->Rows(rows); });
+    pending_->held = std::async(std::launch::async, [source = source_, rows, stop = core::StopRequest()] {
+      const core::StopOn reads(stop);
+      return source->Rows(rows);
+    });
   } catch (const std::system_error&) {
   }
 }

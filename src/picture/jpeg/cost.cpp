@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "core/limits.h"
+#include "core/stop.h"
 #include "picture/decode.h"
 #include "picture/jpeg/coefficients.h"
 #include "picture/jpeg/errors.h"
@@ -45,6 +46,7 @@ void OnProgress(j_common_ptr common) {
   if (!common->is_decompressor) return;
   auto* info = reinterpret_cast<j_decompress_ptr>(common);
   using Refusal = ErrorManager::Refusal;
+  if (core::StopRequested()) Refuse(info, Refusal::Stopped);
   if (reinterpret_cast<ErrorManager*>(info->err)->truncated) Refuse(info, Refusal::Cut);
   auto* counter = reinterpret_cast<ScanCounter*>(info->progress);
   if (info->input_scan_number == counter->scan) return;

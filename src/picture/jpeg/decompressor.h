@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/stop.h"
 #include "picture/decode.h"
 #include "picture/jpeg/coefficients.h"
 #include "picture/jpeg/cost.h"
@@ -71,7 +72,10 @@ template <class Body>
 auto Decoding(core::Input& in, Body body) {
   Decompressor d;
   jpeg_decompress_struct& info = d.info;
-  if (setjmp(d.errors.jump)) throw DecodeError(CauseOf(d.errors, info));
+  if (setjmp(d.errors.jump)) {
+    if (d.errors.refusal == ErrorManager::Refusal::Stopped) throw core::Stopped();
+    throw DecodeError(CauseOf(d.errors, info));
+  }
   jpeg_create_decompress(&info);
   info.progress = &d.scans.base;
   ReadFrom(&info, in);

@@ -19,7 +19,7 @@ struct ErrorManager {
   char message[JMSG_LENGTH_MAX];
   bool truncated = false;
   // Why the progress monitor stopped the decoder, when it did.
-  enum class Refusal { None, Cut, TooManyScans, CostlyScans } refusal = Refusal::None;
+  enum class Refusal { None, Cut, TooManyScans, CostlyScans, Stopped } refusal = Refusal::None;
 };
 
 // The library's error_exit: keeps the message and long-jumps to `jump`.

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "core/stop.h"
+#include "picture/jpeg/errors.h"
 #include "picture/jpeg/exif.h"
 
 namespace picture::jpeg::detail {
@@ -31,7 +33,15 @@ void InitSource(j_decompress_ptr info) { reinterpret_cast<Source*>(info->src)->s
 
 boolean FillInputBuffer(j_decompress_ptr info) {
   auto* source = reinterpret_cast<Source*>(info->src);
-  const std::span<const std::uint8_t> bytes = source->in->Take();
+  // A stop leaves the library by its long jump, never by an exception.
+  std::span<const std::uint8_t> bytes;
+  bool stopped = false;
+  try {
+    bytes = source->in->Take();
+  } catch (const core::Stopped&) {
+    stopped = true;
+  }
+  if (stopped) Refuse(info, ErrorManager::Refusal::Stopped);
   if (bytes.empty()) {
     if (source->startOfFile) ERREXIT(info, JERR_INPUT_EMPTY);
     WARNMS(info, JWRN_JPEG_EOF);

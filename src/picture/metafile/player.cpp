@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "core/limits.h"
+#include "core/stop.h"
 #include "picture/metafile/dib.h"
 
 namespace picture::metafile::detail {
@@ -137,6 +138,7 @@ QRect Player::Bounds() const {
 // --- Budget, reach and clipping -------------------------------------------------
 
 bool Player::Charge(std::int64_t cost) {
+  core::ThrowIfStopped();
   work_ += std::max<std::int64_t>(cost, 0);
   return work_ <= kWorkBudget;
 }
