@@ -9,7 +9,7 @@ JOBS ?= $(shell nproc)
 # The package lists a target needs; a target's additions carry over to the
 # targets it builds on (make's target-specific variables).
 DEPS = run
-# Whether the build has the tests and the benchmarks (CMake's TARVEL_TESTS):
+# Whether the build has the tests and the benchmarks (CMake's BUILD_TESTING):
 # running, installing and packaging need the program alone.
 TESTS = OFF
 # What the last `make install` put where, for `make uninstall`. Only `make
@@ -18,7 +18,7 @@ TESTS = OFF
 RECORD = $(abspath $(BUILD))/installed-files.txt
 
 # CMAKE_ARGS: more settings for the configure step (CI passes -DTARVEL_WERROR=ON).
-CONFIGURE = cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARVEL_TESTS=$(TESTS) $(CMAKE_ARGS) >/dev/null
+CONFIGURE = cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=$(TESTS) $(CMAKE_ARGS) >/dev/null
 COMPILE = cmake --build $(BUILD) -j$(JOBS)
 
 .PHONY: all deps configure build run test install uninstall package fuzz bench clean

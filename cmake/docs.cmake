@@ -7,7 +7,7 @@
 #
 # The release date of every other file (the AppStream entry, the manual
 # page) is the date of CHANGELOG.md's newest entry, which must be this
-# version's.
+# version's; the AppStream entry lists every release with its date.
 
 set(tarvel_docs ${CMAKE_BINARY_DIR}/install)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
@@ -33,6 +33,7 @@ set(tarvel_months Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
 # the changelog's stay within 80.
 file(STRINGS ${CMAKE_SOURCE_DIR}/CHANGELOG.md changelog_lines)
 set(debian_changelog "")
+set(TARVEL_APPSTREAM_RELEASES "")  # the AppStream entry's, newest first
 set(entry_version "")
 set(in_change FALSE)
 macro(tarvel_close_entry)
@@ -44,6 +45,7 @@ foreach(line IN LISTS changelog_lines)
   if(line MATCHES "^## ([0-9.]+) \\(([0-9][0-9][0-9][0-9])-([0-9][0-9])-([0-9][0-9])\\)$")
     tarvel_close_entry()
     set(entry_version ${CMAKE_MATCH_1})
+    set(entry_iso_date "${CMAKE_MATCH_2}-${CMAKE_MATCH_3}-${CMAKE_MATCH_4}")
     set(year ${CMAKE_MATCH_2})
     math(EXPR month "${CMAKE_MATCH_3}")
     math(EXPR day "${CMAKE_MATCH_4}")
@@ -51,12 +53,14 @@ foreach(line IN LISTS changelog_lines)
       if(NOT entry_version STREQUAL PROJECT_VERSION)
         message(FATAL_ERROR "CHANGELOG.md: the newest entry is ${entry_version}, not this version, ${PROJECT_VERSION}")
       endif()
-      set(TARVEL_RELEASE_DATE "${CMAKE_MATCH_2}-${CMAKE_MATCH_3}-${CMAKE_MATCH_4}")
+      set(TARVEL_RELEASE_DATE "${entry_iso_date}")
     endif()
     tarvel_weekday(${year} ${month} ${day} weekday)
     math(EXPR month_index "${month} - 1")
     list(GET tarvel_months ${month_index} month_name)
     set(entry_date "${weekday}, ${day} ${month_name} ${year} 12:00:00 +0000")
+    string(APPEND TARVEL_APPSTREAM_RELEASES
+           "\n    <release version=\"${entry_version}\" date=\"${entry_iso_date}\"/>")
     if(debian_changelog)
       string(APPEND debian_changelog "\n")
     endif()

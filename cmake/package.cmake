@@ -47,7 +47,7 @@ set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-ipafont-mincho, fonts-liberation, qt6-tr
 # (cmake/docs.cmake), unless the builder sets SOURCE_DATE_EPOCH. CPack reads
 # this file before it packs.
 file(WRITE ${CMAKE_BINARY_DIR}/CPackProjectConfig.cmake
-"if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
+"if(\"\$ENV{SOURCE_DATE_EPOCH}\" STREQUAL \"\")
   set(ENV{SOURCE_DATE_EPOCH} ${TARVEL_SOURCE_DATE_EPOCH})
 endif()
 ")

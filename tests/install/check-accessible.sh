@@ -11,10 +11,8 @@ source_dir=$1 prefix=$2 work=$3
 [ -n "${DISPLAY:-}" ] || fail "no X display: run this under tests/common/with-xvfb.sh"
 # Debian's own Python, which python3-pyatspi is installed for.
 python=/usr/bin/python3
-for tool in dbus-run-session xdotool; do
-  command -v $tool >/dev/null 2>&1 || fail "$tool is missing (scripts/packages/test.txt)"
-done
-$python -c 'import pyatspi' 2>/dev/null || fail "pyatspi is missing (Debian: python3-pyatspi)"
+needs dbus-run-session xdotool
+$python -c 'import pyatspi' 2>/dev/null || skip "pyatspi is not installed (Debian: python3-pyatspi)"
 
 if [ -z "${TARVEL_IN_SESSION:-}" ]; then
   rm -rf "$work"

@@ -5,6 +5,21 @@ fail() {
   exit 1
 }
 
+# skip REASON: the test cannot run on this machine; CTest counts it as
+# skipped (SKIP_RETURN_CODE 77). `make test` installs every tool the tests
+# need, so nothing is skipped there.
+skip() {
+  echo "SKIPPED: $*"
+  exit 77
+}
+
+# needs TOOL...: skips unless every TOOL is installed.
+needs() {
+  for tool in "$@"; do
+    command -v "$tool" >/dev/null 2>&1 || skip "$tool is not installed (scripts/packages/test.txt)"
+  done
+}
+
 # check_tree DIR APP_ID SOURCE_DIR [EXTRA...]: DIR is an installed prefix
 # (root/usr) that holds exactly the program's files (and the EXTRA ones, paths
 # in DIR), laid out so that the command finds the program and the program its
