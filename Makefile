@@ -3,7 +3,8 @@
 # installs the Debian packages that are missing, configures and builds, then
 # starts the program or runs every test. The packages are listed by purpose
 # in scripts/packages/: run.txt for building and running, test.txt for the
-# tests, fuzz.txt and bench.txt for `make fuzz` and `make bench`.
+# tests, package.txt for `make package`, fuzz.txt and bench.txt for `make
+# fuzz` and `make bench`.
 BUILD ?= build
 JOBS ?= $(shell nproc)
 # The package lists a target needs; a target's additions carry over to the
@@ -37,7 +38,7 @@ build: configure
 run: build
 	./$(BUILD)/tarvel
 
-test: DEPS += test
+test: DEPS += test package
 test: TESTS = ON
 test: build
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j$(JOBS)
@@ -60,10 +61,14 @@ install:
 uninstall:
 	@scripts/uninstall "$(RECORD)"
 
-# The Debian package, $(BUILD)/tarvel_<version>_<arch>.deb; install it with
+# The Debian package, $(BUILD)/tarvel_<version>_<arch>.deb, built from
+# debian/ as a packager builds it (dpkg-buildpackage -us -uc -b), without
+# its tests, which are `make test`'s; install it with
 #   sudo apt install ./$(BUILD)/tarvel_1.00_amd64.deb
-package: build
-	cd $(BUILD) && cpack -G DEB
+package: DEPS += package
+package: deps
+	DEB_BUILD_OPTIONS="nocheck parallel=$(JOBS) $(DEB_BUILD_OPTIONS)" DEB_BUILD_PROFILES="nocheck $(DEB_BUILD_PROFILES)" \
+	  scripts/build-package $(BUILD)
 
 # Every fuzz target, each for a bounded time (seconds, per target).
 FUZZ_SECONDS ?= 120

@@ -89,7 +89,8 @@ configure_file(${CMAKE_SOURCE_DIR}/resources/tarvel.metainfo.xml.in
 install(FILES ${CMAKE_BINARY_DIR}/install/${TARVEL_APP_ID}.metainfo.xml DESTINATION share/metainfo)
 
 install(FILES ${tarvel_docs}/tarvel.1.gz DESTINATION share/man/man1)
-install(FILES ${tarvel_docs}/changelog.gz ${tarvel_docs}/copyright DESTINATION share/doc/tarvel)
+# The licence in Debian's machine-readable format, as the package has it.
+install(FILES ${tarvel_docs}/changelog.gz ${CMAKE_SOURCE_DIR}/debian/copyright DESTINATION share/doc/tarvel)
 
 # `make install` asks for a record of what it installed (TARVEL_INSTALL_RECORD,
 # for `make uninstall`): the full path of every file this install wrote,
