@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFontDatabase>
 #include <QImageWriter>
 #include <QMessageBox>
 #include <QPushButton>
@@ -301,5 +302,15 @@ ScratchFolder::ScratchFolder() : previous_(QDir::currentPath()) {
 }
 
 ScratchFolder::~ScratchFolder() { QDir::setCurrent(previous_); }
+
+}  // namespace testing
+
+namespace testing {
+
+QString MissingFont(std::initializer_list<const char*> families) {
+  for (const char* family : families)
+    if (!QFontDatabase::hasFamily(QString::fromUtf8(family))) return QString::fromUtf8(family);
+  return {};
+}
 
 }  // namespace testing

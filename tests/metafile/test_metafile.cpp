@@ -7,6 +7,7 @@
 #include <set>
 #include <vector>
 
+#include "common/testing.h"
 #include "picture/metafile/metafile.h"
 #include "wmf_writer.h"
 
@@ -274,6 +275,7 @@ class TestMetafile : public QObject {
   Q_OBJECT
 
  private slots:
+  void initTestCase() { TARVEL_REQUIRE_FONTS("Liberation Sans", "Liberation Serif", "IPAMincho"); }
   void recognises_data() {
     QTest::addColumn<QByteArray>("head");
     QTest::addColumn<bool>("expected");
