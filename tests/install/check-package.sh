@@ -21,6 +21,9 @@ nocheck "$source_dir/scripts/build-package" "$work/again" >"$work/again.log" 2>&
 second=$!
 wait $first || { cat "$work/build.log"; fail "scripts/build-package failed"; }
 wait $second || { cat "$work/again.log"; fail "scripts/build-package failed the second time"; }
+# nocheck sets CMake's BUILD_TESTING off, and the build has no test in it.
+grep -q 'Built target tarvel_core' "$work/source/build.log" || fail "no build in $work/source/build.log"
+if grep -q 'Built target test_' "$work/source/build.log"; then fail "the build with nocheck built the tests"; fi
 arch=$(dpkg --print-architecture)
 deb=$work/tarvel_${version}_$arch.deb
 [ -f "$deb" ] || fail "no $deb; scripts/build-package made: $(ls "$work")"
