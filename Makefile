@@ -3,13 +3,14 @@
 # installs the Debian packages that are missing, configures and builds, then
 # starts the program or runs every test. The packages are listed by purpose
 # in scripts/packages/: run.txt for building and running, test.txt for the
-# tests, fuzz.txt and bench.txt for `make fuzz` and `make bench`.
+# tests, package.txt for `make package`, fuzz.txt and bench.txt for `make
+# fuzz` and `make bench`.
 BUILD ?= build
 JOBS ?= $(shell nproc)
 # The package lists a target needs; a target's additions carry over to the
 # targets it builds on (make's target-specific variables).
 DEPS = run
-# Whether the build has the tests and the benchmarks (CMake's TARVEL_TESTS):
+# Whether the build has the tests and the benchmarks (CMake's BUILD_TESTING):
 # running, installing and packaging need the program alone.
 TESTS = OFF
 # What the last `make install` put where, for `make uninstall`. Only `make
@@ -18,7 +19,7 @@ TESTS = OFF
 RECORD = $(abspath $(BUILD))/installed-files.txt
 
 # CMAKE_ARGS: more settings for the configure step (CI passes -DTARVEL_WERROR=ON).
-CONFIGURE = cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARVEL_TESTS=$(TESTS) $(CMAKE_ARGS) >/dev/null
+CONFIGURE = cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=$(TESTS) $(CMAKE_ARGS) >/dev/null
 COMPILE = cmake --build $(BUILD) -j$(JOBS)
 
 .PHONY: all deps configure build run test install uninstall package fuzz bench clean
@@ -37,7 +38,7 @@ build: configure
 run: build
 	./$(BUILD)/tarvel
 
-test: DEPS += test
+test: DEPS += test package
 test: TESTS = ON
 test: build
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j$(JOBS)
@@ -60,10 +61,14 @@ install:
 uninstall:
 	@scripts/uninstall "$(RECORD)"
 
-# The Debian package, $(BUILD)/tarvel_<version>_<arch>.deb; install it with
+# The Debian package, $(BUILD)/tarvel_<version>_<arch>.deb, built from
+# debian/ as a packager builds it (dpkg-buildpackage -us -uc -b), without
+# its tests, which are `make test`'s; install it with
 #   sudo apt install ./$(BUILD)/tarvel_1.00_amd64.deb
-package: build
-	cd $(BUILD) && cpack -G DEB
+package: DEPS += package
+package: deps
+	DEB_BUILD_OPTIONS="nocheck parallel=$(JOBS) $(DEB_BUILD_OPTIONS)" DEB_BUILD_PROFILES="nocheck $(DEB_BUILD_PROFILES)" \
+	  scripts/build-package $(BUILD)
 
 # Every fuzz target, each for a bounded time (seconds, per target).
 FUZZ_SECONDS ?= 120

@@ -2,16 +2,15 @@
 # CMake configures, for cmake/install.cmake to install:
 #
 #   build/install/changelog.gz   CHANGELOG.md in the Debian changelog format
-#   build/install/copyright      LICENSE in Debian's machine-readable format
 #   build/install/tarvel.1.gz    resources/tarvel.1.in, the manual page
 #
 # The release date of every other file (the AppStream entry, the manual
 # page) is the date of CHANGELOG.md's newest entry, which must be this
-# version's.
+# version's; the AppStream entry lists every release with its date.
 
 set(tarvel_docs ${CMAKE_BINARY_DIR}/install)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
-             ${CMAKE_SOURCE_DIR}/CHANGELOG.md ${CMAKE_SOURCE_DIR}/LICENSE ${CMAKE_SOURCE_DIR}/resources/tarvel.1.in)
+             ${CMAKE_SOURCE_DIR}/CHANGELOG.md ${CMAKE_SOURCE_DIR}/resources/tarvel.1.in)
 
 # The day of the week of a date, as a changelog's trailer names it
 # (Zeller's congruence).
@@ -33,6 +32,7 @@ set(tarvel_months Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
 # the changelog's stay within 80.
 file(STRINGS ${CMAKE_SOURCE_DIR}/CHANGELOG.md changelog_lines)
 set(debian_changelog "")
+set(TARVEL_APPSTREAM_RELEASES "")  # the AppStream entry's, newest first
 set(entry_version "")
 set(in_change FALSE)
 macro(tarvel_close_entry)
@@ -44,6 +44,7 @@ foreach(line IN LISTS changelog_lines)
   if(line MATCHES "^## ([0-9.]+) \\(([0-9][0-9][0-9][0-9])-([0-9][0-9])-([0-9][0-9])\\)$")
     tarvel_close_entry()
     set(entry_version ${CMAKE_MATCH_1})
+    set(entry_iso_date "${CMAKE_MATCH_2}-${CMAKE_MATCH_3}-${CMAKE_MATCH_4}")
     set(year ${CMAKE_MATCH_2})
     math(EXPR month "${CMAKE_MATCH_3}")
     math(EXPR day "${CMAKE_MATCH_4}")
@@ -51,12 +52,14 @@ foreach(line IN LISTS changelog_lines)
       if(NOT entry_version STREQUAL PROJECT_VERSION)
         message(FATAL_ERROR "CHANGELOG.md: the newest entry is ${entry_version}, not this version, ${PROJECT_VERSION}")
       endif()
-      set(TARVEL_RELEASE_DATE "${CMAKE_MATCH_2}-${CMAKE_MATCH_3}-${CMAKE_MATCH_4}")
+      set(TARVEL_RELEASE_DATE "${entry_iso_date}")
     endif()
     tarvel_weekday(${year} ${month} ${day} weekday)
     math(EXPR month_index "${month} - 1")
     list(GET tarvel_months ${month_index} month_name)
     set(entry_date "${weekday}, ${day} ${month_name} ${year} 12:00:00 +0000")
+    string(APPEND TARVEL_APPSTREAM_RELEASES
+           "\n    <release version=\"${entry_version}\" date=\"${entry_iso_date}\"/>")
     if(debian_changelog)
       string(APPEND debian_changelog "\n")
     endif()
@@ -86,7 +89,8 @@ file(WRITE ${tarvel_docs}/changelog "${debian_changelog}")
 # The release's moment, the changelog's trailer's noon, in seconds since
 # 1970 (days from the civil date): the time stamp of every file of the
 # package, so that the same sources give the same package whenever they are
-# built (cmake/package.cmake).
+# built. The Debian package takes its time stamps from debian/changelog's
+# trailer, which names the same noon (tests/install/check-package.sh).
 string(REGEX MATCH "^([0-9]+)-0*([0-9]+)-0*([0-9]+)$" _ "${TARVEL_RELEASE_DATE}")
 set(epoch_y ${CMAKE_MATCH_1})
 set(epoch_m ${CMAKE_MATCH_2})
@@ -100,36 +104,6 @@ endif()
 math(EXPR epoch_days "${epoch_y} / 400 * 146097 + (${epoch_y} % 400) * 365 + (${epoch_y} % 400) / 4 - (${epoch_y} % 400) / 100
                 + (153 * ${epoch_m} + 2) / 5 + ${epoch_d} - 1 - 719468")
 math(EXPR TARVEL_SOURCE_DATE_EPOCH "${epoch_days} * 86400 + 12 * 3600")
-
-# LICENSE: its copyright line and its text, indented as the format wants
-# (an empty line is " .").
-file(STRINGS ${CMAKE_SOURCE_DIR}/LICENSE license_lines)
-set(license_text "")
-set(license_copyright "")
-foreach(line IN LISTS license_lines)
-  if(line MATCHES "^Copyright \\(c\\) (.*)$")
-    set(license_copyright ${CMAKE_MATCH_1})
-  elseif(license_copyright)  # the licence's own text follows the copyright line
-    if(line STREQUAL "")
-      string(APPEND license_text " .\n")
-    else()
-      string(APPEND license_text " ${line}\n")
-    endif()
-  endif()
-endforeach()
-string(REGEX REPLACE "^ \\.\n" "" license_text "${license_text}")
-file(WRITE ${tarvel_docs}/copyright
-"Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/
-Upstream-Name: Tarvel
-
-Files: *
-Copyright: ${license_copyright}
-License: Expat
-Comment: The MIT licence, as LICENSE in the source gives it; Debian names
- this text of it Expat.
-
-License: Expat
-${license_text}")
 
 configure_file(${CMAKE_SOURCE_DIR}/resources/tarvel.1.in ${tarvel_docs}/tarvel.1 @ONLY)
 

@@ -21,7 +21,7 @@
 # no published screenshot and no mail address of its own, so by default the
 # AppStream entry names none and the package's maintainer is a name alone;
 # a packager who publishes it sets these to the real ones.
-foreach(setting TARVEL_APP_ID TARVEL_HOMEPAGE TARVEL_SCREENSHOT_URL TARVEL_MAINTAINER)
+foreach(setting TARVEL_APP_ID TARVEL_DEVELOPER_ID TARVEL_HOMEPAGE TARVEL_SCREENSHOT_URL TARVEL_MAINTAINER)
   if("${${setting}}" MATCHES "[./@]example[./]")  # a build folder's placeholder from before
     unset(${setting} CACHE)
   endif()
@@ -35,6 +35,7 @@ set(TARVEL_SCREENSHOT_URL "" CACHE STRING "Where docs/main-window.png is publish
 # Tarvel owns no domain, and one made up would claim somebody else's; a
 # packager who publishes under a domain sets it.
 set(TARVEL_APP_ID "tarvel" CACHE STRING "AppStream component ID (reverse domain name where there is one)")
+set(TARVEL_DEVELOPER_ID "tarvel" CACHE STRING "AppStream developer ID (reverse domain name where there is one)")
 
 # A changelog's trailer must hold an address, even an empty one.
 if(TARVEL_MAINTAINER MATCHES "<[^<>]*>$")
@@ -92,7 +93,8 @@ install(FILES ${tarvel_docs}/tarvel.1.gz DESTINATION share/man/man1)
 # Where Debian's bash-completion looks for a command's completion.
 install(FILES ${CMAKE_SOURCE_DIR}/resources/tarvel.bash-completion
         DESTINATION share/bash-completion/completions RENAME tarvel)
-install(FILES ${tarvel_docs}/changelog.gz ${tarvel_docs}/copyright DESTINATION share/doc/tarvel)
+# The licence in Debian's machine-readable format, as the package has it.
+install(FILES ${tarvel_docs}/changelog.gz ${CMAKE_SOURCE_DIR}/debian/copyright DESTINATION share/doc/tarvel)
 
 # `make install` asks for a record of what it installed (TARVEL_INSTALL_RECORD,
 # for `make uninstall`): the full path of every file this install wrote,

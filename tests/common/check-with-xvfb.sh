@@ -13,6 +13,9 @@ fail() {
   echo "FAIL: $*" >&2
   exit 1
 }
+for tool in Xvfb xauth xdotool; do
+  command -v "$tool" >/dev/null 2>&1 || { echo "SKIPPED: $tool is not installed (scripts/packages/test.txt)"; exit 77; }
+done
 
 # Six at once, each holding its server a moment so that all overlap.
 i=0

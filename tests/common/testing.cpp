@@ -3,6 +3,7 @@
 #include "core/le.h"
 #include "picture/load.h"
 
+#include <QFontDatabase>
 #include <QImageWriter>
 #include <QtDebug>
 #include <algorithm>
@@ -73,9 +74,12 @@ QImage ReadIconFile(const QString& path) {
     qWarning("%s: not an icon of one opaque 32-bit picture: %s", qPrintable(path), fault);
     return QImage();
   };
-  if (b.size() < 62) return bad("too short");
-  const auto u16 = [&](int at) { return core::Le16(b.constData(), std::size_t(at)); };
-  const auto u32 = [&](int at) { return core::Le32(b.constData(), std::size_t(at)); };
+  // The numbers are read from a copy: GCC 14 cannot see past the size check
+  // that constData() is not the one byte of an empty QByteArray, and warns.
+  const std::vector<char> bytes(b.cbegin(), b.cend());
+  if (bytes.size() < 62) return bad("too short");
+  const auto u16 = [&](int at) { return core::Le16(bytes.data(), std::size_t(at)); };
+  const auto u32 = [&](int at) { return core::Le32(bytes.data(), std::size_t(at)); };
   if (u16(0) != 0 || u16(2) != 1 || u16(4) != 1) return bad("the directory is not of one icon");
   const int w = quint8(b[6]) ? quint8(b[6]) : 256, h = quint8(b[7]) ? quint8(b[7]) : 256;
   if (b[8] != 0 || u16(10) != 1 || u16(12) != 32) return bad("the entry is not of one plane at 32 bits");
@@ -216,6 +220,15 @@ QByteArray WithExifOrientation(const QByteArray& jpeg, int orientation) {
   marker.append(char(length >> 8));
   marker.append(char(length & 0xFF));
   return jpeg.left(2) + marker + segment + jpeg.mid(2);
+}
+
+}  // namespace testing
+namespace testing {
+
+QString MissingFont(std::initializer_list<const char*> families) {
+  for (const char* family : families)
+    if (!QFontDatabase::hasFamily(QString::fromUtf8(family))) return QString::fromUtf8(family);
+  return {};
 }
 
 }  // namespace testing

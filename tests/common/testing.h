@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -71,3 +72,20 @@ QByteArray EncodeGif(int width, int height, const std::vector<std::uint32_t>& pa
 QByteArray WithExifOrientation(const QByteArray& jpeg, int orientation);
 
 }  // namespace testing
+namespace testing {
+
+// The first of `families` that is not installed, or an empty string.
+QString MissingFont(std::initializer_list<const char*> families);
+
+}  // namespace testing
+
+// Skips the whole suite, from its initTestCase(), unless every font family
+// named is installed (Debian: fonts-liberation, fonts-ipafont-mincho); the
+// suite's CMake file marks it with tarvel_test_needs_fonts(), so that CTest
+// counts it as skipped, not passed. `make test` installs the fonts.
+#define TARVEL_REQUIRE_FONTS(...)                                                      \
+  do {                                                                                 \
+    const QString missing_ = testing::MissingFont({__VA_ARGS__});                      \
+    if (!missing_.isEmpty())                                                           \
+      QSKIP(qPrintable(QStringLiteral("the font %1 is not installed").arg(missing_))); \
+  } while (false)

@@ -9,7 +9,8 @@
 # server starting at the same moment, and writes the number to the file
 # descriptor given. Guessing a free number from outside, as
 # `xvfb-run --auto-servernum` does, lets two runs at once pick the same one.
-# Only clients holding the server's random cookie may connect.
+# Only clients holding the server's random cookie may connect. Without
+# Xvfb or xauth it exits 77, which the tests that use it count as skipped.
 set -eu
 [ $# -gt 0 ] || {
   echo "usage: with-xvfb.sh COMMAND [ARG...]" >&2
@@ -17,8 +18,8 @@ set -eu
 }
 for tool in Xvfb xauth mcookie; do
   command -v "$tool" >/dev/null 2>&1 || {
-    echo "with-xvfb.sh: $tool is missing (Debian: xvfb, xauth, util-linux)" >&2
-    exit 2
+    echo "SKIPPED: with-xvfb.sh: $tool is not installed (Debian: xvfb, xauth, util-linux)"
+    exit 77
   }
 done
 

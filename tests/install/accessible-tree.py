@@ -3,6 +3,10 @@ accessibility bus (AT-SPI), one line for each object, indented by depth:
 ROLE|NAME|RELATION=TARGET... Waits until the program shows a window whose
 role is the one given (default "frame").
 
+A role is known by its number, which AT-SPI keeps, and named here: the
+names AT-SPI gives change between its versions (2.56 calls a push button
+"button").
+
 accessible-tree.py [ROLE]
 """
 import sys
@@ -11,12 +15,38 @@ import time
 import pyatspi
 
 
+ROLES = {
+    pyatspi.ROLE_APPLICATION: "application",
+    pyatspi.ROLE_FRAME: "frame",
+    pyatspi.ROLE_DIALOG: "dialog",
+    pyatspi.ROLE_FILLER: "filler",
+    pyatspi.ROLE_PANEL: "panel",
+    pyatspi.ROLE_PUSH_BUTTON: "push button",
+    pyatspi.ROLE_TEXT: "text",
+    pyatspi.ROLE_LABEL: "label",
+    pyatspi.ROLE_IMAGE: "image",
+    pyatspi.ROLE_LIST: "list",
+    pyatspi.ROLE_LIST_ITEM: "list item",
+    pyatspi.ROLE_COMBO_BOX: "combo box",
+    pyatspi.ROLE_MENU_BAR: "menu bar",
+    pyatspi.ROLE_MENU: "menu",
+    pyatspi.ROLE_MENU_ITEM: "menu item",
+    pyatspi.ROLE_POPUP_MENU: "popup menu",
+    pyatspi.ROLE_SEPARATOR: "separator",
+}
+
+
+def role_of(node):
+    role = int(node.getRole())
+    return ROLES.get(role, "role %d" % role)
+
+
 def window_of(role):
     for _ in range(600):
         for app in pyatspi.Registry.getDesktop(0):
             if app is None or app.name != "tarvel":
                 continue
-            if any(w is not None and w.getRoleName() == role for w in app):
+            if any(w is not None and role_of(w) == role for w in app):
                 return app
         time.sleep(0.1)
     sys.exit("no tarvel window with the role '%s' on the accessibility bus" % role)
@@ -31,7 +61,7 @@ def relations(node):
 
 
 def walk(node, depth):
-    print("%s%s|%s|%s" % ("  " * depth, node.getRoleName(), node.name, relations(node)))
+    print("%s%s|%s|%s" % ("  " * depth, role_of(node), node.name, relations(node)))
     for child in node:
         if child is not None:
             walk(child, depth + 1)

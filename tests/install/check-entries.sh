@@ -8,15 +8,41 @@ source_dir=$1 dir=$2 id=$3 desktop_name=$4
 desktop=$dir/share/applications/tarvel.desktop
 metainfo=$dir/share/metainfo/$id.metainfo.xml
 
+needs desktop-file-validate appstreamcli
 # desktop-file-validate exits 0 on warnings and hints: any output fails.
 report=$(desktop-file-validate "$desktop" 2>&1) || fail "desktop-file-validate: $report"
 [ -z "$report" ] || fail "desktop-file-validate: $report"
-# validate-tree also checks that the metainfo's launchable is in the tree.
-# Tarvel owns no domain, so its component ID is not a reverse domain name
-# (cmake/install.cmake); the validator's warning about that is only noted.
-not_rdns=--override=cid-desktopapp-is-not-rdns=info
-appstreamcli validate --no-net --pedantic $not_rdns "$metainfo" || fail "appstreamcli validate rejects $metainfo"
-appstreamcli validate-tree --no-net --pedantic $not_rdns "$dir" || fail "appstreamcli validate-tree rejects $dir"
+# The AppStream entry, with every check of the validator (pedantic ones too),
+# on its own and in the tree, which also checks that its launchable is
+# there. Each tag the validator may report of it is one of these, each for
+# its reason; any other fails. (appstreamcli obeys only the last of several
+# --override options, and an older validator rejects an override of a tag it
+# does not know: so the tags are read from its report instead.)
+#   cid-desktopapp-is-not-rdns  Tarvel owns no domain, so its ID is plain
+#                               "tarvel", not a reverse domain name that
+#                               would claim somebody else's.
+#   developer-id-invalid        The developer's ID is plain "tarvel" too, for
+#                               the same reason.
+#   url-homepage-missing        Tarvel has no home page of its own.
+#   unknown-tag                 Debian 12's validator (0.16) does not know
+#                               the <developer> element that replaced
+#                               <developer_name>; newer ones want it.
+# A packager who publishes the program sets TARVEL_APP_ID,
+# TARVEL_DEVELOPER_ID and TARVEL_HOMEPAGE, and these go away.
+appstream() {
+  report=$(appstreamcli "$@" 2>&1) || true
+  echo "$report"
+  echo "$report" | grep -q 'Validation failed\|Validation was successful' ||
+    fail "appstreamcli $* gave no verdict"
+  echo "$report" | sed -n 's/^ *[EWIP]: [^:]*:[^:]*: //p' | while read -r issue; do
+    case $issue in
+      cid-desktopapp-is-not-rdns* | developer-id-invalid* | url-homepage-missing* | "unknown-tag developer") ;;
+      *) fail "appstreamcli $*: $issue" ;;
+    esac
+  done
+}
+appstream validate --no-net --pedantic "$metainfo"
+appstream validate-tree --no-net --pedantic "$dir"
 grep -q '<project_license>MIT</project_license>' "$metainfo" || fail "the AppStream entry does not name the MIT licence"
 
 key() {  # the value of a key of the [Desktop Entry] group, empty when absent

@@ -14,7 +14,7 @@ set -eu
 source_dir=$1 prefix=$2 work=$3
 . "$source_dir/tests/install/tree.sh"
 [ -n "${DISPLAY:-}" ] || fail "no X display: run this under tests/common/with-xvfb.sh"
-command -v xdotool >/dev/null 2>&1 || fail "xdotool is missing (scripts/packages/test.txt)"
+needs xdotool
 
 rm -rf "$work"
 mkdir -p "$work/home" "$work/runtime" "$work/pictures"

@@ -1,17 +1,32 @@
 #!/bin/sh
-# Builds the Debian package as `make package` does, reads its control
-# fields, unpacks it with dpkg -x into a scratch root and compares that with
-# the tree `make install` gives; packs it again, to the same bytes.
-# check-package.sh SOURCE BUILD APP_ID VERSION TREE_ROOT WORK
+# Builds the Debian package as `make package` does (from debian/, without
+# its tests), reads its control fields, unpacks it with dpkg -x into a
+# scratch root and compares that with the tree `make install` gives; builds
+# it again, to the same bytes, and once more with a builder's
+# SOURCE_DATE_EPOCH, which its time stamps follow.
+# check-package.sh SOURCE APP_ID VERSION TREE_ROOT WORK
 set -eu
-source_dir=$1 build=$2 id=$3 version=$4 tree=$5 work=$6
+source_dir=$1 id=$2 version=$3 tree=$4 work=$5
 . "$source_dir/tests/install/tree.sh"
+needs dpkg-buildpackage dh
 
 rm -rf "$work"
-cpack --config "$build/CPackConfig.cmake" -B "$work" >"$work.log" 2>&1 || { cat "$work.log"; fail "cpack failed"; }
+mkdir -p "$work"
+# The package, built as `make package` builds it, twice at once, in two
+# folders: the two must be the same, byte for byte (below).
+nocheck() { DEB_BUILD_OPTIONS="nocheck parallel=4" DEB_BUILD_PROFILES=nocheck "$@"; }
+nocheck "$source_dir/scripts/build-package" "$work" >"$work/build.log" 2>&1 &
+first=$!
+nocheck "$source_dir/scripts/build-package" "$work/again" >"$work/again.log" 2>&1 &
+second=$!
+wait $first || { cat "$work/build.log"; fail "scripts/build-package failed"; }
+wait $second || { cat "$work/again.log"; fail "scripts/build-package failed the second time"; }
+# nocheck sets CMake's BUILD_TESTING off, and the build has no test in it.
+grep -q 'Built target tarvel_core' "$work/source/build.log" || fail "no build in $work/source/build.log"
+if grep -q 'Built target test_' "$work/source/build.log"; then fail "the build with nocheck built the tests"; fi
 arch=$(dpkg --print-architecture)
 deb=$work/tarvel_${version}_$arch.deb
-[ -f "$deb" ] || fail "no $deb; cpack made: $(ls "$work")"
+[ -f "$deb" ] || fail "no $deb; scripts/build-package made: $(ls "$work")"
 
 field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Package)" = tarvel ] || fail "Package is '$(field Package)'"
@@ -46,12 +61,13 @@ done
 # ... and what it loads without linking: the fonts its windows ask for (by
 # their stand-ins' names) and Qt's Japanese translation for its message boxes.
 for family in IPAMincho "Liberation Serif"; do
-  fc-match -f '%{family}\n' "$family" | grep -q "$family" || fail "no font of the family $family on this machine"
+  fc-match -f '%{family}\n' "$family" | grep -q "$family" || skip "no font of the family $family on this machine"
   owned_by_dependency "$(readlink -f "$(fc-match -f '%{file}' "$family")")" "the font $family"
 done
 owned_by_dependency /usr/share/qt6/translations/qtbase_ja.qm "Qt's Japanese translation"
 
-# The package holds what `make install` installs, the program stripped.
+# The package holds what `make install` installs, the program stripped,
+# and what the debian/ folder adds.
 check_tree "$work/root/usr" "$id" "$source_dir" $extra
 # No placeholder address, in the control fields or in any file.
 if dpkg-deb -f "$deb" | grep -Eqi 'example\.(org|com|net)'; then fail "a placeholder address in the control fields"; fi
@@ -76,12 +92,28 @@ grep -qxF " $(grep '^Permission is' "$source_dir/LICENSE")" "$work/root/usr/shar
     cmp -s "$tree/usr/$file" "$work/root/usr/$file" || fail "$file differs between the package and the install"
   fi
 done
-# The same build packs the same package again, byte for byte: every time
-# stamp in it is the release's, the noon of the changelog's newest entry.
-cpack --config "$build/CPackConfig.cmake" -B "$work/again" >"$work.again.log" 2>&1 || { cat "$work.again.log"; fail "cpack failed the second time"; }
-cmp -s "$deb" "$work/again/$(basename "$deb")" || fail "a second cpack made another package"
+# A second build makes the same package, byte for byte: every time stamp
+# in it is the release's, the noon of the changelog's newest entry (which
+# debian/changelog's trailer names too, and dpkg-buildpackage makes it
+# SOURCE_DATE_EPOCH), unless the builder sets SOURCE_DATE_EPOCH, whose value
+# wins.
+cmp -s "$deb" "$work/again/$(basename "$deb")" || fail "a second build made another package"
 released=$(date -u -d "$(zcat "$work/root/usr/share/doc/tarvel/changelog.gz" | sed -n 's/^ -- .*  \(.*\)$/\1/p' | head -n 1)" +%s)
-stamps=$( (ar tv "$deb" | sed 's/^\S* \S* *[0-9]* //; s/ \S*$//' | while read -r stamp; do date -u -d "$stamp" +%s; done
-  dpkg-deb --fsys-tarfile "$deb" | tar -tv --full-time | awk '{ print $4 " " $5 }' | while read -r stamp; do date -u -d "$stamp" +%s; done) | sort -u)
-[ "$stamps" = "$released" ] || fail "time stamps in the package that are not the release's ($released): $stamps"
+stamps() {  # every time stamp of the package $1, in seconds, each once
+  (ar tv "$1" | sed 's/^\S* \S* *[0-9]* //; s/ \S*$//' | while read -r stamp; do date -u -d "$stamp" +%s; done
+    dpkg-deb --fsys-tarfile "$1" | tar -tv --full-time | awk '{ print $4 " " $5 }' | while read -r stamp; do date -u -d "$stamp" +%s; done) | sort -u
+}
+# stamped DEB SECONDS: every time stamp is SECONDS (ar shows the minute only).
+stamped() {
+  [ "$(stamps "$1")" = "$(printf '%s\n' $(($2 / 60 * 60)) "$2" | sort -u)" ]
+}
+expected=${SOURCE_DATE_EPOCH:-$released}
+stamped "$deb" "$expected" || fail "time stamps in the package that are not $expected: $(stamps "$deb")"
+# A builder's SOURCE_DATE_EPOCH, a day later, becomes every stamp: the
+# second build packed again with it (-nc: what is built stays).
+later=$((expected + 86400))
+(cd "$work/again/source/tarvel-$version" && SOURCE_DATE_EPOCH=$later nocheck dpkg-buildpackage -us -uc -b -nc) \
+  >"$work/later.log" 2>&1 || { cat "$work/later.log"; fail "dpkg-buildpackage with SOURCE_DATE_EPOCH=$later failed"; }
+stamped "$work/again/source/$(basename "$deb")" "$later" ||
+  fail "SOURCE_DATE_EPOCH=$later gave the time stamps $(stamps "$work/again/source/$(basename "$deb")")"
 echo "the package $(basename "$deb") declares its dependencies and holds the install"

@@ -10,9 +10,7 @@ set -eu
 source_dir=$1 prefix=$2 work=$3
 . "$source_dir/tests/install/tree.sh"
 [ -n "${DISPLAY:-}" ] || fail "no X display: run this under tests/common/with-xvfb.sh"
-for tool in openbox xdotool xwininfo xprop; do
-  command -v $tool >/dev/null 2>&1 || fail "$tool is missing (scripts/packages/test.txt)"
-done
+needs openbox xdotool xwininfo xprop
 
 rm -rf "$work"
 mkdir -p "$work/home" "$work/runtime"

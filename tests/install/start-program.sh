@@ -14,6 +14,7 @@ set -eu
 source_dir=$1 prefix=$2 work=$3 mode=$4
 . "$source_dir/tests/install/tree.sh"
 [ -n "${DISPLAY:-}" ] || fail "no X display: run this under tests/common/with-xvfb.sh"
+needs xdotool
 
 rm -rf "$work"
 mkdir -p "$work/home" "$work/runtime"

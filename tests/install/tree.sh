@@ -5,6 +5,21 @@ fail() {
   exit 1
 }
 
+# skip REASON: the test cannot run on this machine; CTest counts it as
+# skipped (SKIP_RETURN_CODE 77). `make test` installs every tool the tests
+# need, so nothing is skipped there.
+skip() {
+  echo "SKIPPED: $*"
+  exit 77
+}
+
+# needs TOOL...: skips unless every TOOL is installed.
+needs() {
+  for tool in "$@"; do
+    command -v "$tool" >/dev/null 2>&1 || skip "$tool is not installed (scripts/packages/test.txt)"
+  done
+}
+
 # check_tree DIR APP_ID SOURCE_DIR [EXTRA...]: DIR is an installed prefix
 # (root/usr) that holds exactly the program's files (and the EXTRA ones, paths
 # in DIR), laid out so that the command finds the program and the program its
@@ -53,15 +68,13 @@ check_tree() {
   [ "$(stat -c %a "$dir/lib/tarvel/tarvel")" = 755 ] || fail "lib/tarvel/tarvel is not mode 755"
 }
 
-# need_accessibility_tools: fails unless what a test of the accessibility
-# bus needs is here; sets `python` to Debian's own Python, which
-# python3-pyatspi is installed for.
+# need_accessibility_tools: skips the test unless what a test of the
+# accessibility bus needs is here; sets `python` to Debian's own Python,
+# which python3-pyatspi is installed for.
 need_accessibility_tools() {
   python=/usr/bin/python3
-  for tool in dbus-run-session xdotool; do
-    command -v $tool >/dev/null 2>&1 || fail "$tool is missing (scripts/packages/test.txt)"
-  done
-  $python -c 'import pyatspi' 2>/dev/null || fail "pyatspi is missing (Debian: python3-pyatspi)"
+  needs dbus-run-session xdotool
+  $python -c 'import pyatspi' 2>/dev/null || skip "pyatspi is not installed (Debian: python3-pyatspi)"
 }
 
 # in_session WORK SCRIPT [ARG...]: runs `sh SCRIPT ARG...` again inside a

@@ -76,6 +76,7 @@ class TestLayout : public QObject {
 
  private slots:
   void initTestCase() {
+    TARVEL_REQUIRE_FONTS("Liberation Serif", "IPAMincho");
     forms::InitToolkit();
     w = std::make_unique<mainwin::tarvel>();
     w->Show();

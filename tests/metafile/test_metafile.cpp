@@ -13,6 +13,7 @@
 #include <set>
 #include <vector>
 
+#include "common/testing.h"
 #include "core/error.h"
 #include "hostile_metafiles.h"
 #include "picture/load.h"
@@ -294,6 +295,7 @@ class TestMetafile : public QObject {
   Q_OBJECT
 
  private slots:
+  void initTestCase() { TARVEL_REQUIRE_FONTS("Liberation Sans", "Liberation Serif", "IPAMincho"); }
   void recognises_data() {
     QTest::addColumn<QByteArray>("head");
     QTest::addColumn<bool>("expected");
