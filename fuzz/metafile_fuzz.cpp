@@ -1,13 +1,15 @@
-// Feeds arbitrary bytes to the metafile renderer: it must throw DecodeError or
-// give a picture, never crash, hang or leak.
+// Feeds arbitrary bytes to the metafile reader as a picked file, asking what
+// a pick asks (the rows the icon reads and the preview, each drawn from the
+// records): it must give them or throw DecodeError; never crash, hang, leak,
+// or pass the time and memory a pick may take.
 
 #include <QByteArray>
-#include <QImage>
 #include <cstddef>
 #include <cstdint>
 
 #include "fuzz/support.h"
 #include "picture/metafile/metafile.h"
+#include "picture/metafile/source.h"
 
 namespace {
 
@@ -32,11 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // Input that does not begin like a metafile is played as records after a good
   // header, so that most mutations reach the record player rather than the header
   // check.
-  try {
-    const QImage image =
-        picture::metafile::Render(picture::metafile::Recognise(bytes) ? bytes : Framed(bytes));
-    (void)image;
-  } catch (const picture::DecodeError&) {
-  }
-  return 0;
+  const QByteArray file = picture::metafile::Recognise(bytes) ? bytes : Framed(bytes);
+  return fuzz::PickInput(picture::metafile::kFormat, reinterpret_cast<const std::uint8_t*>(file.constData()),
+                         std::size_t(file.size()));
 }
