@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "picture/jpeg/errors.h"
 #include "picture/jpeg/exif.h"
 
 namespace picture::jpeg::detail {
@@ -88,6 +89,19 @@ boolean ReadApp1(j_decompress_ptr info) {
   return TRUE;
 }
 
+// Called where a restart marker is due and another stands in its place. An
+// encoder writes every restart marker, whatever its data: a marker that
+// is not one (the end of the picture, the next scan) means the scan's data
+// ended before its restart intervals did, and the decoder would read each
+// interval left from nothing, resetting itself for every one. The file is
+// cut there, and the decode stops at once.
+boolean ResyncToRestart(j_decompress_ptr info, int desired) {
+  const int marker = info->unread_marker;
+  if (marker >= JPEG_RST0 + 8 || (marker >= 0xC0 && marker < JPEG_RST0))
+    Refuse(info, ErrorManager::Refusal::Cut);
+  return jpeg_resync_to_restart(info, desired);
+}
+
 void TermSource(j_decompress_ptr) {}
 
 }  // namespace
@@ -104,7 +118,7 @@ void ReadFrom(j_decompress_ptr info, core::Input& in) {
   source->base.init_source = InitSource;
   source->base.fill_input_buffer = FillInputBuffer;
   source->base.skip_input_data = SkipInputData;
-  source->base.resync_to_restart = jpeg_resync_to_restart;
+  source->base.resync_to_restart = ResyncToRestart;
   source->base.term_source = TermSource;
   source->base.bytes_in_buffer = 0;
   source->base.next_input_byte = nullptr;

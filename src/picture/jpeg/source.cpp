@@ -25,13 +25,14 @@ class JpegSource : public FileReading<core::Input, detail::kReadBlock> {
   }
   QImage Preview(QSize box) const override {
     if (form_.scans) return RowsAndPreview({}, box).preview;
-    return Read([&](core::Input& in) { return DecodePreview(in, box); });
+    return Read([&](core::Input& in) { return DecodePreview(in, box, &JpegSource::PreviewLines); });
   }
   Pick RowsAndPreview(const std::vector<int>& rows, QSize box) const override {
     if (!form_.scans) return Source::RowsAndPreview(rows, box);
     Pick pick = Scans(rows, box);
     // A picture too thin for an eighth of it to fill the box.
-    if (pick.preview.isNull()) pick.preview = Read([&](core::Input& in) { return DecodePreview(in, box); });
+    if (pick.preview.isNull())
+      pick.preview = Read([&](core::Input& in) { return DecodePreview(in, box, &JpegSource::PreviewLines); });
     return pick;
   }
 
