@@ -136,11 +136,11 @@ inline QByteArray ProgressiveRestartMarkers(int side, int acScans) {
   return b + End();
 }
 
-// A small grey JPEG `jpeg` (its start marker first) with APP1 segments of
-// 64 KiB after its start marker, `bytes` of them in all, written to `path`:
-// the first an EXIF segment of orientation 1, the others holding nothing
-// but their headers, their bodies left holes, so that the file takes
-// almost nothing on disk whatever its size. Returns whether it was written.
+// A small JPEG `jpeg` (its start marker first) with APP1 segments of 64 KiB
+// after its start marker, `bytes` of them in all, written to `path`: each
+// an EXIF segment of no orientation, its mark and nothing else, the rest of
+// its body left a hole, so that the file takes almost nothing on disk
+// whatever its size. Returns whether it was written.
 inline bool WriteWithSegments(const std::string& path, const QByteArray& jpeg, std::int64_t bytes) {
   constexpr qsizetype kSegment = 0xFFFF + 2;
   QFile file(QString::fromStdString(path));
@@ -149,7 +149,7 @@ inline bool WriteWithSegments(const std::string& path, const QByteArray& jpeg, s
   const std::int64_t count = bytes / kSegment;
   for (std::int64_t i = 0; i < count; ++i) {
     if (!file.seek(2 + i * kSegment) || file.write(head) != head.size()) return false;
-    if (i == 0 && file.write(QByteArray("Exif\0\0", 6)) != 6) return false;
+    if (file.write(QByteArray("Exif\0\0", 6)) != 6) return false;
   }
   return file.seek(2 + count * kSegment) && file.write(jpeg.mid(2)) == jpeg.size() - 2;
 }

@@ -69,6 +69,21 @@ int NextByte(j_decompress_ptr info) {
   return *base.next_input_byte++;
 }
 
+// Reads the next `count` bytes into `to`, as much of them at a time as the
+// buffer holds.
+void ReadBytes(j_decompress_ptr info, JOCTET* to, unsigned count) {
+  jpeg_source_mgr& base = *info->src;
+  while (count) {
+    if (base.bytes_in_buffer == 0) (*base.fill_input_buffer)(info);
+    const unsigned some = unsigned(std::min<std::size_t>(count, base.bytes_in_buffer));
+    std::copy(base.next_input_byte, base.next_input_byte + some, to);
+    base.next_input_byte += some;
+    base.bytes_in_buffer -= some;
+    to += some;
+    count -= some;
+  }
+}
+
 // The APP1 segments' processor: of all they hold only the EXIF orientation
 // is kept, read from the first kExifRead bytes of each EXIF segment until
 // one has it; the rest of every segment is passed over unread, so that a
@@ -78,9 +93,15 @@ boolean ReadApp1(j_decompress_ptr info) {
   const int high = NextByte(info);
   const long length = long(high << 8 | NextByte(info)) - 2;
   if (length <= 0) return TRUE;
-  const unsigned read = source->exifRead ? 0 : std::min(unsigned(length), kExifRead);
-  for (unsigned i = 0; i < read; ++i) source->segment[i] = JOCTET(NextByte(info));
-  if (read >= 6 && std::equal(source->segment, source->segment + 6, "Exif\0\0")) {
+  // The mark of an EXIF segment first: a segment of any other kind is
+  // passed over after its first six bytes.
+  unsigned read = source->exifRead ? 0 : std::min(unsigned(length), 6u);
+  ReadBytes(info, source->segment, read);
+  const bool exif = read == 6 && std::equal(source->segment, source->segment + 6, "Exif\0\0");
+  if (exif) {
+    const unsigned all = std::min(unsigned(length), kExifRead);
+    ReadBytes(info, source->segment + read, all - read);
+    read = all;
     jpeg_marker_struct marker{nullptr, JPEG_APP0 + 1, unsigned(length), read, source->segment};
     source->orientation = ExifOrientation(&marker);
     source->exifRead = source->orientation != 1;
