@@ -4,7 +4,7 @@
 // claims far more work or memory than its data holds. The benchmark
 // measures a pick of each, the tests check what the reader does with them,
 // and the small ones are kept as the fuzzers' regression inputs
-// (fuzz/corpus/jpeg/regress-hostile-*), written by make_hostile_jpegs.
+// (fuzz/corpus/picture/regress-hostile-*), written by make_hostile_jpegs.
 
 #include <QByteArray>
 #include <QFile>

@@ -1,7 +1,8 @@
 // Writes the JPEGs made to cost (hostile_jpegs.h) that are small, as the
-// JPEG fuzzers' regression inputs:
+// picture loader's fuzzer's regression inputs (a pick of each is bounded;
+// the JPEG fuzzer's whole decode of a 10,300² one is not meant to be):
 //
-//   build-fuzz/make_hostile_jpegs fuzz/corpus/jpeg
+//   build-fuzz/make_hostile_jpegs fuzz/corpus/picture
 //
 // The large ones (the restart markers of 512 scans, 256 MiB, and a file of
 // 1 GiB of APP1 segments) are made by the benchmark that picks them
