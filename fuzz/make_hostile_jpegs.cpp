@@ -8,37 +8,23 @@
 // 1 GiB of APP1 segments) are made by the benchmark that picks them
 // (bench_pictures --memory=jpeg-512-scans-markers and the like).
 
-#include <QByteArray>
-#include <QFile>
-#include <cstdio>
-
 #include "hostile_jpegs.h"
+#include "regression_inputs.h"
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: make_hostile_jpegs FOLDER\n");
-    return 2;
-  }
-  const QString folder = QString::fromLocal8Bit(argv[1]);
-  const std::pair<const char*, QByteArray> files[] = {
-      {"regress-hostile-arithmetic-grey-65500.jpg", hostile::ArithmeticNoData(65500, {0x11})},
-      {"regress-hostile-arithmetic-420-restarts.jpg",
-       hostile::ArithmeticNoData(65500, {0x22, 0x11, 0x11}, 1)},
-      {"regress-hostile-arithmetic-cmyk-restarts-turned.jpg",
-       hostile::ArithmeticNoData(65500, {0x11, 0x11, 0x11, 0x11}, 1, 6)},
-      {"regress-hostile-progressive-512-scans-restarts.jpg",
-       hostile::ProgressiveNoData(4096, {0x11}, 511, 1)},
-      {"regress-hostile-progressive-65-scans.jpg", hostile::ProgressiveNoData(4096, {0x11}, 64)},
-      {"regress-hostile-progressive-10300.jpg", hostile::ProgressiveNoData(10300, {0x11, 0x11, 0x11}, 1)},
-      {"regress-hostile-progressive-cmyk-9450.jpg",
-       hostile::ProgressiveNoData(9450, {0x11, 0x11, 0x11, 0x11}, 1)},
-  };
-  for (const auto& [name, bytes] : files) {
-    QFile file(folder + "/" + name);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size()) {
-      std::fprintf(stderr, "make_hostile_jpegs: cannot write %s\n", qPrintable(file.fileName()));
-      return 1;
-    }
-  }
-  return 0;
+  return hostile::WriteRegressionInputs(
+      argc, argv, "make_hostile_jpegs",
+      {
+          {"regress-hostile-arithmetic-grey-65500.jpg", hostile::ArithmeticNoData(65500, {0x11})},
+          {"regress-hostile-arithmetic-420-restarts.jpg",
+           hostile::ArithmeticNoData(65500, {0x22, 0x11, 0x11}, 1)},
+          {"regress-hostile-arithmetic-cmyk-restarts-turned.jpg",
+           hostile::ArithmeticNoData(65500, {0x11, 0x11, 0x11, 0x11}, 1, 6)},
+          {"regress-hostile-progressive-512-scans-restarts.jpg",
+           hostile::ProgressiveNoData(4096, {0x11}, 511, 1)},
+          {"regress-hostile-progressive-65-scans.jpg", hostile::ProgressiveNoData(4096, {0x11}, 64)},
+          {"regress-hostile-progressive-10300.jpg", hostile::ProgressiveNoData(10300, {0x11, 0x11, 0x11}, 1)},
+          {"regress-hostile-progressive-cmyk-9450.jpg",
+           hostile::ProgressiveNoData(9450, {0x11, 0x11, 0x11, 0x11}, 1)},
+      });
 }
