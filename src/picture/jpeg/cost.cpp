@@ -29,8 +29,9 @@ namespace {
 // of an arithmetic-coded scan costs eight of them (about 55 ns, the decoder
 // reading zeros past the end of its data, as the standard has it do), and a
 // restart, which resets the decoder, two more. A 100-megapixel arithmetic-
-// coded progressive photo costs about 120 million; one picture of one scan
-// of 65,500² reading zeros (536 million, 3.7 s) is refused before it starts.
+// coded progressive photo costs about 100 million (its data takes 4.8 s of
+// its own); a picture of one scan of 65,500² reading zeros (536 million,
+// 3.7 s) is refused before it starts.
 constexpr std::int64_t kArithmeticBlock = 8;
 constexpr std::int64_t kRestart = 2;
 
