@@ -336,8 +336,10 @@ QImage DecodePreview(core::Input& in, QSize box, PreviewLines lines) {
     }
     // A picture far larger than the box, even at an eighth, is thinned as
     // its rows come, as a box thins it.
-    const std::vector<int> xs = lines(int(info.output_width), box.width());
-    const std::vector<int> ys = lines(int(info.output_height), box.height());
+    std::vector<int>& xs = d.previewColumns;
+    std::vector<int>& ys = d.previewRows;
+    xs = lines(int(info.output_width), box.width());
+    ys = lines(int(info.output_height), box.height());
     if (xs.size() == info.output_width && ys.size() == info.output_height) {
       DecodeUpright(d, orientation);
       return std::move(d.image);
