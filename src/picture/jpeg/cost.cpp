@@ -23,15 +23,19 @@ using core::kMaxDecodedBytes;
 
 namespace {
 
-// What a scan's work costs, in blocks of a Huffman-coded scan (about 7 ns
-// each when they hold no data). Measured on files that hold no data at all,
-// which cost the most a block can cost beyond what its bytes hold: a block
-// of an arithmetic-coded scan costs eight of them (about 55 ns, the decoder
-// reading zeros past the end of its data, as the standard has it do), and a
-// restart, which resets the decoder, two more. A 100-megapixel arithmetic-
-// coded progressive photo costs about 100 million (its data takes 4.8 s of
-// its own); a picture of one scan of 65,500² reading zeros (536 million,
-// 3.7 s) is refused before it starts.
+// What a scan's work costs, in units of about 7.5 ns (the budget,
+// core::kMaxJpegScanBlocks, is about a second of them), as a pick spends
+// it. Measured on files that hold no data at all, which cost the most a
+// block can cost beyond what its bytes hold: a block of a Huffman-coded scan
+// costs two (a band of no data repeated over 8,192² takes 13 ns a block,
+// the coefficient store taking back each row), a block of an
+// arithmetic-coded scan eight (about 55 ns, the decoder reading zeros past
+// the end of its data, as the standard has it do), and a restart, which
+// resets the decoder, two more. A 100-megapixel progressive photo costs
+// about 25 million, and an arithmetic-coded one 100 million (its data takes
+// 4.8 s of its own); a picture of one scan of 65,500² reading zeros
+// (536 million, 3.7 s) is refused before it starts.
+constexpr std::int64_t kHuffmanBlock = 2;
 constexpr std::int64_t kArithmeticBlock = 8;
 constexpr std::int64_t kRestart = 2;
 
@@ -42,7 +46,7 @@ std::int64_t ScanCost(const jpeg_decompress_struct& info) {
     const jpeg_component_info& component = *info.cur_comp_info[c];
     blocks += std::int64_t(component.width_in_blocks) * component.height_in_blocks;
   }
-  std::int64_t cost = blocks * (info.arith_code ? kArithmeticBlock : 1);
+  std::int64_t cost = blocks * (info.arith_code ? kArithmeticBlock : kHuffmanBlock);
   if (info.restart_interval) {
     const std::int64_t units =
         info.comps_in_scan == 1 ? blocks : std::int64_t(info.MCUs_per_row) * info.MCU_rows_in_scan;
