@@ -7,28 +7,13 @@
 // file of 400 MiB) are made by the benchmark that picks them
 // (bench_pictures --memory=metafile-fonts and the like).
 
-#include <QByteArray>
-#include <QFile>
-#include <cstdio>
-
 #include "hostile_metafiles.h"
+#include "regression_inputs.h"
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: make_hostile_metafiles FOLDER\n");
-    return 2;
-  }
-  const QString folder = QString::fromLocal8Bit(argv[1]);
-  const std::pair<const char*, QByteArray> files[] = {
-      {"regress-fonts-of-unknown-faces.wmf", hostile::ManyFonts(2100)},
-      {"regress-wide-pen-zigzag.wmf", hostile::ThickPens(1, 8000, 40)},
-  };
-  for (const auto& [name, bytes] : files) {
-    QFile file(folder + "/" + name);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size()) {
-      std::fprintf(stderr, "make_hostile_metafiles: cannot write %s\n", qPrintable(file.fileName()));
-      return 1;
-    }
-  }
-  return 0;
+  return hostile::WriteRegressionInputs(argc, argv, "make_hostile_metafiles",
+                                        {
+                                            {"regress-fonts-of-unknown-faces.wmf", hostile::ManyFonts(2100)},
+                                            {"regress-wide-pen-zigzag.wmf", hostile::ThickPens(1, 8000, 40)},
+                                        });
 }

@@ -7,10 +7,12 @@
 // one case in this process (jpeg-24mp, bitmap-24mp, gif-12mp,
 // metafile-12mp, metafile-window, jpeg-400mp, progressive-24mp,
 // progressive-256mp, the metafiles made to cost: metafile-fonts,
-// metafile-thick-pens, metafile-400mib, and the costliest GIF and bitmaps:
-// gif-longest-strings, rle8-longest-runs, rle4-longest-runs); for the
-// 400-megapixel JPEG the icon is also compared with the one that djpeg's
-// pixels give. The fixtures are made once under $TMPDIR (or /tmp).
+// metafile-thick-pens, metafile-400mib, the costliest GIF and bitmaps:
+// gif-longest-strings, rle8-longest-runs, rle4-longest-runs, and the JPEGs
+// made to cost, named in kHostileJpegs), with the processor time and the
+// time until the process's CPU time stops growing; for the 400-megapixel
+// JPEG the icon is also compared with the one that djpeg's pixels give.
+// The fixtures are made once under $TMPDIR (or /tmp).
 //
 //   build/bench/pictures/bench_pictures      the figures, and with
 //   --summary=FILE                           them as JSON for bench/compare
@@ -21,13 +23,14 @@
 #include <QImageReader>
 #include <cstdio>
 #include <cstring>
+#include <future>
 #include <string>
 #include <vector>
 
 #include <fcntl.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <QFile>
@@ -39,15 +42,19 @@
 #include "core/error.h"
 #include "fixtures.h"
 #include "fuzz/costly.h"
+#include "hostile_jpegs.h"
 #include "hostile_metafiles.h"
 #include "memory.h"
 #include "metafiles.h"
 #include "paired.h"
 #include "picture/bmp/source.h"
 #include "picture/gif/source.h"
+#include "picture/jpeg/input.h"
+#include "picture/jpeg/jpeg.h"
 #include "picture/load.h"
 #include "picture/metafile/metafile.h"
 #include "picture/picture.h"
+#include "picture/source.h"
 #include "picture/surface.h"
 #include "wmf_writer.h"
 
@@ -396,6 +403,82 @@ void BM_Gif(benchmark::State& state) {
                  "QImageReader gif");
 }
 
+// ---- the JPEG threshold of decoding whole ----------------------------------
+
+// The widths of the JPEG photos (4:3) measured for the threshold of decoding
+// whole when opened: 0.48, 1.1, 1.9, 3 and 4 MP.
+constexpr int kJpegThresholdSides[] = {800, 1200, 1600, 2000, 2312};
+
+// The photos at those sizes, baseline and progressive.
+std::string JpegThresholdFolder() {
+  return bench::Fixture("jpeg-threshold", [](const std::string& folder) {
+    for (const int side : kJpegThresholdSides) {
+      const std::string name = folder + "/" + std::to_string(side);
+      bench::WritePhoto(name + ".jpg", side, side * 3 / 4, 90);
+      bench::RunProcess(
+          {"/usr/bin/jpegtran", "-progressive", "-copy", "none", "-outfile", name + "-p.jpg", name + ".jpg"});
+    }
+  });
+}
+
+// The preview's lines, as a source thins its picture for a box.
+struct Lines : picture::Source {
+  static std::vector<int> Of(int side, int boxSide) { return PreviewLines(side, boxSide); }
+};
+
+// The icon from the rows `rows` of a picture of `size`, held in `held`.
+QImage ConvertHeld(QSize size, const std::vector<int>& rows, const QImage& held) {
+  picture::Surface source(1, 1, 0xFFFFFF);
+  source.Draw(picture::Picture(size, rows, held), true);
+  picture::Surface canvas(kCanvas, kCanvas, 0xFFFFFF);
+  state::ProgramState s;
+  convert::Resample(s, source, canvas);
+  return canvas.Pixels().copy();
+}
+
+// What a pick of the JPEG at `path` (width × height) does on the rows path,
+// as its reader does it above the threshold: a file of one scan has its
+// rows decoded on a thread of their own beside its preview, a file of
+// several has both from one decoder.
+void PickJpegAsRows(const std::string& path, int width, int height) {
+  QFile file(QString::fromStdString(path));
+  if (!file.open(QIODevice::ReadOnly)) throw std::runtime_error("cannot open " + path);
+  const std::vector<int> rows = picture::Surface::LinesAt(
+      convert::PositionsRead(float(width), float(height), kCanvas, kCanvas), height);
+  const auto read = [&](auto decode) {
+    core::Input in(file.handle(), file.size(), picture::jpeg::detail::kReadBlock);
+    return decode(in);
+  };
+  QImage held;
+  if (path.find("-p.jpg") != std::string::npos) {
+    held = read([&](core::Input& in) {
+             return picture::jpeg::DecodeScans(in, rows, kPreviewBox, Lines::Of);
+           }).rows;
+  } else {
+    auto prefetched = std::async(std::launch::async, [&] {
+      return read([&](core::Input& in) { return picture::jpeg::DecodeRows(in, rows); });
+    });
+    read([&](core::Input& in) { return picture::jpeg::DecodePreview(in, kPreviewBox, Lines::Of); });
+    held = prefetched.get();
+  }
+  ConvertHeld(QSize(width, height), rows, held);
+}
+
+// A pick of a JPEG photo `side` pixels wide, decoded whole when opened (as
+// it is at and under the threshold), against the rows path.
+void BM_JpegThreshold(benchmark::State& state) {
+  const int side = int(state.range(0));
+  const bool progressive = state.range(1) != 0;
+  const std::string path =
+      JpegThresholdFolder() + "/" + std::to_string(side) + (progressive ? "-p.jpg" : ".jpg");
+  bench::Paired(
+      state,
+      std::string(progressive ? "progressive" : "baseline") + " JPEG threshold/" + std::to_string(side) +
+          "x" + std::to_string(side * 3 / 4),
+      "rows and preview as asked", [&] { return bench::Time([&] { PickAndConvert(path); }); },
+      [&] { return bench::Time([&] { PickJpegAsRows(path, side, side * 3 / 4); }); });
+}
+
 // ---- peak memory -----------------------------------------------------------
 
 std::string Write(const std::string& folder, const std::string& name, const QByteArray& bytes) {
@@ -432,6 +515,54 @@ std::string HostileMetafileFolder() {
     if (!hostile::WriteLongEscape(folder + "/400mib.wmf", std::int64_t{400} << 20))
       throw std::runtime_error("cannot write " + folder + "/400mib.wmf");
   });
+}
+
+// The JPEGs made to cost a pick all they can (fuzz/hostile_jpegs.h).
+std::string HostileJpegFolder() {
+  return bench::Fixture("hostile-jpegs-2", [](const std::string& folder) {
+    Write(folder, "grey.jpg", hostile::ArithmeticNoData(65500, {0x11}));
+    Write(folder, "420-restarts.jpg", hostile::ArithmeticNoData(65500, {0x22, 0x11, 0x11}, 1));
+    Write(folder, "cmyk-restarts-turned.jpg",
+          hostile::ArithmeticNoData(65500, {0x11, 0x11, 0x11, 0x11}, 1, 6));
+    Write(folder, "512-scans.jpg", hostile::ProgressiveNoData(4096, {0x11}, 511, 1));
+    Write(folder, "512-scans-markers.jpg", hostile::ProgressiveRestartMarkers(4096, 511));
+    Write(folder, "progressive-10300.jpg", hostile::ProgressiveNoData(10300, {0x11, 0x11, 0x11}, 1));
+    Write(folder, "progressive-cmyk-9450.jpg", hostile::ProgressiveNoData(9450, {0x11, 0x11, 0x11, 0x11}, 1));
+    const QByteArray small = hostile::ArithmeticNoData(64, {0x11});
+    if (!hostile::WriteWithSegments(folder + "/segments-1gib.jpg", small, (std::int64_t{1} << 30) - 4096))
+      throw std::runtime_error("cannot write " + folder + "/segments-1gib.jpg");
+  });
+}
+const std::pair<const char*, const char*> kHostileJpegs[] = {
+    {"jpeg-arithmetic-grey", "grey.jpg"},
+    {"jpeg-arithmetic-420-restarts", "420-restarts.jpg"},
+    {"jpeg-arithmetic-cmyk-turned", "cmyk-restarts-turned.jpg"},
+    {"jpeg-512-scans", "512-scans.jpg"},
+    {"jpeg-512-scans-markers", "512-scans-markers.jpg"},
+    {"jpeg-progressive-10300", "progressive-10300.jpg"},
+    {"jpeg-progressive-cmyk", "progressive-cmyk-9450.jpg"},
+    {"jpeg-segments-1gib", "segments-1gib.jpg"},
+};
+
+// The process's CPU time so far, every thread's, in seconds.
+double CpuSeconds() {
+  timespec t{};
+  ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// Waits until the process's CPU time stops growing (no more than 20 ms of
+// it in 100 ms), and returns when it last grew: a pick may leave a decode
+// running on a thread of its own after it has returned or thrown.
+bench::Clock::time_point Idle() {
+  auto last = bench::Clock::now();
+  for (double cpu = CpuSeconds();;) {
+    ::usleep(100000);
+    const double now = CpuSeconds();
+    if (now - cpu < 0.02) return last;
+    cpu = now;
+    last = bench::Clock::now();
+  }
 }
 
 // ---- metafiles ------------------------------------------------------------
@@ -519,14 +650,6 @@ QImage IconFromDjpeg(const std::string& path, int width, int height) {
   return canvas.Pixels().copy();
 }
 
-// The process's processor time so far, every thread's.
-double CpuSeconds() {
-  rusage usage{};
-  ::getrusage(RUSAGE_SELF, &usage);
-  return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-         double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
-}
-
 // The peak memory of one pick and conversion, and its time (the processor
 // time of every thread, as busy as the pick keeps the machine), as JSON.
 int MeasureMemory(const std::string& which) {
@@ -545,6 +668,8 @@ int MeasureMemory(const std::string& which) {
   if (which == "gif-longest-strings") path = CostlyFolder() + "/strings.gif";
   if (which == "rle8-longest-runs") path = CostlyFolder() + "/runs8.bmp";
   if (which == "rle4-longest-runs") path = CostlyFolder() + "/runs4.bmp";
+  for (const auto& [name, file] : kHostileJpegs)
+    if (which == name) path = HostileJpegFolder() + "/" + file;
   if (path.empty()) {
     std::fprintf(stderr, "no such case: %s\n", which.c_str());
     return 2;
@@ -573,12 +698,13 @@ int MeasureMemory(const std::string& which) {
   const double cpuStart = CpuSeconds();
   try {
     icon = PickAndConvert(path);
-  } catch (const core::Error&) {
-    outcome = "refused";
+  } catch (const core::Error& e) {
+    outcome = "refused: " + e.Cause();
     picture::detail::ForgetLoadedPicture();
   }
   const double cpu = CpuSeconds() - cpuStart;
   const double seconds = bench::Seconds(start, bench::Clock::now());
+  const double busy = bench::Seconds(start, Idle());
   const long peak = bench::StatusKiB("VmHWM");
   const double copy = std::max(1.0, double(width) * height * 4 / 1024);
   std::string exact = "null";
@@ -586,9 +712,9 @@ int MeasureMemory(const std::string& which) {
   std::printf(
       "{\"case\": \"%s\", \"width\": %d, \"height\": %d, \"idle_kib\": %ld, \"peak_kib\": %ld, "
       "\"copy_kib\": %.0f, \"peak_above_idle_in_copies\": %.4f, \"peak_above_idle_mib\": %.1f, "
-      "\"ms\": %.1f, \"cpu_ms\": %.1f, \"exact_icon\": %s, \"outcome\": \"%s\"}\n",
+      "\"ms\": %.1f, \"cpu_ms\": %.1f, \"busy_ms\": %.1f, \"exact_icon\": %s, \"outcome\": \"%s\"}\n",
       which.c_str(), width, height, idle, peak, copy, (peak - idle) / copy, (peak - idle) / 1024.0,
-      seconds * 1e3, cpu * 1e3, exact.c_str(), outcome.c_str());
+      seconds * 1e3, cpu * 1e3, busy * 1e3, exact.c_str(), outcome.c_str());
   return resetPeak > idle * 11 / 10 ? 1 : 0;  // the peak did not reset: the figures mean nothing
 }
 
@@ -616,6 +742,9 @@ int main(int argc, char** argv) {
   RegisterPaired("metafile/window", BM_MetafileWindow);
   for (const int side : kThresholdSides)
     RegisterPaired("metafile/threshold", BM_MetafileThreshold)->Arg(side);
+  for (const int side : kJpegThresholdSides)
+    for (const int progressive : {0, 1})
+      RegisterPaired("jpeg/threshold", BM_JpegThreshold)->Args({side, progressive});
   RegisterPaired("progressive/24MP", BM_Progressive);
   RegisterPaired("progressive/256MP", BM_Progressive256)->Iterations(bench::Rounds(5));
   RegisterWholeOrPass();

@@ -27,9 +27,9 @@ inline constexpr int kMaxJpegScans = 1000;
 
 // A JPEG of several scans is decoded scan by scan over the whole picture, so
 // each scan costs the blocks of 8 × 8 samples of the components it codes,
-// whatever data it holds, a few nanoseconds each. A 100-megapixel
-// progressive photo costs about 15 million, and the largest the memory limit
-// lets through about 25 million; a file whose scans cost more than this
+// whatever data it holds, priced by the JPEG reader at what it costs there
+// (jpeg/cost.cpp), in units of about 7.5 ns. A 100-megapixel progressive
+// photo costs about 25 million; a file whose scans cost more than this
 // (about a second of decoding) is refused.
 inline constexpr std::int64_t kMaxJpegScanBlocks = std::int64_t{1} << 27;
 

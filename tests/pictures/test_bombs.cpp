@@ -16,6 +16,7 @@
 #include "common/testing.h"
 #include "core/error.h"
 #include "fuzz/costly.h"
+#include "hostile_jpegs.h"
 #include "metafile/wmf_writer.h"
 #include "picture/load.h"
 #include "picture/picture.h"
@@ -212,6 +213,30 @@ class TestBombs : public QObject {
     // them cost nothing.
     QTest::newRow("JPEG with 64 MiB of APP1 segments")
         << WithSegments(SmallJpeg(false, false, false), 1024) << "" << 8;
+    // Arithmetic-coded files of no data at all, read as zeros (fuzz/hostile_jpegs.h).
+    // An eighth of 32,000² is 64 MiB: the preview is thinned as its rows come.
+    QTest::newRow("arithmetic JPEG of no data, 32000², shown")
+        << hostile::ArithmeticNoData(32000, {0x11}) << "" << 40;
+    // 65,500² would take seconds of reading zeros: refused before it starts.
+    QTest::newRow("arithmetic JPEG of no data, 65500²")
+        << hostile::ArithmeticNoData(65500, {0x11}) << "時間がかかりすぎ" << 8;
+    // Every restart marker is missing: the data ended before the first.
+    QTest::newRow("arithmetic JPEG of no data, 65500², CMYK, restarts, turned")
+        << hostile::ArithmeticNoData(65500, {0x11, 0x11, 0x11, 0x11}, 1, 6) << "切れて" << 8;
+    QTest::newRow("arithmetic JPEG of no data, 65500², 4:2:0, a restart every MCU")
+        << hostile::ArithmeticNoData(65500, {0x22, 0x11, 0x11}, 1) << "切れて" << 8;
+    QTest::newRow("progressive arithmetic JPEG of no data, 512 scans, a restart every block")
+        << hostile::ProgressiveNoData(4096, {0x11}, 511, 1) << "切れて" << 8;
+    // Each arithmetic-coded block is priced at what reading zeros costs:
+    // 64 scans of 4096² are the whole budget, and the 65th is refused as it starts.
+    QTest::newRow("progressive arithmetic JPEG of no data, 4096², 65 scans")
+        << hostile::ProgressiveNoData(4096, {0x11}, 64) << "時間がかかりすぎ" << 16;
+    QTest::newRow("progressive arithmetic JPEG of no data, 4096², 48 scans")
+        << hostile::ProgressiveNoData(4096, {0x11}, 47) << "" << 16;
+    QTest::newRow("progressive arithmetic JPEG of no data, 10300²")
+        << hostile::ProgressiveNoData(10300, {0x11, 0x11, 0x11}, 1) << "" << 80;
+    QTest::newRow("progressive arithmetic JPEG of no data, 9450², CMYK")
+        << hostile::ProgressiveNoData(9450, {0x11, 0x11, 0x11, 0x11}, 1) << "" << 90;
     // An uncompressed bitmap is read in blocks: its picture (64 MiB) is all it costs.
     QTest::newRow("24-bit bitmap, 4096²") << Bitmap24(4096, 4096) << "" << 70;
     QTest::newRow("run-length bitmap of nothing") << EmptyRunLengthBitmap(kClaimed, kClaimed) << "" << 64;

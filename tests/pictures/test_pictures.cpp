@@ -49,8 +49,9 @@ bool Near(Colour a, Colour b, int tolerance) {
 
 // A JPEG of noise, each pixel unlike its neighbours, in RGB or in the
 // inverted CMYK that Adobe's programs write; flat grey from row `flatFrom`
-// on.
-QByteArray NoiseJpeg(int width, int height, bool cmyk, bool arithmetic = false, int flatFrom = INT_MAX) {
+// on; a restart every `restartRows` rows of MCUs (none when 0).
+QByteArray NoiseJpeg(int width, int height, bool cmyk, bool arithmetic = false, int flatFrom = INT_MAX,
+                     int restartRows = 0) {
   quint32 noise = 7;
   return testing::EncodeJpeg(
       width, height, cmyk ? 4 : 3, cmyk ? JCS_CMYK : JCS_RGB,
@@ -63,6 +64,7 @@ QByteArray NoiseJpeg(int width, int height, bool cmyk, bool arithmetic = false, 
       [&](jpeg_compress_struct& info) {
         jpeg_set_quality(&info, 90, TRUE);
         info.arith_code = arithmetic ? TRUE : FALSE;
+        info.restart_in_rows = restartRows;
       });
 }
 
@@ -260,22 +262,46 @@ class TestPictures : public QObject {
     QTest::addColumn<int>("width");
     QTest::addColumn<int>("height");
     QTest::addColumn<int>("flatFrom");
-    QTest::newRow("flat grey, 1024 x 1024") << 1024 << 1024 << 0;
-    QTest::newRow("noise above, flat grey below") << 300 << 400 << 96;
+    QTest::addColumn<int>("restartRows");
+    QTest::newRow("flat grey, 1024 x 1024") << 1024 << 1024 << 0 << 0;
+    QTest::newRow("noise above, flat grey below") << 300 << 400 << 96 << 0;
+    // Each interval's data ends early, and its restart marker follows.
+    QTest::newRow("noise above, flat grey below, restarts") << 300 << 400 << 96 << 1;
   }
   void arithmeticJpegEndingEarlyByRuleLoads() {
     QFETCH(int, width);
     QFETCH(int, height);
     QFETCH(int, flatFrom);
-    const QByteArray jpeg = NoiseJpeg(width, height, false, true, flatFrom);
+    QFETCH(int, restartRows);
+    const QByteArray jpeg = NoiseJpeg(width, height, false, true, flatFrom, restartRows);
     // The flat rows take no data: the file is hardly larger than its noise.
-    const qsizetype noise = flatFrom ? NoiseJpeg(width, flatFrom, false, true).size() : 0;
+    const qsizetype noise =
+        flatFrom ? NoiseJpeg(width, flatFrom, false, true, INT_MAX, restartRows).size() : 0;
     QVERIFY2(jpeg.size() < noise + 1024, qPrintable(QString::number(jpeg.size())));
     testing::WriteBytes(dir.filePath("arithmetic.jpg"), jpeg);
     const QImage loaded =
         LoadPicture(Path(dir, "arithmetic.jpg")).Image().convertToFormat(QImage::Format_RGB32);
     QCOMPARE(loaded, LibjpegDecode(jpeg));
     QCOMPARE(loaded.pixel(width - 1, height - 1), qRgb(128, 128, 128));
+  }
+
+  // A preview of a picture far wider than the box even at an eighth is
+  // thinned as its rows come: a few times the box's width of its columns,
+  // each where it lies in the picture.
+  void previewOfAHugeJpegIsThinned() {
+    const QByteArray jpeg =
+        testing::EncodeJpeg(16000, 1200, 1, JCS_GRAYSCALE, [](int, std::vector<unsigned char>& row) {
+          std::fill(row.begin(), row.begin() + std::ptrdiff_t(row.size() / 2), 0);
+          std::fill(row.begin() + std::ptrdiff_t(row.size() / 2), row.end(), 255);
+        });
+    testing::WriteBytes(dir.filePath("wide.jpg"), jpeg);
+    const QImage preview = LoadPicture(Path(dir, "wide.jpg")).Preview(QSize(170, 115));
+    // An eighth is 2000 × 150: 4 × 170 of its columns, all of its rows.
+    QCOMPARE(preview.size(), QSize(680, 150));
+    QCOMPARE(preview.pixel(0, 75), qRgb(0, 0, 0));
+    QCOMPARE(preview.pixel(338, 0), qRgb(0, 0, 0));
+    QCOMPARE(preview.pixel(341, 149), qRgb(255, 255, 255));
+    QCOMPARE(preview.pixel(679, 75), qRgb(255, 255, 255));
   }
 
   void emptyPathOrFolderStringGivesEmptyPicture() {

@@ -17,11 +17,44 @@ using core::kMaxDecodedBytes;
 // a scan costs the blocks of its components whatever data it holds: a few
 // bytes of end-of-band runs repeated thousands of times would keep the
 // decoder busy for seconds. The progress monitor, called as each row of
-// blocks is read, counts the scans and their blocks, and stops the decoder
-// (by the error's long jump) once they pass their bounds, or as soon as a
-// scan is found cut, before the scans after it are decoded.
+// blocks is read, counts the scans and what their blocks cost, and stops the
+// decoder (by the error's long jump) as soon as a scan starts that would pass
+// the bound, before its work is done, or as soon as a scan is found cut,
+// before the scans after it are decoded.
 
 namespace {
+
+// What a scan's work costs, in units of about 7.5 ns (the budget,
+// core::kMaxJpegScanBlocks, is about a second of them), as a pick spends
+// it. Measured on files that hold no data at all, which cost the most a
+// block can cost beyond what its bytes hold: a block of a Huffman-coded scan
+// costs two (a band of no data repeated over 8,192² takes 13 ns a block,
+// the coefficient store taking back each row), a block of an
+// arithmetic-coded scan eight (about 55 ns, the decoder reading zeros past
+// the end of its data, as the standard has it do), and a restart, which
+// resets the decoder, two more. A 100-megapixel progressive photo costs
+// about 25 million, and an arithmetic-coded one 100 million (its data takes
+// 4.8 s of its own); a picture of one scan of 65,500² reading zeros
+// (536 million, 3.7 s) is refused before it starts.
+constexpr std::int64_t kHuffmanBlock = 2;
+constexpr std::int64_t kArithmeticBlock = 8;
+constexpr std::int64_t kRestart = 2;
+
+// What the scan the decoder has just started costs.
+std::int64_t ScanCost(const jpeg_decompress_struct& info) {
+  std::int64_t blocks = 0;
+  for (int c = 0; c < info.comps_in_scan; ++c) {
+    const jpeg_component_info& component = *info.cur_comp_info[c];
+    blocks += std::int64_t(component.width_in_blocks) * component.height_in_blocks;
+  }
+  std::int64_t cost = blocks * (info.arith_code ? kArithmeticBlock : kHuffmanBlock);
+  if (info.restart_interval) {
+    const std::int64_t units =
+        info.comps_in_scan == 1 ? blocks : std::int64_t(info.MCUs_per_row) * info.MCU_rows_in_scan;
+    cost += (units + info.restart_interval - 1) / info.restart_interval * kRestart;
+  }
+  return cost;
+}
 
 std::int64_t RoundUp(std::int64_t n, std::int64_t multiple) {
   return (n + multiple - 1) / multiple * multiple;
@@ -52,10 +85,7 @@ void OnProgress(j_common_ptr common) {
   if (info->input_scan_number == counter->scan) return;
   counter->scan = info->input_scan_number;
   if (counter->scan > core::kMaxJpegScans) Refuse(info, Refusal::TooManyScans);
-  for (int c = 0; c < info->comps_in_scan; ++c) {
-    const jpeg_component_info& component = *info->cur_comp_info[c];
-    counter->blocks += std::int64_t(component.width_in_blocks) * component.height_in_blocks;
-  }
+  counter->blocks += ScanCost(*info);
   if (counter->blocks > core::kMaxJpegScanBlocks) Refuse(info, Refusal::CostlyScans);
 }
 

@@ -17,7 +17,7 @@ inline constexpr std::int64_t kMaxPickBytes = std::int64_t{256} << 20;
 struct ScanCounter {
   jpeg_progress_mgr base;
   int scan = 0;
-  std::int64_t blocks = 0;
+  std::int64_t blocks = 0;  // what the scans so far cost (cost.cpp prices them)
 };
 
 // The library's progress monitor (see cost.cpp).

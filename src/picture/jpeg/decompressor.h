@@ -38,6 +38,8 @@ struct Decompressor {
   // their places among the rows asked for, or the stored columns to keep.
   std::vector<std::pair<int, int>> stored;
   std::vector<int> columns;
+  // The stored columns and rows a preview thinned as its rows come keeps.
+  std::vector<int> previewColumns, previewRows;
 
   Decompressor() {
     info.err = jpeg_std_error(&errors.base);

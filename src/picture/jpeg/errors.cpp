@@ -20,7 +20,7 @@ std::string CauseOf(const ErrorManager& errors, const jpeg_decompress_struct& in
     return "JPEG のデータが壊れています（走査が " + std::to_string(core::kMaxJpegScans) +
            " を超えています）。";
   if (errors.refusal == Refusal::CostlyScans)
-    return TooLarge(info.image_width, info.image_height, "走査が多く、展開に時間がかかりすぎます");
+    return TooLarge(info.image_width, info.image_height, "展開に時間がかかりすぎます");
   const int code = errors.base.msg_code;
   const int parameter = errors.base.msg_parm.i[0];
   if (code == JERR_BAD_PRECISION)

@@ -78,6 +78,21 @@ int NextByte(j_decompress_ptr info) {
   return *base.next_input_byte++;
 }
 
+// Reads the next `count` bytes into `to`, as much of them at a time as the
+// buffer holds.
+void ReadBytes(j_decompress_ptr info, JOCTET* to, unsigned count) {
+  jpeg_source_mgr& base = *info->src;
+  while (count) {
+    if (base.bytes_in_buffer == 0) (*base.fill_input_buffer)(info);
+    const unsigned some = unsigned(std::min<std::size_t>(count, base.bytes_in_buffer));
+    std::copy(base.next_input_byte, base.next_input_byte + some, to);
+    base.next_input_byte += some;
+    base.bytes_in_buffer -= some;
+    to += some;
+    count -= some;
+  }
+}
+
 // The APP1 segments' processor: of all they hold only the EXIF orientation
 // is kept, read from the first kExifRead bytes of each EXIF segment until
 // one has it; the rest of every segment is passed over unread, so that a
@@ -87,15 +102,34 @@ boolean ReadApp1(j_decompress_ptr info) {
   const int high = NextByte(info);
   const long length = long(high << 8 | NextByte(info)) - 2;
   if (length <= 0) return TRUE;
-  const unsigned read = source->exifRead ? 0 : std::min(unsigned(length), kExifRead);
-  for (unsigned i = 0; i < read; ++i) source->segment[i] = JOCTET(NextByte(info));
-  if (read >= 6 && std::equal(source->segment, source->segment + 6, "Exif\0\0")) {
+  // The mark of an EXIF segment first: a segment of any other kind is
+  // passed over after its first six bytes.
+  unsigned read = source->exifRead ? 0 : std::min(unsigned(length), 6u);
+  ReadBytes(info, source->segment, read);
+  const bool exif = read == 6 && std::equal(source->segment, source->segment + 6, "Exif\0\0");
+  if (exif) {
+    const unsigned all = std::min(unsigned(length), kExifRead);
+    ReadBytes(info, source->segment + read, all - read);
+    read = all;
     jpeg_marker_struct marker{nullptr, JPEG_APP0 + 1, unsigned(length), read, source->segment};
     source->orientation = ExifOrientation(&marker);
     source->exifRead = source->orientation != 1;
   }
   SkipInputData(info, length - long(read));
   return TRUE;
+}
+
+// Called where a restart marker is due and another stands in its place. An
+// encoder writes every restart marker, whatever its data: a marker that
+// is not one (the end of the picture, the next scan) means the scan's data
+// ended before its restart intervals did, and the decoder would read each
+// interval left from nothing, resetting itself for every one. The file is
+// cut there, and the decode stops at once.
+boolean ResyncToRestart(j_decompress_ptr info, int desired) {
+  const int marker = info->unread_marker;
+  if (marker >= JPEG_RST0 + 8 || (marker >= 0xC0 && marker < JPEG_RST0))
+    Refuse(info, ErrorManager::Refusal::Cut);
+  return jpeg_resync_to_restart(info, desired);
 }
 
 void TermSource(j_decompress_ptr) {}
@@ -114,7 +148,7 @@ void ReadFrom(j_decompress_ptr info, core::Input& in) {
   source->base.init_source = InitSource;
   source->base.fill_input_buffer = FillInputBuffer;
   source->base.skip_input_data = SkipInputData;
-  source->base.resync_to_restart = jpeg_resync_to_restart;
+  source->base.resync_to_restart = ResyncToRestart;
   source->base.term_source = TermSource;
   source->base.bytes_in_buffer = 0;
   source->base.next_input_byte = nullptr;

@@ -86,10 +86,11 @@ void DecodeUpright(Decompressor& d, int orientation) {
   d.StopIfCut();
 }
 
-// Skips the stored rows up to `row`.
+// Skips the stored rows up to `row`, a band at a time, so that a file cut
+// anywhere is refused as soon as the decoder reaches its end.
 void SkipTo(Decompressor& d, int row) {
   while (int(d.info.output_scanline) < row) {
-    jpeg_skip_scanlines(&d.info, JDIMENSION(row) - d.info.output_scanline);
+    jpeg_skip_scanlines(&d.info, std::min<JDIMENSION>(JDIMENSION(row) - d.info.output_scanline, 256));
     d.StopIfCut();
   }
 }
@@ -99,6 +100,37 @@ void ReadStoredRow(Decompressor& d, std::uint8_t* to, bool cmyk) {
   jpeg_read_scanlines(&d.info, &row, 1);
   d.StopIfCut();
   if (cmyk) FromInvertedCmyk(to, qsizetype(d.info.output_width));
+}
+
+// The stored picture at the output size set up, of only the rows `ys` and
+// the columns `xs`, into `to`: each row kept taken as it comes, the rows
+// between skipped, so that a picture far larger than the box is never held.
+void ReadThinned(Decompressor& d, const std::vector<int>& xs, const std::vector<int>& ys, QImage& to) {
+  jpeg_decompress_struct& info = d.info;
+  const bool cmyk = info.out_color_space == JCS_CMYK;
+  auto* line = static_cast<std::uint32_t*>((*info.mem->alloc_large)(
+      reinterpret_cast<j_common_ptr>(&info), JPOOL_IMAGE, std::size_t(info.output_width) * 4));
+  for (std::size_t j = 0; j < ys.size(); ++j) {
+    SkipTo(d, ys[j]);
+    ReadStoredRow(d, reinterpret_cast<std::uint8_t*>(line), cmyk);
+    auto* row = reinterpret_cast<std::uint32_t*>(to.scanLine(int(j)));
+    for (std::size_t i = 0; i < xs.size(); ++i) row[i] = line[xs[i]];
+  }
+  SkipTo(d, int(info.output_height));
+}
+
+// Turns `stored` upright into `to` (for orientation 1, is it).
+void Upright(const QImage& stored, int orientation, QImage& to) {
+  if (orientation == 1) {
+    to = stored;
+    return;
+  }
+  const bool quarter = orientation >= 5;
+  to = QImage(quarter ? stored.height() : stored.width(), quarter ? stored.width() : stored.height(),
+              QImage::Format_RGB32);
+  if (to.isNull()) throw DecodeError(core::kMemoryShort);
+  PlaceBand(to, stored.constBits(), stored.bytesPerLine(), stored.height(), 0, stored.width(),
+            stored.height(), orientation);
 }
 
 // The upright rows `rows` of a picture turned at most a half: only the
@@ -243,16 +275,7 @@ void DcPreview(Decompressor& d, int orientation, QSize box, PreviewLines lines) 
       DcPixel(info, samples, to);
     }
   }
-  if (orientation == 1) {
-    d.preview = stored;
-    return;
-  }
-  const bool quarter = orientation >= 5;
-  d.preview = QImage(quarter ? stored.height() : stored.width(), quarter ? stored.width() : stored.height(),
-                     QImage::Format_RGB32);
-  if (d.preview.isNull()) throw DecodeError(core::kMemoryShort);
-  PlaceBand(d.preview, stored.constBits(), stored.bytesPerLine(), stored.height(), 0, stored.width(),
-            stored.height(), orientation);
+  Upright(stored, orientation, d.preview);
 }
 
 }  // namespace
@@ -296,8 +319,8 @@ Source::Pick DecodeScans(core::Input& in, const std::vector<int>& rows, QSize bo
   });
 }
 
-QImage DecodePreview(core::Input& in, QSize box) {
-  return Decoding(in, [box](Decompressor& d, int orientation) mutable {
+QImage DecodePreview(core::Input& in, QSize box, PreviewLines lines) {
+  return Decoding(in, [box, lines](Decompressor& d, int orientation) mutable {
     jpeg_decompress_struct& info = d.info;
     CheckCoefficients(info);
     if (orientation >= 5) box.transpose();
@@ -311,8 +334,25 @@ QImage DecodePreview(core::Input& in, QSize box) {
           int(info.output_height) >= std::min<int>(box.height(), int(info.image_height)))
         break;
     }
-    DecodeUpright(d, orientation);
-    return std::move(d.image);
+    // A picture far larger than the box, even at an eighth, is thinned as
+    // its rows come, as a box thins it.
+    std::vector<int>& xs = d.previewColumns;
+    std::vector<int>& ys = d.previewRows;
+    xs = lines(int(info.output_width), box.width());
+    ys = lines(int(info.output_height), box.height());
+    if (xs.size() == info.output_width && ys.size() == info.output_height) {
+      DecodeUpright(d, orientation);
+      return std::move(d.image);
+    }
+    jpeg_start_decompress(&info);
+    d.StopIfCut();
+    d.image = QImage(int(xs.size()), int(ys.size()), QImage::Format_RGB32);
+    if (d.image.isNull()) throw DecodeError(core::kMemoryShort);
+    ReadThinned(d, xs, ys, d.image);
+    jpeg_finish_decompress(&info);
+    d.StopIfCut();
+    Upright(d.image, orientation, d.preview);
+    return std::move(d.preview);
   });
 }
 

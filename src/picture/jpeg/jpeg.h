@@ -65,7 +65,8 @@ Source::Pick DecodeScans(core::Input& in, const std::vector<int>& rows, QSize bo
 
 // The upright picture decoded at the smallest of the DCT's scales (an
 // eighth to all of it) no smaller than `box`, or than the picture where it
-// is smaller than the box.
-QImage DecodePreview(core::Input& in, QSize box);
+// is smaller than the box; thinned by `lines` as its rows come where that
+// is still far larger than the box, so that it is never held whole.
+QImage DecodePreview(core::Input& in, QSize box, PreviewLines lines);
 
 }  // namespace picture::jpeg
