@@ -25,8 +25,10 @@ constexpr std::int64_t kByteCost = 64;
 constexpr int kMaxCachedGlyphPixels = 64;
 // Making a font asks the system's font matching, which for a face the system
 // does not have takes about half a millisecond (measured 460 to 650 µs a
-// font); the toolkit keeps what it matched, so a font made again costs little.
-constexpr std::int64_t kFontCost = std::int64_t{1} << 20;
+// font on a quiet machine, about twice that on a loaded one, where 2,048 of
+// them kept the window busy for 2 s); the toolkit keeps what it matched, so
+// a font made again costs little. Priced as on the loaded machine.
+constexpr std::int64_t kFontCost = std::int64_t{1} << 21;
 
 }  // namespace
 
