@@ -6,6 +6,7 @@
 #include <QImage>
 #include <algorithm>
 #include <memory>
+#include <mutex>
 
 #include "core/error.h"
 #include "core/limits.h"
@@ -49,11 +50,20 @@ struct LoadedPicture {
   Picture picture;
 };
 
-// One for each thread: pictures read side by side (the command line's many
-// icons) each keep their own, and the window's thread keeps its own.
+// One for the process, whichever thread loads: the window's pick loads its
+// picture twice, each time on a thread of its own (so that the window goes
+// on answering), and the second must find what the first read. Pictures
+// read side by side (the command line's many icons) forget theirs at once.
+// The mutex guards it.
+std::mutex loadedMutex;
 LoadedPicture& Loaded() {
-  static thread_local LoadedPicture loaded;
+  static LoadedPicture loaded;
   return loaded;
+}
+
+void Forget(LoadedPicture& loaded) {
+  loaded.picture = Picture();
+  loaded.path.clear();
 }
 
 bool SameFile(const LoadedPicture& loaded, const std::string& path, const struct stat& st) {
@@ -62,7 +72,21 @@ bool SameFile(const LoadedPicture& loaded, const std::string& path, const struct
          loaded.modified.tv_sec == st.st_mtim.tv_sec && loaded.modified.tv_nsec == st.st_mtim.tv_nsec;
 }
 
+// The picture kept for `path` as the file `st` names, taken over, or the
+// empty picture.
+Picture TakeLoaded(const std::string& path, const struct stat& st) {
+  const std::lock_guard lock(loadedMutex);
+  LoadedPicture& loaded = Loaded();
+  if (!SameFile(loaded, path, st)) return Picture();
+  // The second load takes the picture over, so that nothing but its users
+  // holds the decoded pixels from here on.
+  Picture picture = std::move(loaded.picture);
+  Forget(loaded);
+  return picture;
+}
+
 void Remember(const std::string& path, const struct stat& st, const Picture& picture) {
+  const std::lock_guard lock(loadedMutex);
   LoadedPicture& loaded = Loaded();
   loaded.path = path;
   loaded.device = st.st_dev;
@@ -145,13 +169,7 @@ Picture LoadPicture(const std::string& path) {
   // Only a regular file is a picture: a named pipe, a socket or a device
   // (even through a symbolic link) is refused without being opened at all.
   const struct stat named = core::ExamineRegularFile(kLoading, path, "画像ファイル");
-  if (SameFile(Loaded(), path, named)) {
-    // The second load takes the picture over, so that nothing but its users
-    // holds the decoded pixels from here on.
-    Picture picture = std::move(Loaded().picture);
-    detail::ForgetLoadedPicture();
-    return picture;
-  }
+  if (Picture kept = TakeLoaded(path, named); !kept.IsEmpty()) return kept;
   if (named.st_size == 0) core::Fail(kLoading, path, "ファイルが空です。");
   if (named.st_size > kMaxFileBytes)
     core::Fail(kLoading, path, "ファイルが大きすぎます（1 GiB まで読めます）。");
@@ -166,9 +184,12 @@ Picture LoadPicture(const std::string& path) {
 namespace detail {
 
 void ForgetLoadedPicture() {
-  LoadedPicture& loaded = Loaded();
-  loaded.picture = Picture();
-  loaded.path.clear();
+  Picture forgotten;
+  {
+    const std::lock_guard lock(loadedMutex);
+    forgotten = std::move(Loaded().picture);
+    Forget(Loaded());
+  }
 }
 
 }  // namespace detail

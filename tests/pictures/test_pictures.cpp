@@ -1,6 +1,7 @@
 // Pictures: decoding each format from its content, the errors for bad
 // files, the pixel rules of picture surfaces, and the files SavePicture
 // writes.
+#include <fcntl.h>
 #include <sys/inotify.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -15,9 +16,11 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "common/jpeg_writer.h"
+#include "common/picture_fixtures.h"
 #include "common/testing.h"
 #include "core/error.h"
 #include "core/le.h"
@@ -139,6 +142,36 @@ class TestPictures : public QObject {
   }
 
   // ---- decoding -------------------------------------------------------------
+
+  // The window's pick loads its picture twice, for the preview and for the
+  // source box, each on a thread of its own: the second load takes the
+  // picture the first read, and with it the rows that came with the
+  // preview, without reading the file again (here it is spoilt in between).
+  void secondLoadOnAnotherThreadTakesTheFirstsPicture() {
+    const QString path = dir.filePath("twice.jpg");
+    testing::WriteBytes(path, testing::Jpeg(2600, 1900, true));
+    const std::vector<int> rows = {0, 950, 1899};
+    picture::Picture first, second;
+    std::thread([&] {
+      first = picture::LoadPicture(path.toStdString());
+      first.Prefetch(rows);
+      first.Preview(QSize(167, 119));
+    }).join();
+    // Its bytes spoilt in place, its size and time kept: only a new read
+    // of the file would see it.
+    struct stat before {};
+    QVERIFY(::stat(path.toLocal8Bit().constData(), &before) == 0);
+    testing::WriteBytes(path, QByteArray(int(before.st_size), 'x'));
+    const timespec times[2] = {before.st_atim, before.st_mtim};
+    QVERIFY(::utimensat(AT_FDCWD, path.toLocal8Bit().constData(), times, 0) == 0);
+    try {
+      std::thread([&] { second = picture::LoadPicture(path.toStdString()); }).join();
+      QCOMPARE(second.Rows(rows).Held().height(), 3);
+    } catch (const core::Error& e) {
+      QFAIL(e.Message().c_str());
+    }
+    picture::detail::ForgetLoadedPicture();
+  }
 
   void bitmapDecodesExactly() {
     const QImage source = testing::Pattern(37, 23);
