@@ -85,7 +85,7 @@ std::span<const std::uint8_t> Input::At(std::int64_t at, std::size_t count) {
     buffer_.reset(new std::uint8_t[count]);
     capacity_ = count;
   }
-  const std::size_t wanted = std::size_t(std::min<std::int64_t>(std::max(count, block_), size_ - at));
+  const std::size_t wanted = std::size_t(std::min(std::int64_t(std::max(count, block_)), size_ - at));
   const std::size_t got = ReadAt(fd_, buffer_.get(), wanted, at);
   begin_ = buffer_.get();
   end_ = begin_ + got;
