@@ -13,6 +13,7 @@
 set -eu
 source_dir=$1 prefix=$2 work=$3
 . "$source_dir/tests/install/tree.sh"
+. "$source_dir/tests/common/idle.sh"
 [ -n "${DISPLAY:-}" ] || fail "no X display: run this under tests/common/with-xvfb.sh"
 needs xdotool
 
@@ -36,6 +37,7 @@ while [ -z "$main" ]; do
   sleep 0.1
 done
 echo "main window: $main"
+wait_idle $pid
 xdotool windowfocus --sync "$main"
 # The picture picked, the picture list has the focus; back through the
 # folder list and the drive list to "Icon Conv =>".

@@ -10,6 +10,7 @@
 # check-signal.sh PROGRAM STALL_LIBRARY WORK unnamed|named
 set -eu
 program=$1 stall=$2 work=$3 mode=$4
+. "$(dirname "$0")/../common/idle.sh"
 fail() {
   echo "FAIL: $*" >&2
   exit 1
@@ -55,16 +56,7 @@ run() {
     polls=$((polls + 1))
     sleep 0.1
   done
-  # The keys wait until the program is idle, its picture picked: keys that
-  # come during the pick are held and go where the focus was then (a slow
-  # build, under the sanitizers, is still picking when the window shows).
-  last= polls=0
-  while [ $polls -lt 100 ]; do
-    now=$(awk '{print $14 + $15}' /proc/$pid/stat)
-    [ "$now" = "$last" ] && break
-    last=$now polls=$((polls + 1))
-    sleep 0.3
-  done
+  wait_idle $pid
   # The picture is picked and its list has the focus: back to "Icon Conv =>"
   # past the folder and drive lists, convert, type "a" in front of ".ico",
   # Enter to "Icon File Save", Enter to save.
