@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "common/jpeg_writer.h"
+#include "common/picture_fixtures.h"
 #include "common/testing.h"
 #include "core/error.h"
 #include "fuzz/costly.h"
@@ -174,6 +175,37 @@ class TestBombs : public QObject {
 
  private slots:
   void initTestCase() { QVERIFY(dir.isValid()); }
+
+  // A picture written over after it was picked, by a smaller one, while its
+  // rows are still to be decoded (a thread of their own may decode them
+  // later): the rows asked of the picked size are refused, never read past
+  // the smaller picture's lines, upright or turned a quarter.
+  void rowsOfAPictureWrittenOverSmaller_data() {
+    QTest::addColumn<int>("orientation");
+    QTest::newRow("upright") << 1;
+    QTest::newRow("turned a quarter") << 6;
+  }
+  void rowsOfAPictureWrittenOverSmaller() {
+    QFETCH(int, orientation);
+    const QString path = dir.filePath("over.jpg");
+    testing::WriteBytes(path, testing::WithExifOrientation(testing::Jpeg(1600, 1200), orientation));
+    const picture::Picture picked = picture::LoadPicture(path.toStdString());
+    picture::detail::ForgetLoadedPicture();
+    QVERIFY(picked.Height() > 1000);
+    {
+      // Written over in place: the same file, a smaller picture.
+      const QByteArray smaller = testing::WithExifOrientation(testing::Jpeg(40, 30), orientation);
+      QFile file(path);
+      QVERIFY(file.open(QIODevice::ReadWrite | QIODevice::Truncate));
+      QCOMPARE(file.write(smaller), smaller.size());
+    }
+    try {
+      (void)picked.Rows({0, picked.Height() / 2, picked.Height() - 1});
+      QFAIL("the rows of a picture written over were given");
+    } catch (const core::Error& e) {
+      QVERIFY2(e.Message().find("書き換え") != std::string::npos, e.Message().c_str());
+    }
+  }
 
   void boundedWhateverTheyClaim_data() {
     QTest::addColumn<QByteArray>("file");

@@ -12,6 +12,9 @@
 namespace picture::jpeg::detail {
 
 inline constexpr char kCut[] = "JPEG ファイルが途中で切れています。";
+// The file read now holds a picture of another size than when it was
+// picked: it was written over in the meantime.
+inline constexpr char kChanged[] = "JPEG ファイルが選んだ後に書き換えられています。";
 
 struct ErrorManager {
   jpeg_error_mgr base;

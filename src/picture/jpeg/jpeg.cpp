@@ -173,6 +173,11 @@ void ReadSomeColumns(Decompressor& d, const std::vector<int>& rows, int orientat
 void ReadRowsAsked(Decompressor& d, const std::vector<int>& rows, int orientation) {
   jpeg_decompress_struct& info = d.info;
   const int width = int(info.output_width), height = int(info.output_height);
+  // The rows were asked of the picture as it was picked; a file written over
+  // since may hold a smaller one, whose stored lines they would run past.
+  const int uprightHeight = orientation >= 5 ? width : height;
+  for (const int row : rows)
+    if (row < 0 || row >= uprightHeight) throw DecodeError(detail::kChanged);
   d.image = QImage(orientation >= 5 ? height : width, int(rows.size()), QImage::Format_RGB32);
   if (d.image.isNull() && !rows.empty()) throw DecodeError(core::kMemoryShort);
   const bool cmyk = info.out_color_space == JCS_CMYK;
