@@ -13,7 +13,7 @@
 set -eu
 source_dir=$1 prefix=$2 work=$3
 . "$source_dir/tests/install/tree.sh"
-. "$source_dir/tests/common/idle.sh"
+. "$source_dir/tests/common/program.sh"
 [ -n "${DISPLAY:-}" ] || fail "no X display: run this under tests/common/with-xvfb.sh"
 needs xdotool
 
@@ -28,14 +28,7 @@ HOME=$work/home XDG_RUNTIME_DIR=$work/runtime QT_QPA_PLATFORM=xcb \
 pid=$!
 trap 'kill $pid 2>/dev/null || true' EXIT
 
-polls=0 main=
-while [ -z "$main" ]; do
-  kill -0 $pid 2>/dev/null || { cat "$work/program.log" >&2; fail "the program ended"; }
-  [ $polls -lt 1200 ] || fail "the main window did not come up"
-  main=$(xdotool search --onlyvisible --name '^Tarvel Ver 2$' 2>/dev/null | head -n 1)
-  polls=$((polls + 1))
-  sleep 0.1
-done
+wait_main_window $pid "$work/program.log"
 echo "main window: $main"
 wait_idle $pid
 xdotool windowfocus --sync "$main"

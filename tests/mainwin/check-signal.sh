@@ -10,7 +10,7 @@
 # check-signal.sh PROGRAM STALL_LIBRARY WORK unnamed|named
 set -eu
 program=$1 stall=$2 work=$3 mode=$4
-. "$(dirname "$0")/../common/idle.sh"
+. "$(dirname "$0")/../common/program.sh"
 fail() {
   echo "FAIL: $*" >&2
   exit 1
@@ -48,14 +48,7 @@ run() {
   pid=$!
   trap 'kill -9 $pid 2>/dev/null || true' EXIT
 
-  polls=0 main=
-  while [ -z "$main" ]; do
-    kill -0 $pid 2>/dev/null || { cat "$work/program.log" >&2; fail "the program ended before its window showed"; }
-    [ $polls -lt 600 ] || fail "no main window came up"
-    main=$(xdotool search --onlyvisible --name '^Tarvel Ver 2' 2>/dev/null | head -n 1) || true
-    polls=$((polls + 1))
-    sleep 0.1
-  done
+  wait_main_window $pid "$work/program.log"
   wait_idle $pid
   # The picture is picked and its list has the focus: back to "Icon Conv =>"
   # past the folder and drive lists, convert, type "a" in front of ".ico",
