@@ -13,23 +13,26 @@ struct Stopped {};
 
 // For its lifetime, makes `request` (which outlives it; null for none) the
 // stop request of the reads on the thread that made it, and restores the
-// one before when it goes.
+// one before when it goes. A read that is no longer wanted for a reason of
+// its own as well (its result let go) has a second request, `also`: either
+// stops it.
 class StopOn {
  public:
-  explicit StopOn(const std::atomic<bool>* request);
+  explicit StopOn(const std::atomic<bool>* request, const std::atomic<bool>* also = nullptr);
   ~StopOn();
   StopOn(const StopOn&) = delete;
   StopOn& operator=(const StopOn&) = delete;
 
  private:
   const std::atomic<bool>* before_;
+  const std::atomic<bool>* alsoBefore_;
 };
 
-// The stop request of this thread's reads, or null: a thread started for a
-// read takes it over with StopOn.
+// The first stop request of this thread's reads, or null: a thread started
+// for a read takes it over with StopOn.
 const std::atomic<bool>* StopRequest();
 
-// Whether this thread's stop request is set; ThrowIfStopped throws Stopped
+// Whether one of this thread's stop requests is set; ThrowIfStopped throws Stopped
 // when it is.
 bool StopRequested();
 void ThrowIfStopped();

@@ -1,6 +1,7 @@
 #include "picture/picture.h"
 
 #include <QImage>
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <future>
@@ -28,19 +29,24 @@ Picture::Picture(QSize size, std::vector<int> rows, const QImage& held)
 // thread of their own, or decoded by the preview's pass over the file. The
 // mutex guards all three members. A future of std::async waits for its
 // thread when it is destroyed; when the last copy of the picture lets go of
-// rows still being decoded, that wait is handed to a thread of its own, so
-// that the window never waits for rows no one will read.
+// rows still being decoded, the decode is asked to stop, and the wait for it
+// is handed to a thread of its own, so that the window never waits for rows
+// no one will read, and no decode goes on working and holding memory for
+// them. `unwanted` is that request, shared with the decode's thread, which
+// may outlive this object.
 struct Picture::Pending {
   std::mutex mutex;
   bool expected = false;
   std::vector<int> rows;
   std::future<QImage> held;
+  std::shared_ptr<std::atomic<bool>> unwanted = std::make_shared<std::atomic<bool>>(false);
 
   Pending() = default;
   Pending(const Pending&) = delete;
   Pending& operator=(const Pending&) = delete;
   ~Pending() {
     if (!held.valid() || held.wait_for(std::chrono::seconds(0)) == std::future_status::ready) return;
+    *unwanted = true;
     try {
       std::thread([running = std::move(held)] { running.wait(); }).detach();
     } catch (const std::system_error&) {
@@ -62,10 +68,11 @@ void Picture::Prefetch(const std::vector<int>& rows) const {
   // The thread holds the source itself, never this picture: the decode has
   // all it reads for as long as it runs. Without a thread to be had, the
   // preview's pass decodes the rows. It answers the stop request of the
-  // thread that starts it.
+  // thread that starts it, and stops when its rows are let go.
   try {
-    pending_->held = std::async(std::launch::async, [source = source_, rows, stop = core::StopRequest()] {
-      const core::StopOn reads(stop);
+    pending_->held = std::async(std::launch::async, [source = source_, rows, stop = core::StopRequest(),
+                                                     unwanted = pending_->unwanted] {
+      const core::StopOn reads(stop, unwanted.get());
       return source->Rows(rows);
     });
   } catch (const std::system_error&) {

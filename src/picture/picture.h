@@ -72,9 +72,9 @@ class Picture {
   // a later Rows(rows) on this picture or a copy of it takes them as they
   // come, an error included. Otherwise, or when rows are already expected,
   // does nothing. Letting go of the last copy of the picture never waits for
-  // a thread's decode: the thread runs on to its end, holding the source
-  // (and so its file) until then, and its result is dropped. Never throws
-  // core::Error.
+  // a thread's decode: the decode is asked to stop, and leaves at the next
+  // block it reads or piece of work it charges, holding the source (and so
+  // its file) until then; its result is dropped. Never throws core::Error.
   void Prefetch(const std::vector<int>& rows) const;
 
   // The rows a picture holding only some of them holds, and the image that

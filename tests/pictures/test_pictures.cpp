@@ -14,6 +14,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <climits>
 #include <cstring>
 #include <thread>
@@ -24,9 +26,11 @@
 #include "common/testing.h"
 #include "core/error.h"
 #include "core/le.h"
+#include "core/stop.h"
 #include "picture/load.h"
 #include "picture/picture.h"
 #include "picture/save.h"
+#include "picture/source.h"
 #include "picture/surface.h"
 
 using picture::Colour;
@@ -122,6 +126,31 @@ QImage Upright(const QImage& stored, int orientation) {
   }
 }
 
+// A large picture whose rows take as long as they are let run: its Rows
+// works until its thread's stop is requested (a minute at most), as a
+// reader charging its work does, and says whether it was stopped.
+class EndlessRows : public picture::Source {
+ public:
+  explicit EndlessRows(std::atomic<bool>& stopped) : stopped_(stopped) {}
+  bool DecodesSideBySide() const override { return true; }
+  QSize Size() const override { return {8000, 6000}; }
+  QImage Whole() const override { return {}; }
+  QImage Rows(const std::vector<int>&) const override {
+    for (auto end = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+         std::chrono::steady_clock::now() < end;) {
+      if (core::StopRequested()) {
+        stopped_ = true;
+        throw core::Stopped();
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return {};
+  }
+
+ private:
+  std::atomic<bool>& stopped_;
+};
+
 quint32 U32(const QByteArray& b, int at) { return core::Le32(b.constData(), std::size_t(at)); }
 quint16 U16(const QByteArray& b, int at) { return core::Le16(b.constData(), std::size_t(at)); }
 
@@ -171,6 +200,23 @@ class TestPictures : public QObject {
       QFAIL(e.Message().c_str());
     }
     picture::detail::ForgetLoadedPicture();
+  }
+
+  // Rows being decoded on a thread of their own for a picture let go are
+  // not decoded on: the decode is asked to stop, and lets go of its source.
+  void rowsOfAPictureLetGoStopBeingDecoded() {
+    std::atomic<bool> stopped{false};
+    auto source = std::make_shared<const EndlessRows>(stopped);
+    const std::weak_ptr<const EndlessRows> held = source;
+    {
+      const Picture picture(std::move(source));
+      picture.Prefetch({0, 3000, 5999});
+      const Picture copy = picture;
+      // A copy still wants the rows: the decode goes on.
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      QVERIFY(!stopped);
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(stopped && held.expired(), 20000);
   }
 
   void bitmapDecodesExactly() {
