@@ -31,6 +31,12 @@ void Touch(const std::string& path) {
   ::close(fd);
 }
 
+void WriteFile(const std::string& path, std::string_view bytes) {
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  const bool written = f && std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  if (!f || std::fclose(f) != 0 || !written) throw std::runtime_error("cannot write " + path);
+}
+
 std::string Fixture(const std::string& name, const std::function<void(const std::string&)>& fill) {
   const std::string folder = Root() + "/" + name;
   const std::string marker = folder + "/.complete";

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 
 namespace bench {
 
@@ -14,8 +15,10 @@ std::string Root();
 // Makes the fixture folder `name` under Root() once: `fill` writes its
 // entries, then a hidden marker says the folder is complete. Returns its path.
 std::string Fixture(const std::string& name, const std::function<void(const std::string&)>& fill);
-// An empty file, and a folder (which may exist already).
+// An empty file, a file holding `bytes`, and a folder (which may exist
+// already).
 void Touch(const std::string& path);
+void WriteFile(const std::string& path, std::string_view bytes);
 void MakeFolder(const std::string& path);
 // printf(format, n), for numbered names.
 std::string Numbered(const char* format, int n);

@@ -9,9 +9,11 @@
 // progressive-256mp, the metafiles made to cost: metafile-fonts,
 // metafile-thick-pens, metafile-400mib, the costliest GIF and bitmaps:
 // gif-longest-strings, rle8-longest-runs, rle4-longest-runs, and the JPEGs
-// made to cost, named in kHostileJpegs), with the processor time and the
-// time until the process's CPU time stops growing; for the 400-megapixel
-// JPEG the icon is also compared with the one that djpeg's pixels give.
+// made to cost: every case of bench/common/costly_files.h), with the
+// processor time and the time until the process's CPU time stops growing;
+// for the 400-megapixel JPEG the icon is also compared with the one that
+// djpeg's pixels give. bench_window --costly=CASE picks the same files
+// through the real window.
 // The fixtures are made once under $TMPDIR (or /tmp).
 //
 //   build/bench/pictures/bench_pictures      the figures, and with
@@ -30,7 +32,6 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <QFile>
@@ -38,12 +39,12 @@
 #include <QPainter>
 #include <fstream>
 
+#include "busy.h"
 #include "convert/resample.h"
 #include "core/error.h"
+#include "costly_files.h"
 #include "fixtures.h"
 #include "fuzz/costly.h"
-#include "hostile_jpegs.h"
-#include "hostile_metafiles.h"
 #include "memory.h"
 #include "metafiles.h"
 #include "paired.h"
@@ -64,12 +65,6 @@ constexpr int kWidth = 6000, kHeight = 4000;
 
 void Put(std::string& out, std::uint32_t v, int bytes) {
   for (int i = 0; i < bytes; ++i) out.push_back(char(v >> (8 * i) & 0xFF));
-}
-
-void WriteFile(const std::string& path, const std::string& bytes) {
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f || std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size() || std::fclose(f) != 0)
-    throw std::runtime_error("cannot write " + path);
 }
 
 // A bitmap file header and a 40-byte info header for `bits` per pixel,
@@ -106,7 +101,7 @@ void WriteBitmap(const std::string& path, int width, int height) {
     }
     file += line;
   }
-  WriteFile(path, file);
+  bench::WriteFile(path, file);
 }
 
 // A clip-art-like run-length 8-bit bitmap: bands of colour a few pixels
@@ -127,7 +122,7 @@ void WriteRunLengthBitmap(const std::string& path, int width, int height) {
   data.append("\0\1", 2);
   std::string file = BitmapHead(width, height, 8, 1, 256, std::uint32_t(data.size()));
   for (int i = 0; i < 256; ++i) Put(file, std::uint32_t(i * 0x030701) & 0xFFFFFF, 4);
-  WriteFile(path, file + data);
+  bench::WriteFile(path, file + data);
 }
 
 std::string BitmapFolder() {
@@ -187,25 +182,12 @@ void WriteGif(const std::string& path, int width, int height) {
       pixels[std::size_t(y) * std::size_t(width) + std::size_t(x)] =
           static_cast<unsigned char>((x * 200 / width + y * 55 / height + n) & 0xFF);
     }
-  WriteFile(path, fuzz::GifFile(width, height, colours, 8, Lzw(pixels)));
+  bench::WriteFile(path, fuzz::GifFile(width, height, colours, 8, Lzw(pixels)));
 }
 
 std::string GifFolder() {
   return bench::Fixture(
       "gif-12mp", [](const std::string& folder) { WriteGif(folder + "/photo.gif", kGifWidth, kGifHeight); });
-}
-
-// The files made to cost their readers the most (fuzz/costly.h): a GIF and
-// run-length bitmaps of 8 and 4 bits, 65,535 pixels square.
-std::string CostlyFolder() {
-  return bench::Fixture("costly", [](const std::string& folder) {
-    const std::pair<const char*, std::string> files[] = {
-        {"/strings.gif", fuzz::LongestStringsGif(65535, 65535)},
-        {"/runs8.bmp", fuzz::LongestRunsBitmap(8, 65535, 65535)},
-        {"/runs4.bmp", fuzz::LongestRunsBitmap(4, 65535, 65535)},
-    };
-    for (const auto& [name, bytes] : files) WriteFile(folder + name, bytes);
-  });
 }
 
 // The preview box's drawable area, and the icon canvas's.
@@ -483,9 +465,7 @@ void BM_JpegThreshold(benchmark::State& state) {
 
 std::string Write(const std::string& folder, const std::string& name, const QByteArray& bytes) {
   const std::string path = folder + "/" + name;
-  QFile file(QString::fromStdString(path));
-  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-    throw std::runtime_error("cannot write " + path);
+  bench::WriteFile(path, {bytes.constData(), std::size_t(bytes.size())});
   return path;
 }
 
@@ -505,64 +485,6 @@ std::string MetafileFolder() {
       Write(folder, "many-" + std::to_string(side) + ".wmf", bench::RecordHeavyMetafile(side, side * 3 / 4));
     Write(folder, "window.wmf", bench::LargeWindowMetafile());
   });
-}
-
-// The metafiles made to cost a pick all it allows (fuzz/hostile_metafiles.h).
-std::string HostileMetafileFolder() {
-  return bench::Fixture("hostile-metafiles", [](const std::string& folder) {
-    Write(folder, "fonts.wmf", hostile::ManyFonts(47000));
-    Write(folder, "thick-pens.wmf", hostile::ThickPens(3, 65535, 40));
-    if (!hostile::WriteLongEscape(folder + "/400mib.wmf", std::int64_t{400} << 20))
-      throw std::runtime_error("cannot write " + folder + "/400mib.wmf");
-  });
-}
-
-// The JPEGs made to cost a pick all they can (fuzz/hostile_jpegs.h).
-std::string HostileJpegFolder() {
-  return bench::Fixture("hostile-jpegs-2", [](const std::string& folder) {
-    Write(folder, "grey.jpg", hostile::ArithmeticNoData(65500, {0x11}));
-    Write(folder, "420-restarts.jpg", hostile::ArithmeticNoData(65500, {0x22, 0x11, 0x11}, 1));
-    Write(folder, "cmyk-restarts-turned.jpg",
-          hostile::ArithmeticNoData(65500, {0x11, 0x11, 0x11, 0x11}, 1, 6));
-    Write(folder, "512-scans.jpg", hostile::ProgressiveNoData(4096, {0x11}, 511, 1));
-    Write(folder, "512-scans-markers.jpg", hostile::ProgressiveRestartMarkers(4096, 511));
-    Write(folder, "progressive-10300.jpg", hostile::ProgressiveNoData(10300, {0x11, 0x11, 0x11}, 1));
-    Write(folder, "progressive-cmyk-9450.jpg", hostile::ProgressiveNoData(9450, {0x11, 0x11, 0x11, 0x11}, 1));
-    const QByteArray small = hostile::ArithmeticNoData(64, {0x11});
-    if (!hostile::WriteWithSegments(folder + "/segments-1gib.jpg", small, (std::int64_t{1} << 30) - 4096))
-      throw std::runtime_error("cannot write " + folder + "/segments-1gib.jpg");
-  });
-}
-const std::pair<const char*, const char*> kHostileJpegs[] = {
-    {"jpeg-arithmetic-grey", "grey.jpg"},
-    {"jpeg-arithmetic-420-restarts", "420-restarts.jpg"},
-    {"jpeg-arithmetic-cmyk-turned", "cmyk-restarts-turned.jpg"},
-    {"jpeg-512-scans", "512-scans.jpg"},
-    {"jpeg-512-scans-markers", "512-scans-markers.jpg"},
-    {"jpeg-progressive-10300", "progressive-10300.jpg"},
-    {"jpeg-progressive-cmyk", "progressive-cmyk-9450.jpg"},
-    {"jpeg-segments-1gib", "segments-1gib.jpg"},
-};
-
-// The process's CPU time so far, every thread's, in seconds.
-double CpuSeconds() {
-  timespec t{};
-  ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
-}
-
-// Waits until the process's CPU time stops growing (no more than 20 ms of
-// it in 100 ms), and returns when it last grew: a pick may leave a decode
-// running on a thread of its own after it has returned or thrown.
-bench::Clock::time_point Idle() {
-  auto last = bench::Clock::now();
-  for (double cpu = CpuSeconds();;) {
-    ::usleep(100000);
-    const double now = CpuSeconds();
-    if (now - cpu < 0.02) return last;
-    cpu = now;
-    last = bench::Clock::now();
-  }
 }
 
 // ---- metafiles ------------------------------------------------------------
@@ -662,14 +584,8 @@ int MeasureMemory(const std::string& which) {
   if (which == "gif-12mp") path = GifFolder() + "/photo.gif";
   if (which == "metafile-12mp") path = MetafileFolder() + "/many.wmf";
   if (which == "metafile-window") path = MetafileFolder() + "/window.wmf";
-  if (which == "metafile-fonts") path = HostileMetafileFolder() + "/fonts.wmf";
-  if (which == "metafile-thick-pens") path = HostileMetafileFolder() + "/thick-pens.wmf";
-  if (which == "metafile-400mib") path = HostileMetafileFolder() + "/400mib.wmf";
-  if (which == "gif-longest-strings") path = CostlyFolder() + "/strings.gif";
-  if (which == "rle8-longest-runs") path = CostlyFolder() + "/runs8.bmp";
-  if (which == "rle4-longest-runs") path = CostlyFolder() + "/runs4.bmp";
-  for (const auto& [name, file] : kHostileJpegs)
-    if (which == name) path = HostileJpegFolder() + "/" + file;
+  if (const bench::CostlyCase* costly = bench::FindCostlyCase(which))
+    path = costly->folder() + "/" + costly->file;
   if (path.empty()) {
     std::fprintf(stderr, "no such case: %s\n", which.c_str());
     return 2;
@@ -695,16 +611,16 @@ int MeasureMemory(const std::string& which) {
   // A file made to cost is refused, as a pick refuses it, or picked.
   QImage icon;
   std::string outcome = "picked";
-  const double cpuStart = CpuSeconds();
+  const double cpuStart = bench::CpuSeconds();
   try {
     icon = PickAndConvert(path);
   } catch (const core::Error& e) {
     outcome = "refused: " + e.Cause();
     picture::detail::ForgetLoadedPicture();
   }
-  const double cpu = CpuSeconds() - cpuStart;
+  const double cpu = bench::CpuSeconds() - cpuStart;
   const double seconds = bench::Seconds(start, bench::Clock::now());
-  const double busy = bench::Seconds(start, Idle());
+  const double busy = bench::Seconds(start, bench::Idle([](int ms) { ::usleep(useconds_t(ms) * 1000); }));
   const long peak = bench::StatusKiB("VmHWM");
   const double copy = std::max(1.0, double(width) * height * 4 / 1024);
   std::string exact = "null";

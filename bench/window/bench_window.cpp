@@ -30,10 +30,24 @@
 // compares the picked pixels with djpeg's, and `--preview` compares the
 // preview shown with the whole picture smoothed down to the box.
 //
+// `--costly=CASE` picks one file made to cost a pick all it can (the cases
+// of bench/common/costly_files.h, which bench_pictures --memory=CASE picks
+// without a window) in a fresh window of this process, and prints as one
+// JSON line how long the window stayed busy after the click (until the
+// process's CPU time stopped growing), the peak memory above the idle
+// window, and whether the preview showed the picture or the window refused
+// it, with the message it showed. The refusal is the program's own message
+// box; it is closed as soon as it is shown, by Enter on it as a user would
+// close it, so no time waiting for a person is counted, and how long it
+// stayed open is printed beside. It exits 1 when the pick missed its goal
+// (idle within 2 s, 256 MiB, shown or refused with a message), 3 when its
+// figures mean nothing.
+//
 //   build/bench/window/bench_window                      everything
 //   build/bench/window/bench_window --benchmark_filter=pick
 //   build/bench/window/bench_window --memory
 //   build/bench/window/bench_window --memory=portrait    the same, turned upright
+//   build/bench/window/bench_window --costly=gif-longest-strings
 //   TARVEL_BENCH_ROUNDS=21 build/bench/window/bench_window --summary=out.json
 #include <unistd.h>
 
@@ -41,6 +55,10 @@
 #include <QApplication>
 #include <QEventLoop>
 #include <QImage>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMessageBox>
+#include <QPointer>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
@@ -52,7 +70,9 @@
 #include <string>
 #include <vector>
 
+#include "busy.h"
 #include "core/error.h"
+#include "costly_files.h"
 #include "files/folder.h"
 #include "fixtures.h"
 #include "forms/access.h"
@@ -517,6 +537,101 @@ int MeasureMemory(bool portrait) {
   return resetPeak > idle * 11 / 10 ? 1 : 0;  // the peak did not reset: the figures mean nothing
 }
 
+// ---- the files made to cost ---------------------------------------------------
+
+// Runs the window's events for `ms` milliseconds.
+void RunEvents(int ms) {
+  QEventLoop loop;
+  QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+  loop.exec();
+}
+
+// Closes each message box the program shows as soon as it shows, as a user
+// closes it: Enter, sent to the box's window as the window system sends a
+// key, which presses its default button. Keeps what the last box said and
+// how long the boxes stayed open.
+class BoxCloser : public QObject {
+ public:
+  std::string message;
+  double openSeconds = 0;
+  bool stuck = false;  // a box that Enter did not close (then closed here)
+
+ protected:
+  bool eventFilter(QObject* object, QEvent* event) override {
+    auto* box = qobject_cast<QMessageBox*>(object);
+    if (!box || event->type() != QEvent::Show) return false;
+    message = box->text().toStdString();
+    const auto shown = bench::Clock::now();
+    QTimer::singleShot(0, box, [this, box = QPointer<QMessageBox>(box), shown] {
+      QTest::keyClick(box->windowHandle(), Qt::Key_Return);
+      if (box && box->isVisible()) {
+        stuck = true;
+        box->reject();
+      }
+      openSeconds += bench::Seconds(shown, bench::Clock::now());
+    });
+    return false;
+  }
+};
+
+// What a pick of any file may cost: the window idle again within 2 s of the
+// click, and at most 256 MiB more memory than the idle window held.
+constexpr double kCostlyBusy = 2.0;
+constexpr long kCostlyPeakKiB = 256 * 1024;
+
+// The pick of the file of `which` in a window of its own: the window opened
+// on the file's folder and left to settle idle, the peak memory reset, then
+// a click on the file's row in the picture list and the window's events
+// until the process's CPU time stops growing.
+int MeasureCostly(const bench::CostlyCase& which) {
+  const std::string folder = which.folder();
+  mainwin::tarvel w;
+  w.Show();
+  w.Dir1.SetPath(folder);
+  bench::Idle(RunEvents);
+  int row = -1;
+  for (int i = 0; i < w.File1.ListCount(); ++i)
+    if (w.File1.List(i) == which.file) row = i;
+  if (row < 0) {
+    std::fprintf(stderr, "the picture list does not show %s\n", which.file);
+    return 2;
+  }
+  BoxCloser boxes;
+  qApp->installEventFilter(&boxes);
+  const long idle = StatusKiB("VmRSS");
+  ResetPeak();
+  const long resetPeak = StatusKiB("VmHWM");
+  const double cpuStart = bench::CpuSeconds();
+  const auto start = bench::Clock::now();
+  w.File1.SetListIndex(row);
+  const double handler = bench::Seconds(start, bench::Clock::now());
+  const double busy = bench::Seconds(start, bench::Idle(RunEvents));
+  const double cpu = bench::CpuSeconds() - cpuStart;
+  const long peak = StatusKiB("VmHWM");
+  qApp->removeEventFilter(&boxes);
+  const bool shown = !w.Image1.Shown().IsEmpty() && w.State().ImageName == which.file;
+  const QJsonObject line{
+      {"case", which.name},
+      {"busy_ms", busy * 1e3},
+      {"cpu_ms", cpu * 1e3},
+      {"handler_ms", handler * 1e3},
+      {"box_ms", boxes.openSeconds * 1e3},
+      {"idle_kib", double(idle)},
+      {"peak_kib", double(peak)},
+      {"peak_above_idle_mib", double(peak - idle) / 1024},
+      {"outcome", shown                   ? "shown"
+                  : boxes.message.empty() ? "neither shown nor refused"
+                                          : "refused"},
+      {"message", QString::fromStdString(boxes.message)},
+  };
+  std::printf("%s\n", QJsonDocument(line).toJson(QJsonDocument::Compact).constData());
+  // A peak that did not reset, or a box that Enter left open: the figures mean nothing.
+  if (resetPeak > idle * 11 / 10 || boxes.stuck) return 3;
+  const bool met = busy <= kCostlyBusy && peak - idle <= kCostlyPeakKiB && (shown || !boxes.message.empty());
+  if (!met) std::fprintf(stderr, "%s: the goal is missed\n", which.name);
+  return met ? 0 : 1;
+}
+
 // ---- the pixels ---------------------------------------------------------------
 
 // The picked photo's pixels against djpeg's decoding of the same file (both
@@ -605,11 +720,20 @@ int main(int argc, char** argv) {
   const bool portrait = memory && std::strcmp(argv[1], "--memory=portrait") == 0;
   const bool check = argc > 1 && std::strcmp(argv[1], "--check") == 0;
   const bool preview = argc > 1 && std::strcmp(argv[1], "--preview") == 0;
+  const bench::CostlyCase* costly = nullptr;
+  if (argc > 1 && std::strncmp(argv[1], "--costly=", 9) == 0) {
+    costly = bench::FindCostlyCase(argv[1] + 9);
+    if (!costly) {
+      std::fprintf(stderr, "no such case: %s\n", argv[1] + 9);
+      return 2;
+    }
+    costly->folder();
+  }
   // The fixtures first, so that making them is never timed; the working
   // folder at start is an empty one.
   bench::PhotoFolder();
   bench::PortraitFolder();
-  if (!memory && !check && !preview) {
+  if (!memory && !check && !preview && !costly) {
     bench::Photo100Folder();
     bench::Photo400Folder();
     bench::ManyFilesFolder();
@@ -620,6 +744,7 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   forms::InitToolkit();
   if (memory) return MeasureMemory(portrait);
+  if (costly) return MeasureCostly(*costly);
   if (check) return CheckPixels();
   if (preview) return ComparePreview();
 
