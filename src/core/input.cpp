@@ -55,8 +55,8 @@ std::size_t Input::Read(void* to, std::size_t n) {
   return done + more;
 }
 
-std::span<const std::uint8_t> Input::Take() {
-  if (next_ == end_ && !Fill()) return {};
+std::span<const std::uint8_t> Input::Take(std::size_t most) {
+  if (next_ == end_ && !Fill(most)) return {};
   const std::span<const std::uint8_t> bytes(next_, std::size_t(end_ - next_));
   next_ = end_;
   return bytes;
@@ -98,10 +98,10 @@ std::span<const std::uint8_t> Input::At(std::int64_t at, std::size_t count) {
   return {begin_, count};
 }
 
-bool Input::Fill() {
-  if (fd_ < 0) return false;
+bool Input::Fill(std::size_t most) {
+  if (fd_ < 0 || most == 0) return false;
   ThrowIfStopped();
-  const std::size_t got = ReadAt(fd_, buffer_.get(), block_, end_position_);
+  const std::size_t got = ReadAt(fd_, buffer_.get(), std::min(block_, most), end_position_);
   end_position_ += std::int64_t(got);
   next_ = begin_;
   end_ = next_ + got;

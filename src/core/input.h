@@ -41,9 +41,12 @@ class Input {
   }
 
   // The bytes from the position on that are at hand at once (the rest of
-  // the buffer, refilled when it is empty), passed over; empty at the
-  // input's end. They stay valid until the next call on the input.
-  std::span<const std::uint8_t> Take();
+  // the buffer, refilled when it is empty, with `most` bytes at most),
+  // passed over; empty at the input's end. They stay valid until the next
+  // call on the input. A reader that expects to jump again after a few
+  // bytes (from one segment's header to the next) asks for fewer than a
+  // block, so that what it jumps over is not read.
+  std::span<const std::uint8_t> Take(std::size_t most = SIZE_MAX);
 
   // Moves to byte `to`; false where it cannot (before the start, or past
   // the end of a block of memory).
@@ -58,7 +61,7 @@ class Input {
   std::span<const std::uint8_t> At(std::int64_t at, std::size_t count);
 
  private:
-  bool Fill();
+  bool Fill(std::size_t most = SIZE_MAX);
 
   int fd_ = -1;
   std::size_t block_ = 0;

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <fstream>
+#include <string>
 #include <vector>
 
 #include "common/jpeg_writer.h"
@@ -62,6 +63,17 @@ QByteArray WithSegments(const QByteArray& jpeg, int count) {
   file.reserve(jpeg.size() + qsizetype(count) * segment.size());
   for (int i = 0; i < count; ++i) file += segment;
   return file + jpeg.mid(2);
+}
+
+// The bytes this process has read so far (/proc/self/io's rchar), or -1
+// where the system does not count them.
+qint64 BytesRead() {
+  std::ifstream io("/proc/self/io");
+  std::string field;
+  qint64 value = -1;
+  while (io >> field >> value)
+    if (field == "rchar:") return value;
+  return -1;
 }
 
 // The same file claiming width × height in its frame header.
@@ -320,6 +332,23 @@ class TestBombs : public QObject {
     const qint64 added = (PeakKiB() - before) / 1024;
     qInfo("peak +%lld MiB", added);
     QVERIFY2(added <= mostMiB, qPrintable(QString("%1 MiB").arg(added)));
+  }
+
+  // A JPEG's segments are passed over unread, but for the headers and what
+  // of an EXIF segment the orientation is read from: a pick of a file of
+  // 64 MiB of them, which reads it twice (its size, then its picture), reads
+  // a fraction of it, not 128 MiB.
+  void segmentsPassedOverUnread() {
+    const QByteArray file = WithSegments(SmallJpeg(false, false, false), 1024);
+    testing::WriteBytes(dir.filePath("segments.jpg"), file);
+    const qint64 before = BytesRead();
+    if (before < 0) QSKIP("this system does not count a process's reads (/proc/self/io)");
+    const picture::Picture p = picture::LoadPicture(dir.filePath("segments.jpg").toStdString());
+    p.Preview(QSize(170, 115));
+    (void)p.Rows({0, p.Height() / 2});
+    const qint64 read = BytesRead() - before;
+    qInfo("%lld KiB read of %lld KiB", read >> 10, qint64(file.size()) >> 10);
+    QVERIFY2(read < file.size() / 2, qPrintable(QString("%1 bytes read").arg(read)));
   }
 
   void refusedForTheirWork_data() {

@@ -21,11 +21,19 @@ struct Source {
   int orientation;
   bool exifRead;
   JOCTET* segment;  // the start of an APP1 segment, as far as the EXIF orientation is read from
+  bool jumped;      // the last skip went past the bytes read: what follows may be another segment
 };
 
 // The most of an APP1 segment read: the orientation sits in the first
 // directory, at its start.
 constexpr unsigned kExifRead = 4096;
+
+// What is read after a skip past the bytes at hand: enough for the next
+// segment's header and what of it is read (an EXIF segment's first
+// directory), so that a file of many segments is read a few kilobytes a
+// segment, not whole; data that follows is read in blocks again from the
+// next read on.
+constexpr std::size_t kAfterJump = 8192;
 
 const JOCTET kEnd[2] = {0xFF, JPEG_EOI};
 
@@ -37,7 +45,8 @@ boolean FillInputBuffer(j_decompress_ptr info) {
   std::span<const std::uint8_t> bytes;
   bool stopped = false;
   try {
-    bytes = source->in->Take();
+    bytes = source->in->Take(source->jumped ? kAfterJump : SIZE_MAX);
+    source->jumped = false;
   } catch (const core::Stopped&) {
     stopped = true;
   }
@@ -64,6 +73,7 @@ void SkipInputData(j_decompress_ptr info, long count) {
     const std::int64_t to = source->in->Position() + (count - long(base.bytes_in_buffer));
     base.bytes_in_buffer = 0;
     if (!source->in->Seek(std::min(to, source->in->Size()))) ERREXIT(info, JERR_INPUT_EOF);
+    source->jumped = true;
     (*base.fill_input_buffer)(info);
     return;
   }
@@ -143,6 +153,7 @@ void ReadFrom(j_decompress_ptr info, core::Input& in) {
   source->startOfFile = true;
   source->orientation = 1;
   source->exifRead = false;
+  source->jumped = false;
   source->segment = static_cast<JOCTET*>(
       (*info->mem->alloc_small)(reinterpret_cast<j_common_ptr>(info), JPOOL_PERMANENT, kExifRead));
   source->base.init_source = InitSource;
