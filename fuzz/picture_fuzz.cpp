@@ -3,6 +3,9 @@
 // metafile). It must give a picture or throw core::Error; never crash,
 // hang, leak or allocate without bound.
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QByteArray>
@@ -22,6 +25,25 @@
 namespace {
 
 std::string path;
+
+// Whether a descriptor of this process still has the input's file open: the
+// rows a prefetch thread decodes for a picture let go (when its preview was
+// refused) hold the file until the thread stops.
+bool InputStillOpen() {
+  struct stat input {};
+  if (::stat(path.c_str(), &input) != 0) return false;
+  DIR* fds = ::opendir("/proc/self/fd");
+  if (!fds) return false;
+  bool open = false;
+  while (const dirent* entry = ::readdir(fds)) {
+    struct stat file {};
+    if (entry->d_name[0] != '.' && ::fstatat(::dirfd(fds), entry->d_name, &file, 0) == 0 &&
+        file.st_dev == input.st_dev && file.st_ino == input.st_ino)
+      open = true;
+  }
+  ::closedir(fds);
+  return open;
+}
 
 }  // namespace
 
@@ -56,5 +78,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } catch (const core::Error&) {
   }
   picture::detail::ForgetLoadedPicture();
+  // The input is over when every thread it started is: a leak check made
+  // after it while a let-go thread still decodes reports what that thread
+  // holds. A thread that does not stop soon makes the input slow, which the
+  // fuzzer flags.
+  while (InputStillOpen()) ::usleep(1000);
   return 0;
 }
