@@ -18,6 +18,7 @@
 #include <chrono>
 #include <climits>
 #include <cstring>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -131,7 +132,7 @@ QImage Upright(const QImage& stored, int orientation) {
 // reader charging its work does, and says whether it was stopped.
 class EndlessRows : public picture::Source {
  public:
-  explicit EndlessRows(std::atomic<bool>& stopped) : stopped_(stopped) {}
+  explicit EndlessRows(std::shared_ptr<std::atomic<bool>> stopped) : stopped_(std::move(stopped)) {}
   bool DecodesSideBySide() const override { return true; }
   QSize Size() const override { return {8000, 6000}; }
   QImage Whole() const override { return {}; }
@@ -139,7 +140,7 @@ class EndlessRows : public picture::Source {
     for (auto end = std::chrono::steady_clock::now() + std::chrono::minutes(1);
          std::chrono::steady_clock::now() < end;) {
       if (core::StopRequested()) {
-        stopped_ = true;
+        *stopped_ = true;
         throw core::Stopped();
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -148,7 +149,7 @@ class EndlessRows : public picture::Source {
   }
 
  private:
-  std::atomic<bool>& stopped_;
+  std::shared_ptr<std::atomic<bool>> stopped_;  // shared, should the decode outlive the test
 };
 
 quint32 U32(const QByteArray& b, int at) { return core::Le32(b.constData(), std::size_t(at)); }
@@ -205,7 +206,7 @@ class TestPictures : public QObject {
   // Rows being decoded on a thread of their own for a picture let go are
   // not decoded on: the decode is asked to stop, and lets go of its source.
   void rowsOfAPictureLetGoStopBeingDecoded() {
-    std::atomic<bool> stopped{false};
+    const auto stopped = std::make_shared<std::atomic<bool>>(false);
     auto source = std::make_shared<const EndlessRows>(stopped);
     const std::weak_ptr<const EndlessRows> held = source;
     {
@@ -214,9 +215,9 @@ class TestPictures : public QObject {
       const Picture copy = picture;
       // A copy still wants the rows: the decode goes on.
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
-      QVERIFY(!stopped);
+      QVERIFY(!*stopped);
     }
-    QTRY_VERIFY_WITH_TIMEOUT(stopped && held.expired(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(*stopped && held.expired(), 20000);
   }
 
   void bitmapDecodesExactly() {
