@@ -1385,7 +1385,8 @@ class TestMetafile : public QObject {
   }
   void refusesWorkPastTheBudget() {
     QFETCH(QByteArray, file);
-    const QString tooLarge = QStringLiteral("メタファイルの絵が大きすぎます。");
+    const QString tooCostly =
+        QStringLiteral("メタファイルの描画に時間がかかりすぎます（記録や描く量が多すぎます）。");
     for (const auto& draw :
          std::vector<std::function<void()>>{[&] { Render(file); },
                                             [&] {
@@ -1395,7 +1396,7 @@ class TestMetafile : public QObject {
         draw();
         QFAIL("no DecodeError");
       } catch (const DecodeError& e) {
-        QCOMPARE(QString::fromUtf8(e.what()), tooLarge);
+        QCOMPARE(QString::fromUtf8(e.what()), tooCostly);
       }
     }
   }

@@ -359,13 +359,13 @@ class TestBombs : public QObject {
     const QByteArray ws(2000, 'W');
     QTest::newRow("metafile glyphs over each other")
         << TextCanvas(4096, 4096).ExtTextOut(0, 0, 0, {}, ws, std::vector<int>(ws.size(), 0)).Bytes()
-        << "大きすぎ";
+        << "時間がかかりすぎ";
     // 768 strings of 1024 characters, each placed by the spacing array and
     // drawn on its own.
     const QByteArray as(1024, 'A');
     test::WmfWriter pieces = TextCanvas(1000, 12);
     for (int i = 0; i < 768; ++i) pieces.ExtTextOut(0, i % 1000, 0, {}, as, std::vector<int>(as.size(), 1));
-    QTest::newRow("metafile characters one by one") << pieces.Bytes() << "大きすぎ";
+    QTest::newRow("metafile characters one by one") << pieces.Bytes() << "時間がかかりすぎ";
     // A dense page: 2000 lines, and 100,000 characters placed one by one.
     test::WmfWriter page = TextCanvas(1000, 12);
     for (int i = 0; i < 2000; ++i) page.TextOut(0, i % 1000, "The quick brown fox jumps over the lazy dog");

@@ -123,10 +123,10 @@ Player::~Player() {
 }
 
 void Player::Play(quint16 function, const Params& p) {
-  if (++records_ > kMaxRecords || !Charge(kRecordCost)) Fail(kTooLarge);
+  if (++records_ > kMaxRecords || !Charge(kRecordCost)) Fail(kTooCostly);
   if (const Entry* entry = Find(function)) (this->*entry->play)(p);
   // A handler whose work would pass the budget has not done it.
-  if (work_ > kWorkBudget) Fail(kTooLarge);
+  if (work_ > kWorkBudget) Fail(kTooCostly);
 }
 
 QRect Player::Bounds() const {

@@ -23,6 +23,10 @@ inline constexpr char kNoSize[] = "メタファイルの大きさがわかりま
 // What a metafile asks for is more than a picture of its size may cost: a
 // side or a bitmap past its bound, or a clipping of too many pieces.
 inline constexpr char kTooLarge[] = "メタファイルの絵が大きすぎます。";
+// Its records would take longer to draw than a pick may: too many of them,
+// or too much work in them (fonts made, edges filled, wide or dashed lines,
+// glyphs), whatever the picture's size.
+inline constexpr char kTooCostly[] = "メタファイルの描画に時間がかかりすぎます（記録や描く量が多すぎます）。";
 inline constexpr char kCut[] = "メタファイルが途中で切れているか、最後まで読めません。";
 
 [[noreturn]] inline void Fail(const char* cause) { throw DecodeError(cause); }
