@@ -371,6 +371,13 @@ void BM_Folder(benchmark::State& state, const std::string& name, std::string (*f
 // start until the picture list shows the copy, with nothing done in the
 // window, against the second it may take. The copy is removed between
 // rounds, and the window left idle until the watch has seen that too.
+// Runs the window's events for `ms` milliseconds.
+void RunEvents(int ms) {
+  QEventLoop loop;
+  QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+  loop.exec();
+}
+
 void BM_Follow(benchmark::State& state) {
   Window& win = TheWindow();
   char name[] = "/tmp/tarvel-follow-XXXXXX";
@@ -382,11 +389,6 @@ void BM_Follow(benchmark::State& state) {
   std::ofstream(source) << "BM";
   win.Open(folder);
   // The window's own event loop runs meanwhile, as it does for a user.
-  const auto idle = [](int ms) {
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-  };
   const auto until = [&](int count) {
     QEventLoop loop;
     bool late = false;
@@ -402,7 +404,7 @@ void BM_Follow(benchmark::State& state) {
     loop.exec();
     if (late) throw std::runtime_error("the picture list did not follow the folder");
   };
-  idle(300);  // the watch has begun
+  RunEvents(300);  // the watch has begun
   Paired(
       state, "follow/copied in", "about a second",
       [&] {
@@ -412,7 +414,7 @@ void BM_Follow(benchmark::State& state) {
         });
         ::unlink(copy.c_str());
         until(0);
-        idle(300);
+        RunEvents(300);
         return t;
       },
       [] { return 1.0; });
@@ -538,13 +540,6 @@ int MeasureMemory(bool portrait) {
 }
 
 // ---- the files made to cost ---------------------------------------------------
-
-// Runs the window's events for `ms` milliseconds.
-void RunEvents(int ms) {
-  QEventLoop loop;
-  QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-  loop.exec();
-}
 
 // Closes each message box the program shows as soon as it shows, as a user
 // closes it: Enter, sent to the box's window as the window system sends a
